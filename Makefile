@@ -1,0 +1,36 @@
+# make build | test | demo | bench | setup | format
+BUILD ?= build
+CMAKE_FLAGS ?=
+JOBS ?= $(shell nproc)
+
+.PHONY: all build configure test demo bench setup format check-format clean
+
+all: build
+
+setup:
+	@scripts/setup
+
+configure:
+	@test -f $(BUILD)/build.ninja || cmake -S . -B $(BUILD) -G Ninja \
+	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake $(CMAKE_FLAGS)
+
+build: configure
+	@cmake --build $(BUILD) -j $(JOBS)
+
+test: setup build
+	@ctest --test-dir $(BUILD) -j $(JOBS) --output-on-failure
+
+demo: setup build
+	@scripts/demo
+
+bench: setup build
+	@scripts/bench
+
+format:
+	@git ls-files '*.c' '*.cpp' '*.h' | xargs clang-format -i
+
+check-format:
+	@git ls-files '*.c' '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
+
+clean:
+	@rm -rf $(BUILD)

@@ -1,0 +1,4 @@
+// Entry function of TarvoIF.dll.
+#include <windows.h>
+
+extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID) { return TRUE; }

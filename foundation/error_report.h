@@ -1,0 +1,64 @@
+// The error report: one process-wide last-error word, the Error Report
+// registry key shared with the crypto core and the suite's other modules, and
+// the optional log file.
+#pragma once
+
+namespace tarvo {
+
+// Reporting modules, as they appear in the Error Report key.
+enum Component : int {
+    kCompInterface = 0,  // "interface": most of the library
+    kCompCertManager = 1,
+    kCompStorage = 3,    // "storageif": the media layer and the elevation client
+    kCompAppLog = 4,
+    kCompActivePfx = 12, // smartphone transfer
+    kCompSmartCard = 14,
+    kCompAppLog100 = 100,
+};
+
+// Error codes shared across the library.
+enum ErrorCode : int {
+    kErrNone = 0,
+    kErrMissingArgument = 3,
+    kErrBadName = 4,
+    kErrPasswordCancelled = 1000,
+    kErrRetired = 1007,
+    kErrTooLong = 1008,
+    kErrMediumNotReady = 1011,
+    kErrRecorded = 1015,
+    kErrMediumOff = 1024,
+    kErrCertExpired = 2001,
+    kErrFileMissing = 2019,
+    kErrFileNotOpened = 2020,
+    kErrFileNotRead = 2021,
+    kErrFileNotWritten = 2022,
+    kErrBadSetting = 2023,
+    kErrNoMemory = 2024,
+    kErrWrongPassword = 2032,
+    kErrNotCreated = 2301,
+    kErrPasswordLimit = 2417,
+    kErrNoCertificate = 2500,
+    kErrCancelled = 2501,
+    kErrNoSpace = 3999,
+};
+
+// The process-wide last-error word; 0 at load, never reset by success.
+extern int LastErrorCode;
+
+// Records a report (any code; 0 writes only the log line). Never fails its
+// caller; returns the close result of the key.
+long LogErrorReport(int component, int code, const char* message);
+
+// The code of the last report with a non-zero code recorded by any module of
+// the user's session; fills message (size bytes, terminator included) when
+// given.
+int ReadLastErrorReport(char* message, unsigned size);
+
+// Stores code in LastErrorCode and reports it: the one way a failing step
+// records its failure. Returns code.
+int ReportFailure(int component, int code, const char* message);
+
+// The error-text library's text for a code in the current language.
+const char* GetErrorMessage(int code);
+
+} // namespace tarvo
