@@ -7,9 +7,9 @@ namespace tarvo {
 
 // Reporting modules, as they appear in the Error Report key.
 enum Component : int {
-    kCompInterface = 0,  // "interface": most of the library
+    kCompInterface = 0, // "interface": most of the library
     kCompCertManager = 1,
-    kCompStorage = 3,    // "storageif": the media layer and the elevation client
+    kCompStorage = 3, // "storageif": the media layer and the elevation client
     kCompAppLog = 4,
     kCompActivePfx = 12, // smartphone transfer
     kCompSmartCard = 14,

@@ -14,8 +14,7 @@ namespace tarvo {
 void ReportEscapedException(const char* where, bool outOfMemory) noexcept;
 
 // Runs body(); on an exception reports it and returns failure.
-template <typename R, typename Body>
-R ExportBarrier(const char* where, R failure, Body&& body) noexcept {
+template <typename R, typename Body> R ExportBarrier(const char* where, R failure, Body&& body) noexcept {
     try {
         return std::forward<Body>(body)();
     } catch (const std::bad_alloc&) {
@@ -27,8 +26,7 @@ R ExportBarrier(const char* where, R failure, Body&& body) noexcept {
 }
 
 // The same for exports without a result.
-template <typename Body>
-void ExportBarrierVoid(const char* where, Body&& body) noexcept {
+template <typename Body> void ExportBarrierVoid(const char* where, Body&& body) noexcept {
     try {
         std::forward<Body>(body)();
     } catch (const std::bad_alloc&) {

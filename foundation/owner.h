@@ -9,8 +9,7 @@
 namespace tarvo {
 
 // Owns a value of type T and closes it with Close unless it equals Invalid.
-template <typename T, auto Close, T Invalid = T{}>
-class Owner {
+template <typename T, auto Close, T Invalid = T{}> class Owner {
 public:
     Owner() = default;
     explicit Owner(T value) : value_(value) {}
@@ -41,13 +40,27 @@ private:
 };
 
 namespace detail {
-inline void CloseKernelHandle(HANDLE h) { ::CloseHandle(h); }
-inline void CloseRegKey(HKEY k) { ::RegCloseKey(k); }
-inline void FreeModule(HMODULE m) { ::FreeLibrary(m); }
-inline void DeleteGdiObject(HGDIOBJ o) { ::DeleteObject(o); }
-inline void CloseFind(HANDLE h) { ::FindClose(h); }
-inline void DestroyWindowHandle(HWND w) { ::DestroyWindow(w); }
-inline void DeleteDc(HDC dc) { ::DeleteDC(dc); }
+inline void CloseKernelHandle(HANDLE h) {
+    ::CloseHandle(h);
+}
+inline void CloseRegKey(HKEY k) {
+    ::RegCloseKey(k);
+}
+inline void FreeModule(HMODULE m) {
+    ::FreeLibrary(m);
+}
+inline void DeleteGdiObject(HGDIOBJ o) {
+    ::DeleteObject(o);
+}
+inline void CloseFind(HANDLE h) {
+    ::FindClose(h);
+}
+inline void DestroyWindowHandle(HWND w) {
+    ::DestroyWindow(w);
+}
+inline void DeleteDc(HDC dc) {
+    ::DeleteDC(dc);
+}
 } // namespace detail
 
 using KernelHandle = Owner<HANDLE, detail::CloseKernelHandle>;

@@ -5,8 +5,7 @@
 
 namespace tarvo {
 
-template <typename T>
-class ScopedValue {
+template <typename T> class ScopedValue {
 public:
     ScopedValue(T& target, T value) : target_(target), saved_(std::exchange(target, std::move(value))) {}
     ScopedValue(const ScopedValue&) = delete;

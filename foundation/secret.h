@@ -17,8 +17,7 @@ inline void SecureZero(void* p, std::size_t n) {
 class ScopedWipe {
 public:
     ScopedWipe(void* p, std::size_t n) : p_(p), n_(n) {}
-    template <typename T>
-    explicit ScopedWipe(T& object) : p_(&object), n_(sizeof(T)) {}
+    template <typename T> explicit ScopedWipe(T& object) : p_(&object), n_(sizeof(T)) {}
     ScopedWipe(const ScopedWipe&) = delete;
     ScopedWipe& operator=(const ScopedWipe&) = delete;
     ~ScopedWipe() { SecureZero(p_, n_); }
@@ -29,8 +28,7 @@ private:
 };
 
 // A fixed buffer for a secret that wipes itself.
-template <std::size_t N>
-class SecretBuffer {
+template <std::size_t N> class SecretBuffer {
 public:
     SecretBuffer() { SecureZero(bytes_, N); }
     SecretBuffer(const SecretBuffer&) = delete;

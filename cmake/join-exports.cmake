@@ -1,0 +1,13 @@
+# Joins the export lists of the folders into one module definition file.
+set(text "LIBRARY TarvoIF.dll\nEXPORTS\n")
+foreach(list IN LISTS LISTS)
+    file(STRINGS ${list} lines)
+    foreach(line IN LISTS lines)
+        string(STRIP "${line}" line)
+        if(line AND NOT line MATCHES "^;")
+            string(APPEND text "    ${line}\n")
+        endif()
+    endforeach()
+endforeach()
+file(WRITE ${OUT}.tmp "${text}")
+file(COPY_FILE ${OUT}.tmp ${OUT} ONLY_IF_DIFFERENT)

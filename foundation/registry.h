@@ -1,0 +1,42 @@
+// The library's configuration lives in the current user's registry. Readers
+// write a missing value's default back at once; writes and deletions from
+// every process of the session are serialised by one named mutex.
+#pragma once
+
+#include <windows.h>
+
+namespace tarvo {
+
+// Key paths and subkeys.
+inline constexpr const char kConfigKeyPath[] = "SoftWare\\Kestrelia\\Configuration";
+inline constexpr const char kConfigSubkey[] = "pkiclient";
+inline constexpr const char kReportKeyPath[] = "SoftWare\\Kestrelia";
+inline constexpr const char kReportSubkey[] = "Error Report";
+
+// Opens or creates HKCU\path[\subkey], with the Vista-and-later redirect of
+// paths holding "Kestrelia" to "Software\AppDataLow\". Returns the platform's
+// result (0 on success); *key is null on failure.
+LONG RegOpenConfigKey(HKEY* key, const char* path, const char* subkey);
+// The same under a root key the caller names.
+LONG RegOpenKeyUnder(HKEY* key, HKEY root, const char* path, const char* subkey);
+// Closes the key and clears the variable.
+LONG RegCloseKeyPair(HKEY* key);
+
+// Typed readers; a missing value gets the default, which is written back.
+LONG RegGetDword(HKEY key, const char* name, DWORD* out, DWORD defaultValue);
+// out holds at least maximum + 1 bytes.
+LONG RegGetString(HKEY key, const char* name, char* out, const char* defaultText, DWORD maximum);
+
+// Writers, under the registry lock.
+LONG RegSetDword(HKEY key, const char* name, DWORD value);
+LONG RegSetString(HKEY key, const char* name, const char* text);
+LONG RegDeleteValueLocked(HKEY key, const char* name);
+
+// The registry lock: the handle, or null when the write goes ahead without it.
+HANDLE LockRegistry();
+void UnlockRegistry(HANDLE lock);
+
+// 1 Windows Vista or later, 2 older, 0 the version query failed.
+int GetOsFamily();
+
+} // namespace tarvo
