@@ -19,6 +19,8 @@ void ReportEscapedException(const char* where, bool outOfMemory) noexcept {
 }
 
 // Placeholder until the registry-backed recorder lands.
-long LogErrorReport(int, int, const char*) { return 0; }
+long LogErrorReport(int, int, const char*) {
+    return 0;
+}
 
 } // namespace tarvo

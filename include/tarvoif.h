@@ -113,11 +113,11 @@ typedef struct CertKeySetBlock {
     uint8_t usimLoggedIn;        /* set after a USIM login */
     uint8_t goToUsim;            /* open the selection dialog on its USIM page; no scan */
     uint8_t reserved[23];        /* zero */
-    char operationText[513];     /* subject filter, "NO_CPS", target folder, "KM_CERT", "KM_ONLY", "PPS_USE" */
-    uint8_t privateKey[2048];    /* encrypted private key, or the token's key reference */
-    uint32_t privateKeyLength;   /* 0 = none */
-    uint8_t certificate[2048];   /* DER */
-    uint32_t certificateLength;  /* 0 = none */
+    char operationText[513];    /* subject filter, "NO_CPS", target folder, "KM_CERT", "KM_ONLY", "PPS_USE" */
+    uint8_t privateKey[2048];   /* encrypted private key, or the token's key reference */
+    uint32_t privateKeyLength;  /* 0 = none */
+    uint8_t certificate[2048];  /* DER */
+    uint32_t certificateLength; /* 0 = none */
 } CertKeySetBlock;
 TV_IF_ASSERT(sizeof(CertKeySetBlock) == 6144, "CertKeySetBlock is 6,144 bytes");
 TV_IF_ASSERT(offsetof(CertKeySetBlock, medium) == 66, "medium");
@@ -169,11 +169,11 @@ TV_IF_ASSERT(sizeof(CertBlob) == 2 * sizeof(void*) || sizeof(void*) != 4, "CertB
 typedef struct CertSetNode {
     uint8_t medium;
     uint8_t reserved1[3];
-    char* subjectDn;  /* may be null */
-    char* location;   /* folder, file base name, map name or token object name */
-    char serial[10];  /* not always terminated: read at most 10 bytes */
-    char expiry[11];  /* YYYY-MM-DD */
-    char policy[20];  /* policy OID text or "KeyEncipher" */
+    char* subjectDn; /* may be null */
+    char* location;  /* folder, file base name, map name or token object name */
+    char serial[10]; /* not always terminated: read at most 10 bytes */
+    char expiry[11]; /* YYYY-MM-DD */
+    char policy[20]; /* policy OID text or "KeyEncipher" */
     uint8_t reserved2[3];
     struct CertSetNode* previous;
     struct CertSetNode* next;

@@ -1,4 +1,6 @@
 // Crypto core stand-in: development only.
 #include <cstdlib>
 
-extern "C" void __cdecl cert_MemFree(void* p) { std::free(p); }
+extern "C" void __cdecl cert_MemFree(void* p) {
+    std::free(p);
+}

@@ -22,11 +22,16 @@ const char* Lookup(int code, bool korean) {
     for (const ErrorText& t : kTexts)
         if (t.code == code) return korean ? t.korean : t.english;
     static thread_local char generic[96];
-    std::snprintf(generic, sizeof generic, korean ? "알 수 없는 오류입니다. (%d)" : "Unknown error. (%d)", code);
+    std::snprintf(generic, sizeof generic, korean ? "알 수 없는 오류입니다. (%d)" : "Unknown error. (%d)",
+                  code);
     return generic;
 }
 
 } // namespace
 
-extern "C" const char* __cdecl ERR_KOR_DLL_GETMSG(int code) { return Lookup(code, true); }
-extern "C" const char* __cdecl ERR_ENG_DLL_GETMSG(int code) { return Lookup(code, false); }
+extern "C" const char* __cdecl ERR_KOR_DLL_GETMSG(int code) {
+    return Lookup(code, true);
+}
+extern "C" const char* __cdecl ERR_ENG_DLL_GETMSG(int code) {
+    return Lookup(code, false);
+}

@@ -1,4 +1,6 @@
 // Session library stand-in: development only.
 #include <cstdlib>
 
-extern "C" void __cdecl tv_sm_MemFree(void* p) { std::free(p); }
+extern "C" void __cdecl tv_sm_MemFree(void* p) {
+    std::free(p);
+}

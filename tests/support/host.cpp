@@ -6,7 +6,9 @@ namespace tarvo::test {
 
 LoadedLibrary::LoadedLibrary(const char* name) : module_(::LoadLibraryA(name)) {}
 
-LoadedLibrary::~LoadedLibrary() { Unload(); }
+LoadedLibrary::~LoadedLibrary() {
+    Unload();
+}
 
 bool LoadedLibrary::Unload() {
     if (!module_) return false;

@@ -20,8 +20,7 @@ public:
     // Unloads now; returns whether FreeLibrary succeeded.
     bool Unload();
 
-    template <typename F>
-    F Get(const char* exportName) const {
+    template <typename F> F Get(const char* exportName) const {
         return reinterpret_cast<F>(reinterpret_cast<void*>(::GetProcAddress(module_, exportName)));
     }
 
