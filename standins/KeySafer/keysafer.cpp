@@ -102,8 +102,8 @@ STANDIN int __stdcall NPKSetSecOpt(int handle, HWND, int option) {
     Log("NPKSetSecOpt(%d,%d)", handle, option);
     return 0;
 }
-STANDIN int __stdcall NPKGetWindowEditText(int handle, HWND, const char* windowText, int windowSize, char* buffer,
-                                           int size) {
+STANDIN int __stdcall NPKGetWindowEditText(int handle, HWND, const char* windowText, int windowSize,
+                                           char* buffer, int size) {
     Log("NPKGetWindowEditText(%d,%d,%d)", handle, windowSize, size);
     const std::string text = Reversed(windowText);
     std::snprintf(buffer, static_cast<std::size_t>(size), "%s", text.c_str());
@@ -151,12 +151,15 @@ int __stdcall GetText(uint32_t h, HWND edit, char* buffer, int size) {
     return ProtectedText(edit, buffer, size);
 }
 void* table[18] = {
-    reinterpret_cast<void*>(&Unused),  reinterpret_cast<void*>(&Open),    reinterpret_cast<void*>(&Unused),
-    reinterpret_cast<void*>(&Close),   reinterpret_cast<void*>(&AddEdit), reinterpret_cast<void*>(&Unused),
-    reinterpret_cast<void*>(&SetMode), reinterpret_cast<void*>(&Unused),  reinterpret_cast<void*>(&Prepare),
-    reinterpret_cast<void*>(&Unused),  reinterpret_cast<void*>(&Unused),  reinterpret_cast<void*>(&Unused),
-    reinterpret_cast<void*>(&Unused),  reinterpret_cast<void*>(&SetEditOption), reinterpret_cast<void*>(&Unused),
-    reinterpret_cast<void*>(&Unused),  reinterpret_cast<void*>(&Unused),  reinterpret_cast<void*>(&GetText),
+    reinterpret_cast<void*>(&Unused),  reinterpret_cast<void*>(&Open),
+    reinterpret_cast<void*>(&Unused),  reinterpret_cast<void*>(&Close),
+    reinterpret_cast<void*>(&AddEdit), reinterpret_cast<void*>(&Unused),
+    reinterpret_cast<void*>(&SetMode), reinterpret_cast<void*>(&Unused),
+    reinterpret_cast<void*>(&Prepare), reinterpret_cast<void*>(&Unused),
+    reinterpret_cast<void*>(&Unused),  reinterpret_cast<void*>(&Unused),
+    reinterpret_cast<void*>(&Unused),  reinterpret_cast<void*>(&SetEditOption),
+    reinterpret_cast<void*>(&Unused),  reinterpret_cast<void*>(&Unused),
+    reinterpret_cast<void*>(&Unused),  reinterpret_cast<void*>(&GetText),
 };
 struct Object {
     void** methods = table;

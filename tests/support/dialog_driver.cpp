@@ -36,13 +36,13 @@ BOOL CALLBACK DescribeChild(HWND child, LPARAM out) {
     return TRUE;
 }
 
-struct ScriptArgs {
+} // namespace
+
+struct DialogDriver::ScriptArgs {
     DialogDriver* driver;
     const std::function<void(DialogDriver&)>* script;
     HANDLE modalDone;
 };
-
-} // namespace
 
 std::vector<HWND> ProcessWindows() {
     std::vector<HWND> windows;
@@ -59,8 +59,8 @@ std::string DialogDriver::Title(HWND window) {
     // WM_GETTEXT reaches another thread's window without blocking on its queue
     // only through SendMessageTimeout.
     DWORD_PTR ignored = 0;
-    ::SendMessageTimeoutA(window, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 2000,
-                          &ignored);
+    ::SendMessageTimeoutA(window, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG,
+                          2000, &ignored);
     return text;
 }
 
@@ -120,14 +120,15 @@ HWND DialogDriver::WaitFor(const std::function<bool(HWND)>& match, const std::st
 }
 
 HWND DialogDriver::WaitForDialog(const std::string& titlePart, DWORD timeoutMs) {
-    return WaitFor(
-        [&](HWND w) { return !IsMessageBox(w) && Title(w).find(titlePart) != std::string::npos; },
-        "dialog titled \"" + titlePart + "\"", timeoutMs);
+    return WaitFor([&](HWND w) { return !IsMessageBox(w) && Title(w).find(titlePart) != std::string::npos; },
+                   "dialog titled \"" + titlePart + "\"", timeoutMs);
 }
 
 HWND DialogDriver::WaitForMessageBox(const std::string& textPart, DWORD timeoutMs) {
     return WaitFor(
-        [&](HWND w) { return IsMessageBox(w) && Text(w, kMessageBoxTextId).find(textPart) != std::string::npos; },
+        [&](HWND w) {
+            return IsMessageBox(w) && Text(w, kMessageBoxTextId).find(textPart) != std::string::npos;
+        },
         "message box saying \"" + textPart + "\"", timeoutMs);
 }
 
@@ -192,8 +193,10 @@ std::string DialogDriver::Screenshot(HWND window, const std::string& name) {
     ::GetWindowRect(window, &r);
     const int w = r.right - r.left, h = r.bottom - r.top;
     std::string folder;
-    if (const char* env = std::getenv("TARVO_SCREENSHOTS")) folder = env;
-    else folder = RunFolder();
+    if (const char* env = std::getenv("TARVO_SCREENSHOTS"))
+        folder = env;
+    else
+        folder = RunFolder();
     if (!folder.empty() && folder.back() != '\\') folder += '\\';
     const std::string path = folder + name + ".bmp";
     if (w <= 0 || h <= 0) {
@@ -240,8 +243,10 @@ void DialogDriver::CloseEverything() {
             if (!Known(w) || ::IsWindowVisible(w)) open.push_back(w);
         if (open.empty()) return;
         for (HWND w : open) {
-            if (IsMessageBox(w)) ::PostMessageA(w, WM_COMMAND, IDOK, 0);
-            else ::PostMessageA(w, WM_COMMAND, IDCANCEL, 0);
+            if (IsMessageBox(w))
+                ::PostMessageA(w, WM_COMMAND, IDOK, 0);
+            else
+                ::PostMessageA(w, WM_COMMAND, IDCANCEL, 0);
             ::PostMessageA(w, WM_CLOSE, 0, 0);
         }
         ::Sleep(100);
@@ -250,36 +255,36 @@ void DialogDriver::CloseEverything() {
     ::PostThreadMessageA(modalThread_, WM_QUIT, 0, 0);
 }
 
-INT_PTR DialogDriver::Run(const std::function<INT_PTR()>& modal, const std::function<void(DialogDriver&)>& script) {
+DWORD WINAPI DialogDriver::ScriptThread(LPVOID p) {
+    auto& a = *static_cast<ScriptArgs*>(p);
+    DialogDriver& d = *a.driver;
+    try {
+        (*a.script)(d);
+        // The script is done: the dialog must end by itself.
+        const DWORD start = ::GetTickCount();
+        while (::WaitForSingleObject(a.modalDone, kPollMs) == WAIT_TIMEOUT) {
+            d.CheckStrays(nullptr);
+            if (::GetTickCount() - start > kDefaultWaitMs) {
+                std::string open;
+                for (HWND w : ProcessWindows()) open += "\n  " + Describe(w);
+                d.Fail("the dialog did not end after the script; open windows:" + open);
+                throw Abort{};
+            }
+        }
+    } catch (const Abort&) {
+        d.CloseEverything();
+    }
+    return 0;
+}
+
+INT_PTR DialogDriver::Run(const std::function<INT_PTR()>& modal,
+                          const std::function<void(DialogDriver&)>& script) {
     DialogDriver driver;
     const std::vector<HWND> before = ProcessWindows();
     driver.known_ = before;
     driver.modalThread_ = ::GetCurrentThreadId();
     ScriptArgs args{&driver, &script, ::CreateEventA(nullptr, TRUE, FALSE, nullptr)};
-    HANDLE thread = ::CreateThread(
-        nullptr, 0,
-        [](LPVOID p) -> DWORD {
-            auto& a = *static_cast<ScriptArgs*>(p);
-            DialogDriver& d = *a.driver;
-            try {
-                (*a.script)(d);
-                // The script is done: the dialog must end by itself.
-                const DWORD start = ::GetTickCount();
-                while (::WaitForSingleObject(a.modalDone, kPollMs) == WAIT_TIMEOUT) {
-                    d.CheckStrays(nullptr);
-                    if (::GetTickCount() - start > kDefaultWaitMs) {
-                        std::string open;
-                        for (HWND w : ProcessWindows()) open += "\n  " + Describe(w);
-                        d.Fail("the dialog did not end after the script; open windows:" + open);
-                        throw Abort{};
-                    }
-                }
-            } catch (const Abort&) {
-                d.CloseEverything();
-            }
-            return 0;
-        },
-        &args, 0, nullptr);
+    HANDLE thread = ::CreateThread(nullptr, 0, &DialogDriver::ScriptThread, &args, 0, nullptr);
     const INT_PTR result = modal();
     ::SetEvent(args.modalDone);
     ::WaitForSingleObject(thread, INFINITE);

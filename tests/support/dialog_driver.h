@@ -19,7 +19,8 @@ public:
 
     // Runs modal() on the calling thread and script(driver) on a driver thread;
     // returns what modal() returned. Failures are reported to GoogleTest here.
-    static INT_PTR Run(const std::function<INT_PTR()>& modal, const std::function<void(DialogDriver&)>& script);
+    static INT_PTR Run(const std::function<INT_PTR()>& modal,
+                       const std::function<void(DialogDriver&)>& script);
 
     // A visible dialog of this process whose title contains titlePart.
     HWND WaitForDialog(const std::string& titlePart, DWORD timeoutMs = kDefaultWaitMs);
@@ -58,7 +59,9 @@ public:
 
 private:
     struct Abort {};
+    struct ScriptArgs;
     DialogDriver() = default;
+    static DWORD WINAPI ScriptThread(LPVOID args);
     HWND WaitFor(const std::function<bool(HWND)>& match, const std::string& what, DWORD timeoutMs);
     void CheckStrays(const std::function<bool(HWND)>& allowed);
     bool Known(HWND window) const;

@@ -11,11 +11,12 @@ CCapsLockWarning* CapsLockNotice = nullptr;
 
 namespace {
 
-constexpr TextPair kCapsText = {
-    "<Caps Lock>이 켜져 있으면 암호를 올바르게 입력하지 못할 수 있습니다.\n암호를 입력하기 전에 <Caps Lock>을 꺼야 "
-    "합니다.",
-    "Having Caps Lock on may cause you to enter your password incorrectly.\nYou should press Caps Lock to turn it "
-    "off."};
+constexpr TextPair kCapsText = {"<Caps Lock>이 켜져 있으면 암호를 올바르게 입력하지 못할 수 "
+                                "있습니다.\n암호를 입력하기 전에 <Caps Lock>을 꺼야 "
+                                "합니다.",
+                                "Having Caps Lock on may cause you to enter your password incorrectly.\nYou "
+                                "should press Caps Lock to turn it "
+                                "off."};
 constexpr TextPair kCapsCaption = {"<Caps Lock>이 켜져있습니다", "Caps Lock is on"};
 
 constexpr char kPreviousProcProperty[] = "TarvoPasswordEditProc";

@@ -12,7 +12,7 @@ public:
     INT_PTR OnInitDialog(HWND window, WPARAM wParam, LPARAM lParam) override;
 
 private:
-    ui::DialogText message_;
+    CAnsiString message_;
     HWND text_ = nullptr;
 };
 

@@ -31,7 +31,8 @@ std::string TitleBeforeNotice(HWND window) {
 
 } // namespace
 
-CDialogSet::CDialogSet(WORD templateId, HWND parent) : parent_(parent), template_(MAKEINTRESOURCEA(templateId)) {}
+CDialogSet::CDialogSet(WORD templateId, HWND parent)
+    : parent_(parent), template_(MAKEINTRESOURCEA(templateId)) {}
 
 CDialogSet::CDialogSet() : template_(MAKEINTRESOURCEA(0)) {}
 
@@ -39,7 +40,7 @@ CDialogSet::~CDialogSet() {
     for (HGDIOBJ object : ownedGdi_) ::DeleteObject(object);
 }
 
-void CDialogSet::GetItemText(HWND window, ui::DialogText& out) {
+void CDialogSet::GetItemText(HWND window, CAnsiString& out) {
     const int n = ::GetWindowTextLengthA(window);
     if (n <= 0) {
         out.SecureEmpty();
@@ -92,13 +93,15 @@ INT_PTR CDialogSet::DoModal() {
         }
     }
     ::SetLastError(0);
-    modalResult_ = ::DialogBoxParamA(ui::DialogModule(), template_, owner, DialogProc, reinterpret_cast<LPARAM>(this));
+    modalResult_ =
+        ::DialogBoxParamA(ui::DialogModule(), template_, owner, DialogProc, reinterpret_cast<LPARAM>(this));
     if (modalResult_ == kDialogFailed) {
         if (const DWORD error = ::GetLastError()) {
             char* text = nullptr;
-            ::FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                             nullptr, error, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), reinterpret_cast<LPSTR>(&text),
-                             0, nullptr);
+            ::FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                 FORMAT_MESSAGE_IGNORE_INSERTS,
+                             nullptr, error, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT),
+                             reinterpret_cast<LPSTR>(&text), 0, nullptr);
             LogErrorReport(kCompAppLog100, 0, text);
             if (text) ::LocalFree(text);
         }
@@ -127,7 +130,7 @@ INT_PTR CDialogSet::OnCommand(int, HWND, int) {
 int CDialogSet::CanClose() {
     if (PerThreadModalMode()) return 1;
     unsigned count = 0;
-    HWND top = ModalWindowStack().Top(&count);
+    HWND top = static_cast<HWND>(ModalWindowStack().Top(&count));
     if (!top || top == window_ || count <= 1) return 1;
     const std::string title = TitleBeforeNotice(top) + kCloseTopFirst;
     ::SetWindowTextA(top, title.c_str());
@@ -225,7 +228,8 @@ INT_PTR CDialogSet::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CTLCOLORDLG:
     case WM_CTLCOLORSCROLLBAR:
     case WM_CTLCOLORSTATIC:
-        return reinterpret_cast<INT_PTR>(OnCtlColor(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam),
+        return reinterpret_cast<INT_PTR>(OnCtlColor(reinterpret_cast<HDC>(wParam),
+                                                    reinterpret_cast<HWND>(lParam),
                                                     static_cast<int>(message - WM_CTLCOLORMSGBOX)));
     default:
         return 0;

@@ -38,7 +38,7 @@ public:
     CDialogSet& operator=(const CDialogSet&) = delete;
 
     // The window's text, read through a buffer that is wiped before it is freed.
-    virtual void GetItemText(HWND window, ui::DialogText& out);
+    virtual void GetItemText(HWND window, CAnsiString& out);
     virtual void OnTimer(UINT_PTR id);
     virtual void SetCaption(const char* text, int keepCurrent);
     virtual void OnMouseMove(UINT keyFlags, int x, int y);

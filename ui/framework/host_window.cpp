@@ -6,7 +6,7 @@ namespace tarvo {
 
 HWND FindHostWindow(int kind) {
     if (PerThreadModalMode()) return ThreadParentWindows().GetParentWindow();
-    if (kind == 0) return ModalWindowStack().Top();
+    if (kind == 0) return static_cast<HWND>(ModalWindowStack().Top());
     return ::GetDesktopWindow();
 }
 

@@ -4,8 +4,8 @@
 
 namespace tarvo {
 
-ui::WindowStack& ModalWindowStack() {
-    static ui::WindowStack stack;
+PtrStack& ModalWindowStack() {
+    static PtrStack stack;
     return stack;
 }
 
@@ -45,8 +45,10 @@ int ThreadParentWindowManager::AddThreadWindow(HWND hostWindow) {
     record->hostWindow = hostWindow;
     Lock();
     record->previous = last_;
-    if (last_) last_->next = record;
-    else first_ = record;
+    if (last_)
+        last_->next = record;
+    else
+        first_ = record;
     last_ = record;
     Unlock();
     return 1;
@@ -63,10 +65,14 @@ ThreadParentRecord* ThreadParentWindowManager::FindCurrentThread() {
 }
 
 void ThreadParentWindowManager::Unlink(ThreadParentRecord* record) {
-    if (record->previous) record->previous->next = record->next;
-    else first_ = record->next;
-    if (record->next) record->next->previous = record->previous;
-    else last_ = record->previous;
+    if (record->previous)
+        record->previous->next = record->next;
+    else
+        first_ = record->next;
+    if (record->next)
+        record->next->previous = record->previous;
+    else
+        last_ = record->previous;
     delete record;
 }
 
@@ -82,13 +88,14 @@ HWND ThreadParentWindowManager::GetParentWindow() {
             hostOnly = false;
             continue;
         }
-        HWND top = hostOnly ? nullptr : r->windows.Top();
+        HWND top = hostOnly ? nullptr : static_cast<HWND>(r->windows.Top());
         HWND candidate = top ? top : r->hostWindow;
         if (::IsWindow(candidate)) {
             answer = candidate;
             break;
         }
-        r->windows.Clear();
+        while (r->windows.Pop()) {
+        }
         if (candidate == r->hostWindow) {
             ThreadParentRecord* before = r->previous;
             Unlink(r);

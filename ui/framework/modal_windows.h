@@ -10,7 +10,7 @@
 namespace tarvo {
 
 // The windows of the dialogs running modally in the global mode.
-ui::WindowStack& ModalWindowStack();
+PtrStack& ModalWindowStack();
 
 // Non-zero: the per-thread mode (set by the modal-mode setting).
 bool PerThreadModalMode();
@@ -18,7 +18,7 @@ bool PerThreadModalMode();
 struct ThreadParentRecord {
     DWORD threadId = 0;
     HWND hostWindow = nullptr;
-    ui::WindowStack windows;
+    PtrStack windows;
     ThreadParentRecord* previous = nullptr;
     ThreadParentRecord* next = nullptr;
 };

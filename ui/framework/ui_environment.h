@@ -1,7 +1,11 @@
-// What the dialogs need from the layers below: the language word and the
-// keyboard-security settings, the module that holds the templates, the
-// Windows family, and a wiping text type and window stack.
+// What the dialogs need from the layers below: the keyboard-security and
+// modal-mode settings, the module that holds the templates and the Windows
+// family.
 #pragma once
+
+#include "foundation/ansi_string.h"
+#include "foundation/language.h"
+#include "foundation/ptr_stack.h"
 
 #include <windows.h>
 
@@ -12,7 +16,6 @@ namespace tarvo::ui {
 
 // --- settings the dialogs read (process-wide, set through the settings exports)
 struct DialogSettings {
-    int language = 0;          // 0 Korean, anything else English
     int keySaferKit = 0;       // 0 none, 1 to 10 a kit
     int keySaferParameter = 0; // kits 1 and 4
     std::string keySaferFolder;
@@ -21,7 +24,7 @@ struct DialogSettings {
 };
 DialogSettings& Settings();
 inline bool IsEnglish() {
-    return Settings().language != 0;
+    return CurrentLanguage() != 0;
 }
 
 // The module whose resources the dialogs use: the one this code is linked into.
@@ -32,53 +35,9 @@ bool IsVistaOrLater();
 // A 32-bit process on 64-bit Windows (or on ARM64).
 bool IsWindows64();
 
-// A text that owns its buffer and can be wiped: the dialogs' string type.
-class DialogText {
-public:
-    DialogText() = default;
-    explicit DialogText(const char* text) { Assign(text); }
-    DialogText(const DialogText& other) { Assign(other.GetBuffer()); }
-    DialogText& operator=(const DialogText& other) {
-        if (this != &other) Assign(other.GetBuffer());
-        return *this;
-    }
-    ~DialogText() { Release(); }
-
-    DialogText& Assign(const char* text);
-    DialogText& operator=(const char* text) { return Assign(text); }
-    const char* GetBuffer() const { return buffer_; }
-    const char* c_str() const { return buffer_ ? buffer_ : ""; }
-    int GetLength() const { return length_; }
-    bool IsEmpty() const { return length_ == 0; }
-    // Overwrites the text with zeros, then releases it.
-    void SecureEmpty();
-
-private:
-    void Release();
-    char* buffer_ = nullptr;
-    int length_ = 0;
-};
-
-// A stack of windows guarded by a named semaphore of its own.
-class WindowStack {
-public:
-    WindowStack();
-    ~WindowStack();
-    WindowStack(const WindowStack&) = delete;
-    WindowStack& operator=(const WindowStack&) = delete;
-
-    void Push(HWND window);
-    HWND Pop();
-    // The top window (null when empty) and, when count is given, the depth.
-    HWND Top(unsigned* count = nullptr);
-    void Clear();
-
-private:
-    struct Lock;
-    HANDLE semaphore_ = nullptr;
-    HWND* slots_ = nullptr;
-    unsigned count_ = 0;
-    unsigned capacity_ = 0;
-};
+// A string's text, "" for the empty string.
+inline const char* TextOf(const CAnsiString& text) {
+    return text.GetBuffer() ? text.GetBuffer() : "";
+}
 
 } // namespace tarvo::ui

@@ -23,7 +23,8 @@ using keysafer::Method;
 using keysafer::State;
 
 const KitDialogProfile kSignPasswordKitProfile = {&kPromptKitMessages, kAllKits, true, false, false};
-const KitDialogProfile kPasswordChangeKitProfile = {&kPasswordChangeKitMessages, kAllKits, false, true, false};
+const KitDialogProfile kPasswordChangeKitProfile = {&kPasswordChangeKitMessages, kAllKits, false, true,
+                                                    false};
 const KitDialogProfile kSelectionKitProfile = {&kSelectionKitMessages, kAllKits, false, true, true};
 const KitDialogProfile kCloudPinKitProfile = {&kCloudPinKitMessages, kAllKits, true, false, true};
 // The registration-number entry does not serve kits 3, 4 and 9.
@@ -46,9 +47,9 @@ struct KitMark {
     int kit;
     const char* mark;
 };
-constexpr KitMark kMarks[] = {{kKit1, "[K]"},  {kKit2, "[N]"},    {kKit8, "[N2]"}, {kKit10, "[N3]"},
+constexpr KitMark kMarks[] = {{kKit1, "[K]"},   {kKit2, "[N]"},    {kKit8, "[N2]"}, {kKit10, "[N3]"},
                               {kKit3, "[AnN]"}, {kKit9, "[AnN2]"}, {kKit4, "[T]"},  {kKit5, "[S]"},
-                              {kKit6, "[Si]"}, {kKit7, "[Sf]"}};
+                              {kKit6, "[Si]"},  {kKit7, "[Sf]"}};
 
 // Vendor messages have no owner window.
 void ShowAnMessage(const char* format, unsigned a) {
@@ -62,7 +63,8 @@ void ShowAnProtectMessage(const char* format, HWND edit, unsigned result) {
     // Some families' texts name only the result.
     const char* first = std::strstr(format, "%x");
     if (first && std::strstr(first + 2, "%x"))
-        std::snprintf(text, sizeof text, format, static_cast<unsigned>(reinterpret_cast<uintptr_t>(edit)), result);
+        std::snprintf(text, sizeof text, format, static_cast<unsigned>(reinterpret_cast<uintptr_t>(edit)),
+                      result);
     else
         std::snprintf(text, sizeof text, format, result);
     ::MessageBoxA(nullptr, text, kKitErrorTitle, MB_ICONEXCLAMATION);
@@ -78,7 +80,7 @@ uint32_t FreshConnectionId() {
     return id;
 }
 
-void TakeText(const char* text, ui::DialogText& out) {
+void TakeText(const char* text, CAnsiString& out) {
     out.SecureEmpty();
     out.Assign(text);
 }
@@ -140,8 +142,10 @@ bool InitKit2(KitAttachment&, const KitDialogProfile&) {
     return S().npkHandle > 0;
 }
 Protection ProtectKit2(KitAttachment& a, const KitDialogProfile&) {
-    for (int i = 0; i < a.editCount; ++i) S().entry.NPKRegCryptMsg(S().npkHandle, a.edits[i], kKit2CryptMessage);
-    for (int i = 0; i < a.editCount; ++i) S().entry.NPKSetSecOpt(S().npkHandle, a.edits[i], kKit2SecureOption);
+    for (int i = 0; i < a.editCount; ++i)
+        S().entry.NPKRegCryptMsg(S().npkHandle, a.edits[i], kKit2CryptMessage);
+    for (int i = 0; i < a.editCount; ++i)
+        S().entry.NPKSetSecOpt(S().npkHandle, a.edits[i], kKit2SecureOption);
     return Protection::kProtected;
 }
 bool ReadKit2(KitAttachment&, const KitDialogProfile&, HWND edit, TextBuffer& buffer) {
@@ -159,8 +163,8 @@ void ReleaseKit2(KitAttachment&, const KitDialogProfile&) {
 
 // kit 10
 bool BindKit10(HMODULE m, const KitDialogProfile&) {
-    S().entry.kit10GetObject =
-        reinterpret_cast<void*(__stdcall*)()>(reinterpret_cast<void*>(::GetProcAddress(m, MAKEINTRESOURCEA(3))));
+    S().entry.kit10GetObject = reinterpret_cast<void*(__stdcall*)()>(
+        reinterpret_cast<void*>(::GetProcAddress(m, MAKEINTRESOURCEA(3))));
     return S().entry.kit10GetObject != nullptr;
 }
 // Opens the kit 10 object; false leaves no object or handle.
@@ -179,7 +183,8 @@ bool OpenKit10() {
 }
 void CloseKit10() {
     KitState& s = S();
-    if (s.kit10Object && s.kit10Handle) Method<keysafer::Kit10Close>(s.kit10Object, Kit10Methods::kClose)(s.kit10Handle);
+    if (s.kit10Object && s.kit10Handle)
+        Method<keysafer::Kit10Close>(s.kit10Object, Kit10Methods::kClose)(s.kit10Handle);
     s.kit10Object = nullptr;
     s.kit10Handle = 0;
 }
@@ -190,15 +195,16 @@ Protection ProtectKit10(KitAttachment& a, const KitDialogProfile&) {
     KitState& s = S();
     for (int i = 0; i < a.editCount; ++i) {
         Method<keysafer::Kit10AddEdit>(s.kit10Object, Kit10Methods::kAddEdit)(s.kit10Handle, a.edits[i]);
-        Method<keysafer::Kit10SetEditOption>(s.kit10Object, Kit10Methods::kSetEditOption)(s.kit10Handle, a.edits[i],
-                                                                                         kKit10EditOption);
+        Method<keysafer::Kit10SetEditOption>(s.kit10Object, Kit10Methods::kSetEditOption)(
+            s.kit10Handle, a.edits[i], kKit10EditOption);
     }
     return Protection::kProtected;
 }
 bool ReadKit10(KitAttachment&, const KitDialogProfile&, HWND edit, TextBuffer& buffer) {
     KitState& s = S();
     if (!s.kit10Object || !s.kit10Handle) return false;
-    Method<keysafer::Kit10GetText>(s.kit10Object, Kit10Methods::kGetText)(s.kit10Handle, edit, buffer.data(), 64);
+    Method<keysafer::Kit10GetText>(s.kit10Object, Kit10Methods::kGetText)(s.kit10Handle, edit, buffer.data(),
+                                                                          64);
     buffer.data()[kTextMax] = '\0';
     return true;
 }
@@ -226,9 +232,10 @@ bool OpenAnObject(int kit, unsigned* failure) {
         *failure = kit == kKit9 ? getterError : 0;
         return false;
     }
-    const int r = kit == kKit9 ? Method<AnInitialise>(object, AnObjectMethods::kInitialise)(
-                                     object, kKit9Option, reinterpret_cast<uintptr_t>(&KeySaferIdentityCallback))
-                               : Method<AnInitialise>(object, AnObjectMethods::kInitialise)(object, 1, 1);
+    const int r = kit == kKit9
+                      ? Method<AnInitialise>(object, AnObjectMethods::kInitialise)(
+                            object, kKit9Option, reinterpret_cast<uintptr_t>(&KeySaferIdentityCallback))
+                      : Method<AnInitialise>(object, AnObjectMethods::kInitialise)(object, 1, 1);
     if (r == 0) return true;
     *failure = static_cast<unsigned>(r);
     object = nullptr;
@@ -243,10 +250,12 @@ bool InitAn(KitAttachment& a, const KitDialogProfile& profile) {
 Protection ProtectAn(KitAttachment& a, const KitDialogProfile& profile) {
     void* object = AnObject(a.activeKit);
     int last = 0;
-    for (int i = 0; i < a.editCount; ++i) last = Method<AnProtect>(object, AnObjectMethods::kProtect)(object, a.edits[i]);
+    for (int i = 0; i < a.editCount; ++i)
+        last = Method<AnProtect>(object, AnObjectMethods::kProtect)(object, a.edits[i]);
     // With several edits only the last one's result counts.
     if (last != 0)
-        ShowAnProtectMessage(a.activeKit == kKit9 ? profile.messages->kit9Protect : profile.messages->kit3Protect,
+        ShowAnProtectMessage(a.activeKit == kKit9 ? profile.messages->kit9Protect
+                                                  : profile.messages->kit3Protect,
                              a.edits[a.editCount - 1], static_cast<unsigned>(last));
     return Protection::kKeepActive;
 }
@@ -254,7 +263,8 @@ bool ReadAn(KitAttachment& a, const KitDialogProfile&, HWND edit, TextBuffer& bu
     void* object = AnObject(a.activeKit);
     if (!object) return false;
     uint32_t length = 64;
-    if (Method<AnGetText>(object, AnObjectMethods::kGetText)(object, edit, buffer.data(), &length) != 0) return false;
+    if (Method<AnGetText>(object, AnObjectMethods::kGetText)(object, edit, buffer.data(), &length) != 0)
+        return false;
     buffer.data()[length < static_cast<uint32_t>(kTextMax) ? length : kTextMax] = '\0';
     return true;
 }
@@ -283,7 +293,8 @@ bool InitKit4(KitAttachment& a, const KitDialogProfile&) {
 }
 Protection ProtectKit4(KitAttachment& a, const KitDialogProfile&) {
     int last = 0;
-    for (int i = 0; i < a.editCount; ++i) last = S().entry.ConnectEx(a.edits[i], kKit4ConnectMode, a.connectionId);
+    for (int i = 0; i < a.editCount; ++i)
+        last = S().entry.ConnectEx(a.edits[i], kKit4ConnectMode, a.connectionId);
     if (last == 0) return Protection::kProtected;
     ShowPlainMessage(kKit4ConnectFailed, kKitPlainErrorTitle);
     return Protection::kDropped;
@@ -422,7 +433,8 @@ const char* KeySaferKitMark(int kit) {
     return "";
 }
 
-KeySaferKit::KeySaferKit(CDialogSet& dialog, const KitDialogProfile& profile) : dialog_(dialog), profile_(profile) {}
+KeySaferKit::KeySaferKit(CDialogSet& dialog, const KitDialogProfile& profile)
+    : dialog_(dialog), profile_(profile) {}
 
 KeySaferKit::~KeySaferKit() {
     ReleaseKeySaferKit();
@@ -460,7 +472,7 @@ void KeySaferKit::AttachKeySaferKit(HWND dialog, const HWND* edits, int count) {
     if (kit == kKit7) RegisterProtectedEdits(dialog);
 }
 
-void KeySaferKit::ReadKeySaferText(HWND edit, ui::DialogText& out) {
+void KeySaferKit::ReadKeySaferText(HWND edit, CAnsiString& out) {
     const KitOps* ops = a_.module ? FindKit(a_.activeKit) : nullptr;
     if (ops) {
         TextBuffer buffer;
@@ -477,9 +489,11 @@ void KeySaferKit::RegisterProtectedEdits(HWND dialog) {
     if (a_.activeKit != kKit7 || !a_.module || !s.entry.RegisterWithCertClientProtector) return;
     if (!dialog) dialog = a_.dialog;
     (void)dialog;
-    for (int i = 0; i <= kMaxEdits + 1; ++i) s.registeredWindows[i] = i < a_.editCount ? a_.edits[i] : nullptr;
-    s.registration = KitEditRegistration{sizeof(KitEditRegistration), 0, 1, 0, static_cast<uint32_t>(a_.editCount),
-                                         s.registeredWindows, &KeySaferCollectText};
+    for (int i = 0; i <= kMaxEdits + 1; ++i)
+        s.registeredWindows[i] = i < a_.editCount ? a_.edits[i] : nullptr;
+    s.registration = KitEditRegistration{
+        sizeof(KitEditRegistration), 0, 1, 0, static_cast<uint32_t>(a_.editCount), s.registeredWindows,
+        &KeySaferCollectText};
     for (int i = 0; i < a_.editCount; ++i)
         ::SendMessageA(a_.edits[i], WM_SETTEXT, 0, reinterpret_cast<LPARAM>(""));
     s.slotCount = 0;
@@ -489,8 +503,10 @@ void KeySaferKit::RegisterProtectedEdits(HWND dialog) {
 void KeySaferKit::ClearKeySaferTexts() {
     if (!a_.module) return;
     if (a_.activeKit == kKit7) {
-        if (S().entry.ClearPassword && a_.editCount) S().entry.ClearPassword(a_.edits[0]);
-        else RegisterProtectedEdits(a_.dialog);
+        if (S().entry.ClearPassword && a_.editCount)
+            S().entry.ClearPassword(a_.edits[0]);
+        else
+            RegisterProtectedEdits(a_.dialog);
     } else if (a_.activeKit == kKit3 || a_.activeKit == kKit9) {
         if (void* object = AnObject(a_.activeKit))
             for (int i = 0; i < a_.editCount; ++i)
@@ -543,7 +559,8 @@ int ProbeKeySaferKit(int kit) {
         return 0;
     case kKit3:
     case kKit9: {
-        const bool bound = kit == kKit9 ? BindKit9(m, kSignPasswordKitProfile) : BindKit3(m, kSignPasswordKitProfile);
+        const bool bound =
+            kit == kKit9 ? BindKit9(m, kSignPasswordKitProfile) : BindKit3(m, kSignPasswordKitProfile);
         if (!bound) return -2;
         unsigned failure = 0;
         if (!OpenAnObject(kit, &failure)) {

@@ -16,15 +16,15 @@ namespace tarvo {
 // Kit numbers of the settings; 0 is no kit.
 enum KitNumber : int {
     kKitNone = 0,
-    kKit1 = 1, // kdfapi.dll
-    kKit2 = 2, // npkcrypt.dll
-    kKit3 = 3, // mkd25sdk.dll
-    kKit4 = 4, // module named by the registry
-    kKit5 = 5, // SCSKAppLink.dll
-    kKit6 = 6, // EasyKeytecPKI.dll
-    kKit7 = 7, // jrsoftcp.dll
-    kKit8 = 8, // npkfxsdk.dll
-    kKit9 = 9, // stsdk.dll / stsdk32.dll
+    kKit1 = 1,   // kdfapi.dll
+    kKit2 = 2,   // npkcrypt.dll
+    kKit3 = 3,   // mkd25sdk.dll
+    kKit4 = 4,   // module named by the registry
+    kKit5 = 5,   // SCSKAppLink.dll
+    kKit6 = 6,   // EasyKeytecPKI.dll
+    kKit7 = 7,   // jrsoftcp.dll
+    kKit8 = 8,   // npkfxsdk.dll
+    kKit9 = 9,   // stsdk.dll / stsdk32.dll
     kKit10 = 10, // nosksdk.dll
     kKitLast = 10,
 };
@@ -35,10 +35,10 @@ const char* KeySaferKitMark(int kit);
 // How one dialog family uses the adapter.
 struct KitDialogProfile {
     const KitMessages* messages;
-    uint32_t servedKits;       // bit n: kit n is served; others act as 0
-    bool kit4NeedsConnect;     // one-edit password dialogs also require Connect
-    bool kit1EmptyIsText;      // kit 1: a read of 0 characters is an empty text
-    bool kit7LooksUpClear;     // kit 7: ClearPassword is looked up
+    uint32_t servedKits;   // bit n: kit n is served; others act as 0
+    bool kit4NeedsConnect; // one-edit password dialogs also require Connect
+    bool kit1EmptyIsText;  // kit 1: a read of 0 characters is an empty text
+    bool kit7LooksUpClear; // kit 7: ClearPassword is looked up
 };
 
 inline constexpr uint32_t kAllKits = 0x7FE; // kits 1 to 10
@@ -91,7 +91,7 @@ public:
     // Loads, initialises and protects; the active kit is the setting or 0.
     void AttachKeySaferKit(HWND dialog, const HWND* edits, int count);
     // The text of a protected edit: through the kit, else the window text.
-    void ReadKeySaferText(HWND edit, ui::DialogText& out);
+    void ReadKeySaferText(HWND edit, CAnsiString& out);
     // Kit 7: blanks the protected edits and registers them again.
     void RegisterProtectedEdits(HWND dialog);
     // Empties the protected texts after a refused entry.

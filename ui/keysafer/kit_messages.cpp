@@ -13,8 +13,9 @@ const KitMessages kPromptKitMessages = {
 };
 
 const KitMessages kCloudPinKitMessages = {
-    kPromptKitMessages.kit3Init,    kPromptKitMessages.kit9Init,   kPromptKitMessages.kit3Protect,
-    kPromptKitMessages.kit9Protect, kPromptKitMessages.kit3Uninit, "AhnLabb ASTX : Uninitialize  Error(0x%x)     ",
+    kPromptKitMessages.kit3Init,    kPromptKitMessages.kit9Init,
+    kPromptKitMessages.kit3Protect, kPromptKitMessages.kit9Protect,
+    kPromptKitMessages.kit3Uninit,  "AhnLabb ASTX : Uninitialize  Error(0x%x)     ",
     kPromptKitMessages.kit4Missing,
 };
 

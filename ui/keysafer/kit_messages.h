@@ -5,13 +5,13 @@
 namespace tarvo {
 
 struct KitMessages {
-    const char* kit3Init;      // one %x: the result
-    const char* kit9Init;      // one %x
-    const char* kit3Protect;   // edit window and result, or the result alone
-    const char* kit9Protect;   // likewise
-    const char* kit3Uninit;    // one %x
-    const char* kit9Uninit;    // one %x
-    const char* kit4Missing;   // titled kKit4MissingTitle
+    const char* kit3Init;    // one %x: the result
+    const char* kit9Init;    // one %x
+    const char* kit3Protect; // edit window and result, or the result alone
+    const char* kit9Protect; // likewise
+    const char* kit3Uninit;  // one %x
+    const char* kit9Uninit;  // one %x
+    const char* kit4Missing; // titled kKit4MissingTitle
 };
 
 // The certificate password prompt and the registration-number entry.

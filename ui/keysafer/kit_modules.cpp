@@ -40,12 +40,14 @@ HMODULE LoadFromKitFolder(const char* file) {
     return ::LoadLibraryA(file);
 }
 
-HMODULE LoadFromInstallPath(const char* key, REGSAM access, const char* format, const char* a, const char* b) {
+HMODULE LoadFromInstallPath(const char* key, REGSAM access, const char* format, const char* a,
+                            const char* b) {
     char install[MAX_PATH];
     ReadRegistryText(HKEY_LOCAL_MACHINE, key, "InstallPath", access, install);
     if (!install[0]) return nullptr;
     char path[MAX_PATH];
-    if (std::snprintf(path, sizeof path, format, install, a, b) >= static_cast<int>(sizeof path)) return nullptr;
+    if (std::snprintf(path, sizeof path, format, install, a, b) >= static_cast<int>(sizeof path))
+        return nullptr;
     return ::LoadLibraryA(path);
 }
 
@@ -60,7 +62,8 @@ void Kit10Folder(char (&folder)[MAX_PATH]) {
     folder[0] = '\0';
     char programFiles[MAX_PATH] = {};
     if (FAILED(::SHGetFolderPathA(nullptr, CSIDL_PROGRAM_FILES, nullptr, 0, programFiles))) return;
-    if (std::snprintf(folder, sizeof folder, "%s%s", programFiles, kKit10Folder) >= static_cast<int>(sizeof folder))
+    if (std::snprintf(folder, sizeof folder, "%s%s", programFiles, kKit10Folder) >=
+        static_cast<int>(sizeof folder))
         folder[0] = '\0';
 }
 
@@ -102,7 +105,8 @@ HMODULE LoadKitModule(int kit) {
         const UINT n = ::GetSystemDirectoryA(system, MAX_PATH);
         if (!n || n >= MAX_PATH) return nullptr;
         char path[MAX_PATH];
-        if (std::snprintf(path, sizeof path, "%s\\EasyKeytecPKI.dll", system) >= static_cast<int>(sizeof path))
+        if (std::snprintf(path, sizeof path, "%s\\EasyKeytecPKI.dll", system) >=
+            static_cast<int>(sizeof path))
             return nullptr;
         return ::LoadLibraryA(path);
     }

@@ -22,8 +22,8 @@ struct KitEntryPoints {
     int(__stdcall* NPKOpenDriver)();
     int(__stdcall* NPKRegCryptMsg)(int handle, HWND edit, UINT message);
     int(__stdcall* NPKSetSecOpt)(int handle, HWND edit, int option);
-    int(__stdcall* NPKGetWindowEditText)(int handle, HWND edit, const char* windowText, int windowSize, char* buffer,
-                                         int size);
+    int(__stdcall* NPKGetWindowEditText)(int handle, HWND edit, const char* windowText, int windowSize,
+                                         char* buffer, int size);
     int(__stdcall* NPKCloseDriver)(int handle);
     // kit 10: the object getter (ordinal 3)
     void*(__stdcall* kit10GetObject)();

@@ -79,7 +79,7 @@ void CApiSignPasswd::SetTexts() {
     } else if (kit_.activeKit() >= 1 && kit_.activeKit() <= kKitLast) {
         caption.Assign(KitCaption(kit_.activeKit()).c_str());
     }
-    if (!caption.IsEmpty()) ::SetWindowTextA(window_, caption.c_str());
+    if (!caption.IsEmpty()) ::SetWindowTextA(window_, ui::TextOf(caption));
     SetCaption(nullptr, 1);
 }
 
@@ -103,7 +103,7 @@ void CApiSignPasswd::OnOK() {
     if (!CanClose()) return;
     password.SecureEmpty();
     if (!::IsWindow(edit_)) return;
-    ui::DialogText text;
+    CAnsiString text;
     kit_.ReadKeySaferText(edit_, text);
     if (text.GetLength() >= kMinPin && (pinMode_ || text.GetLength() >= kMinPassword)) {
         password = text;

@@ -27,9 +27,9 @@ public:
     }
 
     // The accepted text after DoModal returned 1; the caller copies and wipes it.
-    ui::DialogText password;
+    CAnsiString password;
     // The Korean caption the caller wants; a kit's caption replaces it.
-    ui::DialogText caption;
+    CAnsiString caption;
 
     void OnTimer(UINT_PTR id) override;
     void OnDestroy() override;

@@ -8,8 +8,10 @@ namespace tarvo {
 namespace {
 
 constexpr TextPair kTokenCaption = {" 표준보안매체 비밀번호(PIN) 입력", " HSM-Token Media Authentication"};
-constexpr TextPair kCardCaption = {" 스마트카드/스마트키 비밀번호(PIN) 입력", " SMARTCARD/SMARTKEY PIN Password"};
-constexpr TextPair kEmptyPin = {"1~8자리의 비밀번호를 입력하십시오.", "Password sequence is consist of 1~8 digits"};
+constexpr TextPair kCardCaption = {" 스마트카드/스마트키 비밀번호(PIN) 입력",
+                                   " SMARTCARD/SMARTKEY PIN Password"};
+constexpr TextPair kEmptyPin = {"1~8자리의 비밀번호를 입력하십시오.",
+                                "Password sequence is consist of 1~8 digits"};
 constexpr TextPair kEmptyPinTitle = {"매체비밀번호 입력", "Media Authentication"};
 
 } // namespace
@@ -44,7 +46,7 @@ INT_PTR CGetCardPin::OnInitDialog(HWND window, WPARAM wParam, LPARAM lParam) {
 
 void CGetCardPin::OnOK() {
     if (!CanClose()) return;
-    ui::DialogText text;
+    CAnsiString text;
     GetItemText(edit_, text);
     if (text.IsEmpty()) {
         ::MessageBoxA(window_, Pick(kEmptyPin), Pick(kEmptyPinTitle), MB_ICONERROR | MB_SYSTEMMODAL);

@@ -19,7 +19,7 @@ public:
     }
 
     // The typed PIN after DoModal returned 1; the caller copies it.
-    ui::DialogText pin;
+    CAnsiString pin;
 
     void OnOK() override;
     INT_PTR OnInitDialog(HWND window, WPARAM wParam, LPARAM lParam) override;
