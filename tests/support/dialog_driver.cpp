@@ -189,6 +189,12 @@ void DialogDriver::Answer(HWND box, int id) {
 std::string DialogDriver::Screenshot(HWND window, const std::string& name) {
     ::RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_FRAME);
     ::Sleep(300);
+    const std::string path = Capture(window, name);
+    if (path.empty()) Fail("cannot capture " + Describe(window));
+    return path;
+}
+
+std::string DialogDriver::Capture(HWND window, const std::string& name) {
     RECT r{};
     ::GetWindowRect(window, &r);
     const int w = r.right - r.left, h = r.bottom - r.top;
@@ -199,10 +205,7 @@ std::string DialogDriver::Screenshot(HWND window, const std::string& name) {
         folder = RunFolder();
     if (!folder.empty() && folder.back() != '\\') folder += '\\';
     const std::string path = folder + name + ".bmp";
-    if (w <= 0 || h <= 0) {
-        Fail("cannot capture " + Describe(window));
-        return path;
-    }
+    if (w <= 0 || h <= 0) return "";
     HDC screen = ::GetDC(nullptr);
     HDC memory = ::CreateCompatibleDC(screen);
     BITMAPINFO info{};
@@ -221,19 +224,18 @@ std::string DialogDriver::Screenshot(HWND window, const std::string& name) {
     file.bfType = 0x4D42;
     file.bfOffBits = sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER);
     file.bfSize = file.bfOffBits + stride * static_cast<DWORD>(h);
+    bool written = false;
     if (FILE* f = std::fopen(path.c_str(), "wb")) {
-        std::fwrite(&file, sizeof file, 1, f);
-        std::fwrite(&info.bmiHeader, sizeof info.bmiHeader, 1, f);
-        std::fwrite(bits, stride, static_cast<std::size_t>(h), f);
+        written = std::fwrite(&file, sizeof file, 1, f) == 1 &&
+                  std::fwrite(&info.bmiHeader, sizeof info.bmiHeader, 1, f) == 1 &&
+                  std::fwrite(bits, stride, static_cast<std::size_t>(h), f) == static_cast<std::size_t>(h);
         std::fclose(f);
-    } else {
-        Fail("cannot write " + path);
     }
     ::SelectObject(memory, old);
     ::DeleteObject(bitmap);
     ::DeleteDC(memory);
     ::ReleaseDC(nullptr, screen);
-    return path;
+    return written ? path : "";
 }
 
 void DialogDriver::CloseEverything() {

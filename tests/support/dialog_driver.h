@@ -52,6 +52,9 @@ public:
     // Captures the window from the screen into <folder>/<name>.bmp, where the
     // folder is TARVO_SCREENSHOTS or the run folder. Returns the path.
     std::string Screenshot(HWND window, const std::string& name);
+    // The same for a window of the calling thread, outside a script; "" when
+    // it could not be captured.
+    static std::string Capture(HWND window, const std::string& name);
 
     // Marks a window as expected so that it is not reported.
     void Expect(HWND window) { known_.push_back(window); }

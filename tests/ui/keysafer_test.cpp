@@ -66,29 +66,53 @@ TEST_P(KitPromptTest, ProtectsReadsThroughTheKitAndReleases) {
 INSTANTIATE_TEST_SUITE_P(
     EveryKit, KitPromptTest,
     ::testing::Values(
-        KitCase{1, 5, "인증서(전자서명) 비밀번호 입력 [K]",
+        KitCase{1,
+                5,
+                "인증서(전자서명) 비밀번호 입력 [K]",
                 {"kdfApiOption(5)", "kdfInitialize(dialog)", "kdfAddEditCtrl(", "kdfGetPassword(63)",
                  "kdfFree(dialog)"}},
-        KitCase{2, 0, "인증서(전자서명) 비밀번호 입력 [N]",
-                {"NPKOpenDriver", "NPKRegCryptMsg(7,0x846)", "NPKSetSecOpt(7,2)", "NPKGetWindowEditText(7,64,64)",
-                 "NPKCloseDriver(7)"}},
-        KitCase{3, 0, "인증서(전자서명) 비밀번호 입력 [AnN]",
+        KitCase{2,
+                0,
+                "인증서(전자서명) 비밀번호 입력 [N]",
+                {"NPKOpenDriver", "NPKRegCryptMsg(7,0x846)", "NPKSetSecOpt(7,2)",
+                 "NPKGetWindowEditText(7,64,64)", "NPKCloseDriver(7)"}},
+        KitCase{3,
+                0,
+                "인증서(전자서명) 비밀번호 입력 [AnN]",
                 {"Mkd25Sdk_GetObjectA", "an.init(0x1,1)", "an.protect(", "an.text(64)", "an.uninit"}},
-        KitCase{4, 3, "인증서(전자서명) 비밀번호 입력 [T]", {"ConnectEx(", ",0x300)", "OnceAccess(", "Disconnect("}},
-        KitCase{5, 0, "인증서(전자서명) 비밀번호 입력 [S]",
+        KitCase{4,
+                3,
+                "인증서(전자서명) 비밀번호 입력 [T]",
+                {"ConnectEx(", ",0x300)", "OnceAccess(", "Disconnect("}},
+        KitCase{5,
+                0,
+                "인증서(전자서명) 비밀번호 입력 [S]",
                 {"LoadSCSK", "InitEditSCSKEx(", ",1)", "GetEditTextSCSK(63)", "UnloadEditSCSK("}},
-        KitCase{6, 0, "인증서(전자서명) 비밀번호 입력 [Si]",
+        KitCase{6,
+                0,
+                "인증서(전자서명) 비밀번호 입력 [Si]",
                 {"EasyKeytec_Initialize(0)", "EasyKeytec_AddHandle(", "EasyKeytec_UnmapData",
                  "EasyKeytec_RemoveHandle(", "EasyKeytec_Uninitialize"}},
-        KitCase{7, 0, "인증서(전자서명) 비밀번호 입력 [Sf]",
+        KitCase{7,
+                0,
+                "인증서(전자서명) 비밀번호 입력 [Sf]",
                 {"Register(28,0,1,0,1)", "GetClientCertPassword(1)", "GetClientCertPassword(1)"}},
-        KitCase{8, 0, "인증서(전자서명) 비밀번호 입력 [N2]",
-                {"NPKOpenDriver", "NPKRegCryptMsg(7,0x846)", "NPKGetWindowEditText(7,64,64)", "NPKCloseDriver(7)"}},
-        KitCase{9, 0, "인증서(전자서명) 비밀번호 입력  [AnN2]",
-                {"StSdk_GetMkd8ObjectA(0)", "an.init(0x10,callback)", "an.protect(", "an.text(64)", "an.uninit"}},
-        KitCase{10, 0, "인증서(전자서명) 비밀번호 입력 [N3]",
-                {"kit10.get", "kit10.prepare", "kit10.mode(2)", "\\INCAInternet\\nProtect Online Security\\npk\\)",
-                 "kit10.add(0x1010,", "kit10.option(0x1010,2)", "kit10.text(0x1010,64)", "kit10.close(0x1010)"}}),
+        KitCase{8,
+                0,
+                "인증서(전자서명) 비밀번호 입력 [N2]",
+                {"NPKOpenDriver", "NPKRegCryptMsg(7,0x846)", "NPKGetWindowEditText(7,64,64)",
+                 "NPKCloseDriver(7)"}},
+        KitCase{
+            9,
+            0,
+            "인증서(전자서명) 비밀번호 입력  [AnN2]",
+            {"StSdk_GetMkd8ObjectA(0)", "an.init(0x10,callback)", "an.protect(", "an.text(64)", "an.uninit"}},
+        KitCase{10,
+                0,
+                "인증서(전자서명) 비밀번호 입력 [N3]",
+                {"kit10.get", "kit10.prepare", "kit10.mode(2)",
+                 "\\INCAInternet\\nProtect Online Security\\npk\\)", "kit10.add(0x1010,",
+                 "kit10.option(0x1010,2)", "kit10.text(0x1010,64)", "kit10.close(0x1010)"}}),
     [](const ::testing::TestParamInfo<KitCase>& info) { return "kit" + std::to_string(info.param.kit); });
 
 // A kit that cannot be used: what the user sees and which text the dialog takes.
@@ -114,12 +138,14 @@ TEST_P(KitFallbackTest, DialogGoesOnWithTheRightText) {
     CApiSignPasswd prompt(nullptr);
     const INT_PTR result = DialogDriver::Run([&] { return prompt.DoModal(); },
                                              [&](DialogDriver& d) {
-                                                 if (c.messageAtOpen) d.Answer(d.WaitForMessageBox(c.messageAtOpen));
+                                                 if (c.messageAtOpen)
+                                                     d.Answer(d.WaitForMessageBox(c.messageAtOpen));
                                                  HWND w = d.WaitForDialog(kPromptTitle);
                                                  EXPECT_EQ(DialogDriver::Title(w), c.caption);
                                                  d.Type(w, IDC_SIGN_PASSWORD_EDIT, kTyped);
                                                  d.Click(w, IDOK);
-                                                 if (c.messageAtClose) d.Answer(d.WaitForMessageBox(c.messageAtClose));
+                                                 if (c.messageAtClose)
+                                                     d.Answer(d.WaitForMessageBox(c.messageAtClose));
                                              });
     EXPECT_EQ(result, 1);
     EXPECT_STREQ(ui::TextOf(prompt.password), c.password);
@@ -132,26 +158,31 @@ INSTANTIATE_TEST_SUITE_P(
         FallbackCase{"kit2_driver_fails", 2, true, false, "init", nullptr, nullptr, kPromptTitle, kTyped},
         FallbackCase{"kit1_read_fails", 1, true, false, "read", nullptr, nullptr,
                      "인증서(전자서명) 비밀번호 입력 [K]", kTyped},
-        FallbackCase{"kit3_init_fails", 3, true, false, "init", "AN Lab : Get object or  Initialize  Error(0x55)",
-                     nullptr, kPromptTitle, kTyped},
+        FallbackCase{"kit3_init_fails", 3, true, false, "init",
+                     "AN Lab : Get object or  Initialize  Error(0x55)", nullptr, kPromptTitle, kTyped},
         FallbackCase{"kit9_no_object", 9, true, false, "object",
                      "AhnLab ASTX : Get object or  Initialize  Error(0x1234)", nullptr, kPromptTitle, kTyped},
         // A failed protection keeps the kit; its failed read falls back.
-        FallbackCase{"kit3_protect_fails", 3, true, false, "protect,read", "AN Lab : ProtectEditControl handle[0x",
-                     nullptr, "인증서(전자서명) 비밀번호 입력 [AnN]", kTyped},
-        FallbackCase{"kit9_protect_fails", 9, true, false, "protect", "AhnLab ASTX : ProtectEditControl handle[0x",
-                     nullptr, "인증서(전자서명) 비밀번호 입력  [AnN2]", kThroughKit},
-        FallbackCase{"kit3_uninit_fails", 3, true, false, "uninit", nullptr, "AhnLab : Uninitialize  Error(0x99)",
-                     "인증서(전자서명) 비밀번호 입력 [AnN]", kThroughKit},
+        FallbackCase{"kit3_protect_fails", 3, true, false, "protect,read",
+                     "AN Lab : ProtectEditControl handle[0x", nullptr, "인증서(전자서명) 비밀번호 입력 [AnN]",
+                     kTyped},
+        FallbackCase{"kit9_protect_fails", 9, true, false, "protect",
+                     "AhnLab ASTX : ProtectEditControl handle[0x", nullptr,
+                     "인증서(전자서명) 비밀번호 입력  [AnN2]", kThroughKit},
+        FallbackCase{"kit3_uninit_fails", 3, true, false, "uninit", nullptr,
+                     "AhnLab : Uninitialize  Error(0x99)", "인증서(전자서명) 비밀번호 입력 [AnN]",
+                     kThroughKit},
         FallbackCase{"kit9_uninit_fails", 9, true, false, "uninit", nullptr,
-                     "AhnLab ASTX : Uninitialize  Error(0x99)", "인증서(전자서명) 비밀번호 입력  [AnN2]", kThroughKit},
-        FallbackCase{"kit4_connect_fails", 4, true, false, "protect", "테커스 보안연결 실패!", nullptr, kPromptTitle,
+                     "AhnLab ASTX : Uninitialize  Error(0x99)", "인증서(전자서명) 비밀번호 입력  [AnN2]",
+                     kThroughKit},
+        FallbackCase{"kit4_connect_fails", 4, true, false, "protect", "테커스 보안연결 실패!", nullptr,
+                     kPromptTitle, kTyped},
+        FallbackCase{"kit4_entry_missing", 4, true, true, "", "기능을 지원 않습니다..", nullptr, kPromptTitle,
                      kTyped},
-        FallbackCase{"kit4_entry_missing", 4, true, true, "", "기능을 지원 않습니다..", nullptr, kPromptTitle, kTyped},
-        FallbackCase{"kit5_no_text_entry", 5, true, true, "", nullptr, nullptr, "인증서(전자서명) 비밀번호 입력 [S]",
-                     kTyped},
-        FallbackCase{"kit6_protect_fails", 6, true, false, "protect", " Space International 키보드 보안 보호  !",
-                     nullptr, kPromptTitle, kTyped}),
+        FallbackCase{"kit5_no_text_entry", 5, true, true, "", nullptr, nullptr,
+                     "인증서(전자서명) 비밀번호 입력 [S]", kTyped},
+        FallbackCase{"kit6_protect_fails", 6, true, false, "protect",
+                     " Space International 키보드 보안 보호  !", nullptr, kPromptTitle, kTyped}),
     [](const ::testing::TestParamInfo<FallbackCase>& info) { return std::string(info.param.name); });
 
 TEST_F(DialogTest, Kit3ProtectionMessageNamesTheEditAndTheResultOnce) {
@@ -159,22 +190,22 @@ TEST_F(DialogTest, Kit3ProtectionMessageNamesTheEditAndTheResultOnce) {
     InstallKit(3);
     FailKitAt("protect");
     CApiSignPasswd prompt(nullptr);
-    DialogDriver::Run([&] { return prompt.DoModal(); },
-                      [&](DialogDriver& d) {
-                          HWND box = d.WaitForMessageBox("ProtectEditControl");
-                          EXPECT_EQ(DialogDriver::Title(box), "Error");
-                          EXPECT_EQ(DialogDriver::Owner(box), nullptr);
-                          const std::string text = DialogDriver::Text(box, 0xFFFF);
-                          d.Answer(box);
-                          HWND w = d.WaitForDialog(kPromptTitle);
-                          char expected[128];
-                          std::snprintf(expected, sizeof expected,
-                                        "AN Lab : ProtectEditControl handle[0x%x] Error(0x77)     ",
-                                        static_cast<unsigned>(reinterpret_cast<uintptr_t>(
-                                            ::GetDlgItem(w, IDC_SIGN_PASSWORD_EDIT))));
-                          EXPECT_EQ(text, expected);
-                          d.Click(w, IDCANCEL);
-                      });
+    DialogDriver::Run(
+        [&] { return prompt.DoModal(); },
+        [&](DialogDriver& d) {
+            HWND box = d.WaitForMessageBox("ProtectEditControl");
+            EXPECT_EQ(DialogDriver::Title(box), "Error");
+            EXPECT_EQ(DialogDriver::Owner(box), nullptr);
+            const std::string text = DialogDriver::Text(box, 0xFFFF);
+            d.Answer(box);
+            HWND w = d.WaitForDialog(kPromptTitle);
+            char expected[128];
+            std::snprintf(
+                expected, sizeof expected, "AN Lab : ProtectEditControl handle[0x%x] Error(0x77)     ",
+                static_cast<unsigned>(reinterpret_cast<uintptr_t>(::GetDlgItem(w, IDC_SIGN_PASSWORD_EDIT))));
+            EXPECT_EQ(text, expected);
+            d.Click(w, IDCANCEL);
+        });
 }
 
 TEST_F(DialogTest, Kit6UnmapFailureShowsItsMessageAndTheEmptyTextIsRefused) {
@@ -203,10 +234,12 @@ TEST_F(DialogTest, Kit6UnmapFailureShowsItsMessageAndTheEmptyTextIsRefused) {
 TEST_F(DialogTest, Kit7HandsTextsBackInRegistrationOrderCutTo32Bytes) {
     ui::Settings().keySaferKit = 7;
     InstallKit(7);
-    HWND host = ::CreateWindowExA(0, "STATIC", "host", WS_POPUP, 0, 0, 300, 100, nullptr, nullptr, nullptr, nullptr);
+    HWND host =
+        ::CreateWindowExA(0, "STATIC", "host", WS_POPUP, 0, 0, 300, 100, nullptr, nullptr, nullptr, nullptr);
     HWND edits[3];
     for (HWND& e : edits)
-        e = ::CreateWindowExA(0, "EDIT", "stale", WS_CHILD | ES_PASSWORD, 0, 0, 100, 20, host, nullptr, nullptr, nullptr);
+        e = ::CreateWindowExA(0, "EDIT", "stale", WS_CHILD | ES_PASSWORD, 0, 0, 100, 20, host, nullptr,
+                              nullptr, nullptr);
     CDialogSet owner;
     KeySaferKit kit(owner, kPasswordChangeKitProfile);
     kit.AttachKeySaferKit(host, edits, 3);
@@ -233,8 +266,9 @@ TEST_F(DialogTest, Kit7HandsTextsBackInRegistrationOrderCutTo32Bytes) {
     EXPECT_STREQ(ui::TextOf(text), "yrt-dnoces");
     kit.ReleaseKeySaferKit();
     EXPECT_EQ(::GetModuleHandleA("jrsoftcp.dll"), nullptr);
-    ExpectCallsInOrder(TakeKitLog(), {"Register(28,0,1,0,3)", "GetClientCertPassword(3)", "Register(28,0,1,0,3)",
-                                      "GetClientCertPassword(3)", "GetClientCertPassword(3)"});
+    ExpectCallsInOrder(TakeKitLog(),
+                       {"Register(28,0,1,0,3)", "GetClientCertPassword(3)", "Register(28,0,1,0,3)",
+                        "GetClientCertPassword(3)", "GetClientCertPassword(3)"});
     ::DestroyWindow(host);
 }
 

@@ -39,35 +39,36 @@ TEST_F(PromptTest, PasswordIsAcceptedFromTheEighthCharacterAndReturned) {
 TEST_F(PromptTest, PinModeAcceptsSixCharactersAndTakesTheTokenWording) {
     CApiSignPasswd prompt(nullptr);
     prompt.SetPinMode(1);
-    const INT_PTR result = DialogDriver::Run([&] { return prompt.DoModal(); },
-                                             [](DialogDriver& d) {
-                                                 HWND w = d.WaitForDialog("보안토큰(HSM) 비밀번호 입력");
-                                                 EXPECT_EQ(DialogDriver::Text(w, IDC_SIGN_PASSWORD_LABEL),
-                                                           "보안토큰\n비밀번호");
-                                                 d.Type(w, IDC_SIGN_PASSWORD_EDIT, "12345");
-                                                 EXPECT_FALSE(DialogDriver::IsEnabled(w, IDOK));
-                                                 d.Type(w, IDC_SIGN_PASSWORD_EDIT, "6");
-                                                 EXPECT_TRUE(DialogDriver::IsEnabled(w, IDOK));
-                                                 d.Screenshot(w, "token_pin_ko");
-                                                 d.Click(w, IDOK);
-                                             });
+    const INT_PTR result =
+        DialogDriver::Run([&] { return prompt.DoModal(); },
+                          [](DialogDriver& d) {
+                              HWND w = d.WaitForDialog("보안토큰(HSM) 비밀번호 입력");
+                              EXPECT_EQ(DialogDriver::Text(w, IDC_SIGN_PASSWORD_LABEL), "보안토큰\n비밀번호");
+                              d.Type(w, IDC_SIGN_PASSWORD_EDIT, "12345");
+                              EXPECT_FALSE(DialogDriver::IsEnabled(w, IDOK));
+                              d.Type(w, IDC_SIGN_PASSWORD_EDIT, "6");
+                              EXPECT_TRUE(DialogDriver::IsEnabled(w, IDOK));
+                              d.Screenshot(w, "token_pin_ko");
+                              d.Click(w, IDOK);
+                          });
     EXPECT_EQ(result, 1);
     EXPECT_STREQ(ui::TextOf(prompt.password), "123456");
 }
 
 TEST_F(PromptTest, TooShortTextIsRefusedSilentlyAndLongTextIsCutByTheEdit) {
     CApiSignPasswd prompt(nullptr);
-    const INT_PTR result = DialogDriver::Run([&] { return prompt.DoModal(); },
-                                             [](DialogDriver& d) {
-                                                 HWND w = d.WaitForDialog(kPasswordTitle);
-                                                 d.Type(w, IDC_SIGN_PASSWORD_EDIT, "short");
-                                                 d.Command(w, IDOK); // arrives although OK is disabled
-                                                 d.Pause(300);
-                                                 EXPECT_TRUE(::IsWindowVisible(w));
-                                                 d.Type(w, IDC_SIGN_PASSWORD_EDIT, std::string(40, 'x'));
-                                                 EXPECT_EQ(DialogDriver::Text(w, IDC_SIGN_PASSWORD_EDIT).size(), 30u);
-                                                 d.Click(w, IDCANCEL);
-                                             });
+    const INT_PTR result =
+        DialogDriver::Run([&] { return prompt.DoModal(); },
+                          [](DialogDriver& d) {
+                              HWND w = d.WaitForDialog(kPasswordTitle);
+                              d.Type(w, IDC_SIGN_PASSWORD_EDIT, "short");
+                              d.Command(w, IDOK); // arrives although OK is disabled
+                              d.Pause(300);
+                              EXPECT_TRUE(::IsWindowVisible(w));
+                              d.Type(w, IDC_SIGN_PASSWORD_EDIT, std::string(40, 'x'));
+                              EXPECT_EQ(DialogDriver::Text(w, IDC_SIGN_PASSWORD_EDIT).size(), 30u);
+                              d.Click(w, IDCANCEL);
+                          });
     EXPECT_EQ(result, 2);
     EXPECT_TRUE(prompt.password.IsEmpty());
 }
@@ -96,7 +97,8 @@ TEST_P(PromptCaptionTest, ShowsTheRightCaption) {
                           shown = DialogDriver::Title(w);
                           if (c.language) {
                               EXPECT_EQ(DialogDriver::Text(w, IDOK), "&OK");
-                              EXPECT_EQ(DialogDriver::Text(w, IDC_SIGN_PASSWORD_LABEL), "Signature\nPassword");
+                              EXPECT_EQ(DialogDriver::Text(w, IDC_SIGN_PASSWORD_LABEL),
+                                        "Signature\nPassword");
                               d.Screenshot(w, std::string("sign_password_") + c.name);
                           }
                           d.Click(w, IDCANCEL);
@@ -163,8 +165,9 @@ TEST_F(PromptTest, CapsLockNoticeInEnglish) {
                       [](DialogDriver& d) {
                           HWND notice = d.WaitForDialog("Caps Lock is on", 3000);
                           HWND w = d.WaitForDialog("Enter Password");
-                          EXPECT_NE(DialogDriver::Text(notice, IDC_CAPS_TEXT).find("You should press Caps Lock"),
-                                    std::string::npos);
+                          EXPECT_NE(
+                              DialogDriver::Text(notice, IDC_CAPS_TEXT).find("You should press Caps Lock"),
+                              std::string::npos);
                           d.Screenshot(notice, "caps_lock_en");
                           d.Click(w, IDCANCEL);
                       });
@@ -177,16 +180,17 @@ TEST_F(PromptTest, CapsLockNoticeInEnglish) {
 
 TEST_F(PromptTest, MediaPinTakesAnyNonEmptyTextOfAtMostEightCharacters) {
     CGetCardPin prompt(nullptr);
-    const INT_PTR result = DialogDriver::Run([&] { return prompt.DoModal(); },
-                                             [](DialogDriver& d) {
-                                                 HWND w = d.WaitForDialog("스마트카드/스마트키 비밀번호(PIN) 입력");
-                                                 d.Type(w, IDC_PIN_EDIT, "123456789");
-                                                 EXPECT_EQ(DialogDriver::Text(w, IDC_PIN_EDIT), "12345678");
-                                                 ::SetDlgItemTextA(w, IDC_PIN_EDIT, "");
-                                                 d.Type(w, IDC_PIN_EDIT, "abc");
-                                                 d.Screenshot(w, "media_pin_ko");
-                                                 d.Click(w, IDOK);
-                                             });
+    const INT_PTR result =
+        DialogDriver::Run([&] { return prompt.DoModal(); },
+                          [](DialogDriver& d) {
+                              HWND w = d.WaitForDialog("스마트카드/스마트키 비밀번호(PIN) 입력");
+                              d.Type(w, IDC_PIN_EDIT, "123456789");
+                              EXPECT_EQ(DialogDriver::Text(w, IDC_PIN_EDIT), "12345678");
+                              ::SetDlgItemTextA(w, IDC_PIN_EDIT, "");
+                              d.Type(w, IDC_PIN_EDIT, "abc");
+                              d.Screenshot(w, "media_pin_ko");
+                              d.Click(w, IDOK);
+                          });
     EXPECT_EQ(result, 1);
     EXPECT_STREQ(ui::TextOf(prompt.pin), "abc");
 }
@@ -199,7 +203,8 @@ TEST_F(PromptTest, EmptyMediaPinIsRefusedWithAMessage) {
         const INT_PTR result = DialogDriver::Run(
             [&] { return prompt.DoModal(); },
             [&](DialogDriver& d) {
-                HWND w = d.WaitForDialog(language ? " HSM-Token Media Authentication" : " 표준보안매체 비밀번호(PIN) 입력");
+                HWND w = d.WaitForDialog(language ? " HSM-Token Media Authentication"
+                                                  : " 표준보안매체 비밀번호(PIN) 입력");
                 d.Click(w, IDOK);
                 HWND box = d.WaitForMessageBox(language ? "Password sequence is consist of 1~8 digits"
                                                         : "1~8자리의 비밀번호를 입력하십시오.");
@@ -221,7 +226,8 @@ TEST_F(PromptTest, MediaPinInEnglish) {
     DialogDriver::Run([&] { return prompt.DoModal(); },
                       [](DialogDriver& d) {
                           HWND w = d.WaitForDialog(" SMARTCARD/SMARTKEY PIN Password");
-                          EXPECT_EQ(DialogDriver::Text(w, IDC_PIN_HINT), "Maximum is 8 digits (is not signature password)");
+                          EXPECT_EQ(DialogDriver::Text(w, IDC_PIN_HINT),
+                                    "Maximum is 8 digits (is not signature password)");
                           EXPECT_EQ(DialogDriver::Text(w, IDC_PIN_LABEL), "Media auth. code : ");
                           EXPECT_EQ(DialogDriver::Text(w, IDCANCEL), "&Cancle");
                           d.Screenshot(w, "media_pin_en");

@@ -35,9 +35,11 @@ void CopyTo(const std::string& folder, const char* file, bool lean) {
     installed.push_back(target);
 }
 
-void SetRegistryText(HKEY root, const char* path, const char* name, const std::string& value, REGSAM extra = 0) {
+void SetRegistryText(HKEY root, const char* path, const char* name, const std::string& value,
+                     REGSAM extra = 0) {
     HKEY key = nullptr;
-    ASSERT_EQ(::RegCreateKeyExA(root, path, 0, nullptr, 0, KEY_WRITE | extra, nullptr, &key, nullptr), 0) << path;
+    ASSERT_EQ(::RegCreateKeyExA(root, path, 0, nullptr, 0, KEY_WRITE | extra, nullptr, &key, nullptr), 0)
+        << path;
     ::RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
                      static_cast<DWORD>(value.size() + 1));
     ::RegCloseKey(key);
@@ -104,7 +106,8 @@ void InstallKit(int kit, bool lean) {
     case 4: {
         CopyTo(KitScratch() + "\\kit4", "kit4module.dll", lean);
         char key[64];
-        std::snprintf(key, sizeof key, "Software\\Techous\\AKLNET\\CLS\\%d", ui::Settings().keySaferParameter);
+        std::snprintf(key, sizeof key, "Software\\Techous\\AKLNET\\CLS\\%d",
+                      ui::Settings().keySaferParameter);
         SetRegistryText(HKEY_CURRENT_USER, key, "FileName", KitScratch() + "\\kit4\\kit4module.dll");
         break;
     }
@@ -131,8 +134,18 @@ void FailKitAt(const char* points) {
     ::SetEnvironmentVariableA("KEYSAFER_FAIL", points && *points ? points : nullptr);
 }
 
-unsigned GdiObjects() {
-    return ::GetGuiResources(::GetCurrentProcess(), GR_GDIOBJECTS);
+unsigned FreeGdiSlots() {
+    // Fill the process's GDI handle table, then empty it again: what fitted
+    // is what nobody holds. Works where the platform keeps no object count.
+    std::vector<HBRUSH> brushes;
+    brushes.reserve(70000);
+    while (brushes.size() < 70000) {
+        HBRUSH b = ::CreateSolidBrush(RGB(1, 2, 3));
+        if (!b) break;
+        brushes.push_back(b);
+    }
+    for (HBRUSH b : brushes) ::DeleteObject(b);
+    return static_cast<unsigned>(brushes.size());
 }
 
 void DialogTest::SetUp() {

@@ -29,7 +29,8 @@ void UninstallKits();
 // The stand-in's failure points for the next calls ("" none).
 void FailKitAt(const char* points);
 
-// Counts of GDI and USER objects of this process (0 when unknown).
-unsigned GdiObjects();
+// How many more GDI objects this process could make now; a leak makes it
+// smaller.
+unsigned FreeGdiSlots();
 
 } // namespace tarvo::test
