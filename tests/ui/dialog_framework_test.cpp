@@ -134,7 +134,7 @@ TEST_F(FrameworkTest, OnlyTheTopmostOfTwoDialogsMayCloseAndTheUpperOneSaysSo) {
 }
 
 TEST_F(FrameworkTest, PerThreadModeOwnsDialogsByTheRegisteredHostAndForgetsDeadHosts) {
-    ui::Settings().modalMode = 1;
+    Settings.modalMode = 1;
     EXPECT_EQ(ThreadParentWindows().AddThreadWindow(nullptr), 0);
     HWND host = MakeHostWindow("PerThreadHost");
     ASSERT_EQ(ThreadParentWindows().AddThreadWindow(host), 1);
@@ -210,15 +210,17 @@ TEST_F(FrameworkTest, EnglishPropertySheetButtons) {
                       });
 }
 
+void PressCapsLock() {
+    INPUT keys[2] = {};
+    keys[0].type = keys[1].type = INPUT_KEYBOARD;
+    keys[0].ki.wVk = keys[1].ki.wVk = VK_CAPITAL;
+    keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    ::SendInput(2, keys, sizeof(INPUT));
+}
+
 TEST_F(FrameworkTest, CapsLockKeyShowsOneNoticeAndASecondPressRemovesIt) {
+    const auto press = PressCapsLock;
     CApiSignPasswd prompt(nullptr);
-    const auto press = [] {
-        INPUT keys[2] = {};
-        keys[0].type = keys[1].type = INPUT_KEYBOARD;
-        keys[0].ki.wVk = keys[1].ki.wVk = VK_CAPITAL;
-        keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
-        ::SendInput(2, keys, sizeof(INPUT));
-    };
     DialogDriver::Run([&] { return prompt.DoModal(); },
                       [&](DialogDriver& d) {
                           HWND w = d.WaitForDialog(kPasswordTitle);
@@ -235,6 +237,32 @@ TEST_F(FrameworkTest, CapsLockKeyShowsOneNoticeAndASecondPressRemovesIt) {
                           d.Click(w, IDCANCEL);
                       });
     EXPECT_EQ(CapsLockNotice, nullptr);
+}
+
+TEST_F(FrameworkTest, CapsLockNoticeTakesItsObjectsWithItEachTime) {
+    BYTE keys[256] = {};
+    ::GetKeyboardState(keys);
+    keys[VK_CAPITAL] = 1;
+    ASSERT_TRUE(::SetKeyboardState(keys));
+    HWND host = ::CreateWindowExA(0, "STATIC", "host", WS_POPUP | WS_VISIBLE, 300, 300, 200, 100, nullptr,
+                                  nullptr, nullptr, nullptr);
+    const CapsLockPlacement placement{25, -60, host};
+    const auto cycle = [&] {
+        UpdateCapsLockNotice(host, false, placement);
+        ASSERT_NE(CapsLockNotice, nullptr);
+        MSG m;
+        while (::PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageA(&m);
+        UpdateCapsLockNotice(host, true, placement);
+        EXPECT_EQ(CapsLockNotice, nullptr);
+    };
+    cycle(); // what the platform caches on first use is not the notice's
+    const unsigned before = FreeGdiSlots();
+    for (int i = 0; i < 10; ++i) cycle();
+    EXPECT_EQ(FreeGdiSlots(), before);
+    keys[VK_CAPITAL] = 0;
+    ::SetKeyboardState(keys);
+    ::KillTimer(host, kCapsHideTimer);
+    ::DestroyWindow(host);
 }
 
 LRESULT CALLBACK WhiteWindow(HWND w, UINT m, WPARAM wp, LPARAM lp) {
@@ -300,6 +328,33 @@ TEST_F(FrameworkTest, ObjectsKeptByADialogAreDeletedWithIt) {
         EXPECT_NE(::GetObjectType(brush), 0u) << "still the dialog's while the object lives";
     }
     EXPECT_EQ(::GetObjectType(brush), 0u);
+}
+
+TEST_F(FrameworkTest, DialogsLeaveNoGdiObjectBehindWhenTheyGo) {
+    // Once, so that what the platform caches on first use is not counted.
+    const auto openAndClose = [] {
+        CApiSignPasswd prompt(nullptr);
+        CGetCardPin pin(nullptr);
+        for (CDialogSet* dialog : {static_cast<CDialogSet*>(&prompt), static_cast<CDialogSet*>(&pin)})
+            DialogDriver::Run([&] { return dialog->DoModal(); },
+                              [](DialogDriver& d) {
+                                  HWND w = d.WaitForDialog("");
+                                  ::RedrawWindow(w, nullptr, nullptr,
+                                                 RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+                                  d.Click(w, IDCANCEL);
+                              });
+    };
+    openAndClose();
+    const unsigned before = FreeGdiSlots();
+    for (int i = 0; i < 5; ++i) openAndClose();
+    EXPECT_EQ(FreeGdiSlots(), before);
+}
+
+TEST_F(FrameworkTest, MissingTemplateGivesMinusOneAndTouchesNoStack) {
+    CDialogSet missing(9999, nullptr);
+    EXPECT_EQ(missing.DoModal(), -1);
+    EXPECT_EQ(ModalWindowStack().Top(), nullptr);
+    EXPECT_EQ(missing.window(), nullptr);
 }
 
 // The driver itself: a window the script did not wait for fails the test.

@@ -44,10 +44,10 @@ class KitPromptTest : public DialogTest, public ::testing::WithParamInterface<Ki
 
 TEST_P(KitPromptTest, ProtectsReadsThroughTheKitAndReleases) {
     const KitCase& c = GetParam();
-    ui::Settings().keySaferKit = c.kit;
-    ui::Settings().keySaferParameter = c.parameter;
+    Settings.keySaferKit = c.kit;
+    Settings.keySaferParameter = c.parameter;
     // Kit 1 looks in the kit folder first; this one does not hold it.
-    ui::Settings().keySaferFolder = KitScratch() + "\\empty";
+    Settings.keySaferFolder.Assign((KitScratch() + "\\empty").c_str());
     InstallKit(c.kit);
     CApiSignPasswd prompt(nullptr);
     prompt.caption.Assign("호출자 제목");
@@ -132,7 +132,7 @@ class KitFallbackTest : public DialogTest, public ::testing::WithParamInterface<
 
 TEST_P(KitFallbackTest, DialogGoesOnWithTheRightText) {
     const FallbackCase& c = GetParam();
-    ui::Settings().keySaferKit = c.kit;
+    Settings.keySaferKit = c.kit;
     if (c.install) InstallKit(c.kit, c.lean);
     FailKitAt(c.fail);
     CApiSignPasswd prompt(nullptr);
@@ -186,7 +186,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<FallbackCase>& info) { return std::string(info.param.name); });
 
 TEST_F(DialogTest, Kit3ProtectionMessageNamesTheEditAndTheResultOnce) {
-    ui::Settings().keySaferKit = 3;
+    Settings.keySaferKit = 3;
     InstallKit(3);
     FailKitAt("protect");
     CApiSignPasswd prompt(nullptr);
@@ -209,7 +209,7 @@ TEST_F(DialogTest, Kit3ProtectionMessageNamesTheEditAndTheResultOnce) {
 }
 
 TEST_F(DialogTest, Kit6UnmapFailureShowsItsMessageAndTheEmptyTextIsRefused) {
-    ui::Settings().keySaferKit = 6;
+    Settings.keySaferKit = 6;
     InstallKit(6);
     FailKitAt("unmap");
     CApiSignPasswd prompt(nullptr);
@@ -232,7 +232,7 @@ TEST_F(DialogTest, Kit6UnmapFailureShowsItsMessageAndTheEmptyTextIsRefused) {
 
 // Kit 7 with the three edits of the password change, driven on plain edits.
 TEST_F(DialogTest, Kit7HandsTextsBackInRegistrationOrderCutTo32Bytes) {
-    ui::Settings().keySaferKit = 7;
+    Settings.keySaferKit = 7;
     InstallKit(7);
     HWND host =
         ::CreateWindowExA(0, "STATIC", "host", WS_POPUP, 0, 0, 300, 100, nullptr, nullptr, nullptr, nullptr);

@@ -86,7 +86,7 @@ class PromptCaptionTest : public DialogTest, public ::testing::WithParamInterfac
 TEST_P(PromptCaptionTest, ShowsTheRightCaption) {
     const CaptionCase& c = GetParam();
     SetCurrentLanguage(c.language);
-    ui::Settings().keySaferKit = c.kit;
+    Settings.keySaferKit = c.kit;
     if (c.kit) InstallKit(c.kit);
     CApiSignPasswd prompt(nullptr);
     if (c.callerCaption) prompt.caption.Assign(c.callerCaption);

@@ -106,8 +106,7 @@ void InstallKit(int kit, bool lean) {
     case 4: {
         CopyTo(KitScratch() + "\\kit4", "kit4module.dll", lean);
         char key[64];
-        std::snprintf(key, sizeof key, "Software\\Techous\\AKLNET\\CLS\\%d",
-                      ui::Settings().keySaferParameter);
+        std::snprintf(key, sizeof key, "Software\\Techous\\AKLNET\\CLS\\%d", Settings.keySaferParameter);
         SetRegistryText(HKEY_CURRENT_USER, key, "FileName", KitScratch() + "\\kit4\\kit4module.dll");
         break;
     }
@@ -148,9 +147,17 @@ unsigned FreeGdiSlots() {
     return static_cast<unsigned>(brushes.size());
 }
 
+void ResetDialogSettings() {
+    SetCurrentLanguage(0);
+    Settings.keySaferKit = 0;
+    Settings.keySaferParameter = 0;
+    Settings.keySaferFolder.Assign(nullptr);
+    Settings.modalMode = 0;
+}
+
 void DialogTest::SetUp() {
     SetCurrentLanguage(0);
-    ui::Settings() = ui::DialogSettings{};
+    ResetDialogSettings();
     MakeFolders(KitScratch() + "\\search");
     // Kits found "by the system search" are found here.
     ::SetDllDirectoryA((KitScratch() + "\\search").c_str());
@@ -163,7 +170,7 @@ void DialogTest::TearDown() {
     UninstallKits();
     FailKitAt("");
     SetCurrentLanguage(0);
-    ui::Settings() = ui::DialogSettings{};
+    ResetDialogSettings();
 }
 
 } // namespace tarvo::test

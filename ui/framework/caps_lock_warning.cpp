@@ -60,6 +60,7 @@ CCapsLockWarning::CCapsLockWarning(HWND parent) : CDialogSet(IDD_CAPS_LOCK_WARNI
 
 INT_PTR CCapsLockWarning::OnInitDialog(HWND window, WPARAM wParam, LPARAM lParam) {
     CDialogSet::OnInitDialog(window, wParam, lParam);
+    SetPicture(IDC_CAPS_PICTURE, IDB_CAPS_LOCK);
     SetItemText(window, IDC_CAPS_TEXT, Pick(kCapsText));
     ::SetWindowTextA(window, Pick(kCapsCaption));
     return 0;

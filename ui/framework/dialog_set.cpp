@@ -178,6 +178,14 @@ int CDialogSet::DestroyWindow() {
     return 1;
 }
 
+void CDialogSet::SetPicture(int controlId, WORD bitmapId) {
+    auto bitmap = KeepGdiObject(static_cast<HBITMAP>(
+        ::LoadImageA(ui::DialogModule(), MAKEINTRESOURCEA(bitmapId), IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR)));
+    if (bitmap)
+        ::SendDlgItemMessageA(window_, controlId, STM_SETIMAGE, IMAGE_BITMAP,
+                              reinterpret_cast<LPARAM>(bitmap));
+}
+
 INT_PTR CDialogSet::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
     const int x = static_cast<int>(LOWORD(lParam));
     const int y = static_cast<int>(HIWORD(lParam));

@@ -79,6 +79,8 @@ protected:
         if (object) ownedGdi_.push_back(reinterpret_cast<HGDIOBJ>(object));
         return object;
     }
+    // Shows a bitmap of the module in a picture static; the dialog owns it.
+    void SetPicture(int controlId, WORD bitmapId);
     // Dispatches one message to the virtual operations; 0 when not handled.
     INT_PTR Dispatch(UINT message, WPARAM wParam, LPARAM lParam);
 

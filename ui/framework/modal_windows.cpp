@@ -10,7 +10,7 @@ PtrStack& ModalWindowStack() {
 }
 
 bool PerThreadModalMode() {
-    return ui::Settings().modalMode != 0;
+    return Settings.modalMode != 0;
 }
 
 ThreadParentWindowManager::ThreadParentWindowManager() {
@@ -114,6 +114,10 @@ HWND ThreadParentWindowManager::GetParentWindow() {
 ThreadParentWindowManager& ThreadParentWindows() {
     static ThreadParentWindowManager manager;
     return manager;
+}
+
+int RegisterThreadHostWindow(HWND window) {
+    return ThreadParentWindows().AddThreadWindow(window);
 }
 
 void PushModalWindow(HWND window) {

@@ -49,6 +49,11 @@ private:
 
 ThreadParentWindowManager& ThreadParentWindows();
 
+// Registers the calling thread's host window for the per-thread mode (the
+// modal-mode setting's export): 1 when a record was added, 0 when the window
+// has no owning thread.
+int RegisterThreadHostWindow(HWND window);
+
 // Pushes or pops a modal dialog's window on the stack of the current mode.
 void PushModalWindow(HWND window);
 void PopModalWindow();

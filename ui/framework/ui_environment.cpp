@@ -1,18 +1,6 @@
 #include "ui/framework/ui_environment.h"
 
-#include "foundation/secret.h"
-
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <new>
-
 namespace tarvo::ui {
-
-DialogSettings& Settings() {
-    static DialogSettings settings;
-    return settings;
-}
 
 HINSTANCE DialogModule() {
     static HINSTANCE module = [] {
@@ -23,16 +11,6 @@ HINSTANCE DialogModule() {
         return m;
     }();
     return module;
-}
-
-bool IsVistaOrLater() {
-    OSVERSIONINFOA info{};
-    info.dwOSVersionInfoSize = sizeof info;
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-    if (!::GetVersionExA(&info)) return false;
-#pragma GCC diagnostic pop
-    return info.dwPlatformId == VER_PLATFORM_WIN32_NT && info.dwMajorVersion >= 6;
 }
 
 bool IsWindows64() {

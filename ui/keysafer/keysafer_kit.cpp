@@ -108,12 +108,12 @@ bool BindKit1(HMODULE m, const KitDialogProfile&) {
     auto& e = S().entry;
     const bool ok = Bind(m, "kdfAddEditCtrl", e.kdfAddEditCtrl) & Bind(m, "kdfFree", e.kdfFree) &
                     Bind(m, "kdfInitialize", e.kdfInitialize) & Bind(m, "kdfGetPassword", e.kdfGetPassword);
-    if (ui::Settings().keySaferParameter > 0) Bind(m, "kdfApiOption", e.kdfApiOption);
+    if (Settings.keySaferParameter > 0) Bind(m, "kdfApiOption", e.kdfApiOption);
     return ok;
 }
 bool InitKit1(KitAttachment& a, const KitDialogProfile&) {
     auto& e = S().entry;
-    const int parameter = ui::Settings().keySaferParameter;
+    const int parameter = Settings.keySaferParameter;
     if (parameter > 0 && e.kdfApiOption) e.kdfApiOption(parameter);
     return e.kdfInitialize(a.dialog) != 0;
 }
@@ -446,7 +446,7 @@ void KeySaferKit::AttachKeySaferKit(HWND dialog, const HWND* edits, int count) {
     a_.editCount = count < 0 ? 0 : (count > kMaxEdits ? kMaxEdits : count);
     for (int i = 0; i < a_.editCount; ++i) a_.edits[i] = edits[i];
 
-    const int kit = ui::Settings().keySaferKit;
+    const int kit = Settings.keySaferKit;
     const KitOps* ops = FindKit(kit);
     if (!ops || !(profile_.servedKits & (1u << kit))) return;
     a_.activeKit = kit;

@@ -31,10 +31,11 @@ void ReadRegistryText(HKEY root, const char* path, const char* name, REGSAM acce
 
 // Kits 1 and 5: the kit folder when set, then the system search.
 HMODULE LoadFromKitFolder(const char* file) {
-    const std::string& folder = ui::Settings().keySaferFolder;
-    if (!folder.empty()) {
+    const CAnsiString& folder = Settings.keySaferFolder;
+    if (!folder.IsEmpty()) {
         char path[MAX_PATH];
-        if (std::snprintf(path, sizeof path, "%s\\%s", folder.c_str(), file) < static_cast<int>(sizeof path))
+        if (std::snprintf(path, sizeof path, "%s\\%s", folder.GetBuffer(), file) <
+            static_cast<int>(sizeof path))
             if (HMODULE m = ::LoadLibraryA(path)) return m;
     }
     return ::LoadLibraryA(file);
@@ -93,7 +94,7 @@ HMODULE LoadKitModule(int kit) {
         return LoadFromInstallPath(kKit9InstallKey, KEY_READ | KEY_WOW64_64KEY, "%s\\%s%s", "stsdk.dll", "");
     case kKit4: {
         char key[64];
-        std::snprintf(key, sizeof key, kKit4ModuleKey, ui::Settings().keySaferParameter);
+        std::snprintf(key, sizeof key, kKit4ModuleKey, Settings.keySaferParameter);
         char file[MAX_PATH];
         ReadRegistryText(HKEY_CURRENT_USER, key, "FileName", KEY_READ, file);
         return file[0] ? ::LoadLibraryA(file) : nullptr;

@@ -47,6 +47,7 @@ INT_PTR CApiSignPasswd::OnInitDialog(HWND window, WPARAM wParam, LPARAM lParam) 
     kit_.AttachKeySaferKit(window, &edit_, 1);
     CDialogSet::OnInitDialog(window, wParam, lParam);
 
+    SetPicture(IDC_SIGN_PASSWORD_PICTURE, IDB_SIGN_PASSWORD);
     HookPasswordEdit(edit_);
     ::SendMessageA(edit_, EM_LIMITTEXT, kMaxLength, 0);
     if (!ui::IsVistaOrLater()) {
