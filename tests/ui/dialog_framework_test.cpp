@@ -240,10 +240,7 @@ TEST_F(FrameworkTest, CapsLockKeyShowsOneNoticeAndASecondPressRemovesIt) {
 }
 
 TEST_F(FrameworkTest, CapsLockNoticeTakesItsObjectsWithItEachTime) {
-    BYTE keys[256] = {};
-    ::GetKeyboardState(keys);
-    keys[VK_CAPITAL] = 1;
-    ASSERT_TRUE(::SetKeyboardState(keys));
+    CapsLockOn capsLock;
     HWND host = ::CreateWindowExA(0, "STATIC", "host", WS_POPUP | WS_VISIBLE, 300, 300, 200, 100, nullptr,
                                   nullptr, nullptr, nullptr);
     const CapsLockPlacement placement{25, -60, host};
@@ -259,8 +256,6 @@ TEST_F(FrameworkTest, CapsLockNoticeTakesItsObjectsWithItEachTime) {
     const unsigned before = FreeGdiSlots();
     for (int i = 0; i < 10; ++i) cycle();
     EXPECT_EQ(FreeGdiSlots(), before);
-    keys[VK_CAPITAL] = 0;
-    ::SetKeyboardState(keys);
     ::KillTimer(host, kCapsHideTimer);
     ::DestroyWindow(host);
 }

@@ -36,7 +36,8 @@ TEST_F(DialogTest, ModalModeRegistersTheHostWindow) {
     LoadedLibrary library;
     auto modal = library.Get<ModalMode>("tv_if_DialogModalMode");
     ASSERT_NE(modal, nullptr);
-    HWND host = ::CreateWindowExA(0, "STATIC", "host", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    HWND host =
+        ::CreateWindowExA(0, "STATIC", "host", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
     EXPECT_EQ(modal(host), 1);
     EXPECT_EQ(modal(nullptr), 0);
     ::DestroyWindow(host);

@@ -19,41 +19,44 @@ constexpr char kPasswordTitle[] = "인증서(전자서명) 비밀번호 입력";
 
 using PromptTest = DialogTest;
 
-TEST_F(PromptTest, PasswordIsAcceptedFromTheEighthCharacterAndReturned) {
-    CApiSignPasswd prompt(nullptr);
-    const INT_PTR result = DialogDriver::Run([&] { return prompt.DoModal(); },
-                                             [](DialogDriver& d) {
-                                                 HWND w = d.WaitForDialog(kPasswordTitle);
-                                                 EXPECT_FALSE(DialogDriver::IsEnabled(w, IDOK));
-                                                 d.Type(w, IDC_SIGN_PASSWORD_EDIT, "abcdefg");
-                                                 EXPECT_FALSE(DialogDriver::IsEnabled(w, IDOK));
-                                                 d.Type(w, IDC_SIGN_PASSWORD_EDIT, "h");
-                                                 EXPECT_TRUE(DialogDriver::IsEnabled(w, IDOK));
-                                                 d.Screenshot(w, "sign_password_ko");
-                                                 d.Click(w, IDOK);
-                                             });
-    EXPECT_EQ(result, 1);
-    EXPECT_STREQ(ui::TextOf(prompt.password), "abcdefgh");
-}
+// OK comes alive at the shortest accepted length, and the text comes back.
+struct LengthCase {
+    const char* name;
+    int pinMode;
+    const char* title;
+    const char* label;
+    const char* accepted; // one character more than the longest refused text
+};
+class PromptLengthTest : public DialogTest, public ::testing::WithParamInterface<LengthCase> {};
 
-TEST_F(PromptTest, PinModeAcceptsSixCharactersAndTakesTheTokenWording) {
+TEST_P(PromptLengthTest, AcceptsFromTheShortestLengthAndReturnsTheText) {
+    const LengthCase& c = GetParam();
     CApiSignPasswd prompt(nullptr);
-    prompt.SetPinMode(1);
+    prompt.SetPinMode(c.pinMode);
+    const std::string accepted = c.accepted;
     const INT_PTR result =
         DialogDriver::Run([&] { return prompt.DoModal(); },
-                          [](DialogDriver& d) {
-                              HWND w = d.WaitForDialog("보안토큰(HSM) 비밀번호 입력");
-                              EXPECT_EQ(DialogDriver::Text(w, IDC_SIGN_PASSWORD_LABEL), "보안토큰\n비밀번호");
-                              d.Type(w, IDC_SIGN_PASSWORD_EDIT, "12345");
+                          [&](DialogDriver& d) {
+                              HWND w = d.WaitForDialog(c.title);
+                              EXPECT_EQ(DialogDriver::Text(w, IDC_SIGN_PASSWORD_LABEL), c.label);
                               EXPECT_FALSE(DialogDriver::IsEnabled(w, IDOK));
-                              d.Type(w, IDC_SIGN_PASSWORD_EDIT, "6");
+                              d.Type(w, IDC_SIGN_PASSWORD_EDIT, accepted.substr(0, accepted.size() - 1));
+                              EXPECT_FALSE(DialogDriver::IsEnabled(w, IDOK));
+                              d.Type(w, IDC_SIGN_PASSWORD_EDIT, accepted.substr(accepted.size() - 1));
                               EXPECT_TRUE(DialogDriver::IsEnabled(w, IDOK));
-                              d.Screenshot(w, "token_pin_ko");
+                              d.Screenshot(w, std::string(c.name) + "_ko");
                               d.Click(w, IDOK);
                           });
     EXPECT_EQ(result, 1);
-    EXPECT_STREQ(ui::TextOf(prompt.password), "123456");
+    EXPECT_EQ(ui::TextOf(prompt.password), accepted);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, PromptLengthTest,
+    ::testing::Values(LengthCase{"sign_password", 0, kPasswordTitle, "인증서\n비밀번호", "abcdefgh"},
+                      LengthCase{"token_pin", 1, "보안토큰(HSM) 비밀번호 입력", "보안토큰\n비밀번호",
+                                 "123456"}),
+    [](const ::testing::TestParamInfo<LengthCase>& info) { return std::string(info.param.name); });
 
 TEST_F(PromptTest, TooShortTextIsRefusedSilentlyAndLongTextIsCutByTheEdit) {
     CApiSignPasswd prompt(nullptr);
@@ -131,10 +134,7 @@ TEST_F(PromptTest, EnglishPinModeWording) {
 }
 
 TEST_F(PromptTest, CapsLockOnAtOpeningShowsTheNoticeAtItsOffsetForThreeSeconds) {
-    BYTE keys[256] = {};
-    ::GetKeyboardState(keys);
-    keys[VK_CAPITAL] = 1;
-    ASSERT_TRUE(::SetKeyboardState(keys));
+    CapsLockOn capsLock;
     CApiSignPasswd prompt(nullptr);
     DialogDriver::Run([&] { return prompt.DoModal(); },
                       [](DialogDriver& d) {
@@ -149,17 +149,12 @@ TEST_F(PromptTest, CapsLockOnAtOpeningShowsTheNoticeAtItsOffsetForThreeSeconds) 
                           d.WaitGone(notice, 4500);
                           d.Click(w, IDCANCEL);
                       });
-    keys[VK_CAPITAL] = 0;
-    ::SetKeyboardState(keys);
     EXPECT_EQ(CapsLockNotice, nullptr);
 }
 
 TEST_F(PromptTest, CapsLockNoticeInEnglish) {
     SetCurrentLanguage(1);
-    BYTE keys[256] = {};
-    ::GetKeyboardState(keys);
-    keys[VK_CAPITAL] = 1;
-    ASSERT_TRUE(::SetKeyboardState(keys));
+    CapsLockOn capsLock;
     CApiSignPasswd prompt(nullptr);
     DialogDriver::Run([&] { return prompt.DoModal(); },
                       [](DialogDriver& d) {
@@ -171,8 +166,6 @@ TEST_F(PromptTest, CapsLockNoticeInEnglish) {
                           d.Screenshot(notice, "caps_lock_en");
                           d.Click(w, IDCANCEL);
                       });
-    keys[VK_CAPITAL] = 0;
-    ::SetKeyboardState(keys);
     EXPECT_EQ(CapsLockNotice, nullptr);
 }
 

@@ -29,6 +29,23 @@ void UninstallKits();
 // The stand-in's failure points for the next calls ("" none).
 void FailKitAt(const char* points);
 
+// Caps Lock toggled on for the calling thread while it lives.
+class CapsLockOn {
+public:
+    CapsLockOn() { Set(1); }
+    ~CapsLockOn() { Set(0); }
+    CapsLockOn(const CapsLockOn&) = delete;
+    CapsLockOn& operator=(const CapsLockOn&) = delete;
+
+private:
+    static void Set(BYTE state) {
+        BYTE keys[256] = {};
+        ::GetKeyboardState(keys);
+        keys[VK_CAPITAL] = state;
+        ::SetKeyboardState(keys);
+    }
+};
+
 // How many more GDI objects this process could make now; a leak makes it
 // smaller.
 unsigned FreeGdiSlots();
