@@ -100,7 +100,8 @@ void CAnsiString::MakeLower() {
 }
 
 void CAnsiString::MakeUpper() {
-    for (char* p = buffer_; p && *p; ++p) *p = static_cast<char>(AsciiToUpper(static_cast<unsigned char>(*p)));
+    for (char* p = buffer_; p && *p; ++p)
+        *p = static_cast<char>(AsciiToUpper(static_cast<unsigned char>(*p)));
 }
 
 void CAnsiString::Replace(char from, char to) {

@@ -56,8 +56,8 @@ LONG RegOpenKeyUnder(HKEY* key, HKEY root, const char* path, const char* subkey)
     }
     if (subkey && *subkey) full += '\\', full += subkey;
     HKEY opened = nullptr;
-    const LONG result = ::RegCreateKeyExA(root, full.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
-                                          nullptr, &opened, nullptr);
+    const LONG result = ::RegCreateKeyExA(root, full.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                                          KEY_ALL_ACCESS, nullptr, &opened, nullptr);
     if (result == ERROR_SUCCESS) *key = opened;
     return result;
 }

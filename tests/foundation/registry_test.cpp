@@ -41,7 +41,9 @@ protected:
     void Raw(const char* name, DWORD type, const void* data, DWORD size) {
         ASSERT_EQ(::RegSetValueExA(key_, name, 0, type, static_cast<const BYTE*>(data), size), ERROR_SUCCESS);
     }
-    bool Has(const char* name) { return ::RegQueryValueExA(key_, name, nullptr, nullptr, nullptr, nullptr) == 0; }
+    bool Has(const char* name) {
+        return ::RegQueryValueExA(key_, name, nullptr, nullptr, nullptr, nullptr) == 0;
+    }
     HKEY key_ = nullptr;
 };
 
@@ -70,7 +72,8 @@ TEST_F(Registry, RedirectFollowsWindowsVersionAndExactWord) {
         }
     }
     if (GetOsFamily() == 1) {
-        EXPECT_TRUE(ValueExists("Software\\AppDataLow\\Kestrelia\\Configuration\\pkiclient", "RedirectProbe"));
+        EXPECT_TRUE(
+            ValueExists("Software\\AppDataLow\\Kestrelia\\Configuration\\pkiclient", "RedirectProbe"));
     }
 }
 
@@ -183,7 +186,9 @@ protected:
         std::ifstream in(logPath_, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
-    bool Has(const char* name) { return ::RegQueryValueExA(key_, name, nullptr, nullptr, nullptr, nullptr) == 0; }
+    bool Has(const char* name) {
+        return ::RegQueryValueExA(key_, name, nullptr, nullptr, nullptr, nullptr) == 0;
+    }
     DWORD Dword(const char* name) {
         DWORD v = 0, size = sizeof v;
         ::RegQueryValueExA(key_, name, nullptr, nullptr, reinterpret_cast<BYTE*>(&v), &size);

@@ -70,9 +70,9 @@ TEST(CAnsiString, Orders) {
         int plain;
     };
     const Case cases[] = {
-        {"b", "aa", 1, 0},       {"aa", "b", 0, 1},        {"ab", "abc", 1, 1}, {"abc", "abc", 0, 0},
-        {nullptr, nullptr, 0, 0}, {nullptr, "", 1, 1},      {"a", nullptr, 0, 0},
-        {"\x7f", "\x80", 1, 1}, // unsigned bytes: 0x80 sorts after 0x7f
+        {"b", "aa", 1, 0},    {"aa", "b", 0, 1},        {"ab", "abc", 1, 1},
+        {"abc", "abc", 0, 0}, {nullptr, nullptr, 0, 0}, {nullptr, "", 1, 1},
+        {"a", nullptr, 0, 0}, {"\x7f", "\x80", 1, 1}, // unsigned bytes: 0x80 sorts after 0x7f
     };
     for (const Case& c : cases) {
         CAnsiString left(c.left);
