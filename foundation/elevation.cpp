@@ -108,7 +108,8 @@ int GetCoFileInterface() {
     if (!g_comInitialised.IsSet()) {
         const HRESULT init = ::CoInitialize(nullptr);
         if (FAILED(init)) {
-            Log(kCompStorage, "CoInitialize error [%d] [%X] == 0  ", static_cast<int>(init), static_cast<unsigned>(init));
+            Log(kCompStorage, "CoInitialize error [%d] [%X] == 0  ", static_cast<int>(init),
+                static_cast<unsigned>(init));
             return 0;
         }
         Log(kCompStorage, "CoInitialize success [%X] == 0  ", static_cast<unsigned>(::GetCurrentThreadId()));
@@ -118,7 +119,8 @@ int GetCoFileInterface() {
 
     HRESULT lookup;
     if (!LookUpHelperClass(&lookup)) {
-        Log(kCompStorage, "Com Object registry information is not exist [%X] == 0  ", static_cast<unsigned>(lookup));
+        Log(kCompStorage, "Com Object registry information is not exist [%X] == 0  ",
+            static_cast<unsigned>(lookup));
         if (RegisterElevationServer() != 0) return 0;
         ::Sleep(kLookupRetryMs);
         if (!LookUpHelperClass(&lookup)) {
@@ -141,7 +143,8 @@ int GetCoFileInterface() {
                 Log(kCompStorage, " CoCreateInstanceAsAdmin try after TARVOTM SUCCESS  ");
                 return 1;
             }
-            Log(kCompStorage, "CoCreateInstanceAsAdmin error retry two  [%X] == 0  ", static_cast<unsigned>(g_activation));
+            Log(kCompStorage, "CoCreateInstanceAsAdmin error retry two  [%X] == 0  ",
+                static_cast<unsigned>(g_activation));
             if (IsRegistrationFailure(g_activation)) {
                 ::Sleep(kActivationRetryMs);
                 if (Activate() >= 0) {
@@ -217,8 +220,8 @@ int RegisterElevationServer() {
 int MakeDirectoryAsAdminCom(const char* folder) {
     CAnsiString callLog;
     callLog.Format("raw_MakeDirectoryAsAdmin(Com) Call: [%s] ", folder);
-    return CallHelper([&](ITarvo* helper) { return helper->MakeDirectoryAsAdmin(folder); }, kCompInterface, callLog,
-                      " raw_MakeDirectoryAsAdmin is FAILED : CoCreateInstance ");
+    return CallHelper([&](ITarvo* helper) { return helper->MakeDirectoryAsAdmin(folder); }, kCompInterface,
+                      callLog, " raw_MakeDirectoryAsAdmin is FAILED : CoCreateInstance ");
 }
 
 int RemoveDirAsAdminCom(const char* folder) {
@@ -231,14 +234,15 @@ int RemoveDirAsAdminCom(const char* folder) {
 int CopyAsAdminCom(const char* source, const char* target) {
     CAnsiString callLog;
     callLog.Format("CopyAsAdmin(Com) Call: [%s] -> [%s]", source, target);
-    return CallHelper([&](ITarvo* helper) { return helper->CopyAsAdmin(source, target); }, kCompStorage, callLog,
-                      " pITarvo->raw_CopyAsAdmin FAILED  code = 0x8001010E [%X]");
+    return CallHelper([&](ITarvo* helper) { return helper->CopyAsAdmin(source, target); }, kCompStorage,
+                      callLog, " pITarvo->raw_CopyAsAdmin FAILED  code = 0x8001010E [%X]");
 }
 
 void ComUninitialize() {
     if (!g_comInitialised.IsSet()) return;
     ::CoUninitialize();
-    Log(kCompStorage, " CoUninitialize is called called  [%X]", static_cast<unsigned>(::GetCurrentThreadId()));
+    Log(kCompStorage, " CoUninitialize is called called  [%X]",
+        static_cast<unsigned>(::GetCurrentThreadId()));
     g_comInitialised.Set(false);
 }
 

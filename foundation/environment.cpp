@@ -38,7 +38,8 @@ template <typename F> F Lookup(HMODULE module, const char* name) {
 }
 
 // Looked up before the entry function runs.
-const IsWow64ProcessFn g_isWow64Process = Lookup<IsWow64ProcessFn>(::GetModuleHandleA("kernel32.dll"), "IsWow64Process");
+const IsWow64ProcessFn g_isWow64Process =
+    Lookup<IsWow64ProcessFn>(::GetModuleHandleA("kernel32.dll"), "IsWow64Process");
 const IsWow64Process2Fn g_isWow64Process2 =
     Lookup<IsWow64Process2Fn>(::GetModuleHandleA("kernel32.dll"), "IsWow64Process2");
 
@@ -120,7 +121,8 @@ int GetIntegrityLevel(HANDLE process) {
     if (!buffer) return -1;
     if (!::GetTokenInformation(token.get(), TokenIntegrityLevel, buffer.get(), size, &size)) return 0;
     const auto* label = reinterpret_cast<const TOKEN_MANDATORY_LABEL*>(buffer.get());
-    const DWORD rid = *::GetSidSubAuthority(label->Label.Sid, *::GetSidSubAuthorityCount(label->Label.Sid) - 1);
+    const DWORD rid =
+        *::GetSidSubAuthority(label->Label.Sid, *::GetSidSubAuthorityCount(label->Label.Sid) - 1);
     if (rid < SECURITY_MANDATORY_MEDIUM_RID) return kIntegrityLow;
     if (rid < SECURITY_MANDATORY_HIGH_RID) return kIntegrityMedium;
     return kIntegrityHigh;
@@ -131,7 +133,8 @@ int GetLocalLowDir(char* out, int maximum) {
     char profile[MAX_PATH * 2];
     const DWORD length = ::GetEnvironmentVariableA("USERPROFILE", profile, sizeof profile);
     if (length == 0 || length >= sizeof profile) return -1;
-    const int written = std::snprintf(out, static_cast<std::size_t>(maximum) + 1, "%s\\%s", profile, kLocalLowFolder);
+    const int written =
+        std::snprintf(out, static_cast<std::size_t>(maximum) + 1, "%s\\%s", profile, kLocalLowFolder);
     return written > maximum ? maximum : written;
 }
 

@@ -90,8 +90,8 @@ int ReadWholeFile(const char* path, unsigned char** data, unsigned long* length)
         LastErrorCode = kErrFileMissing;
         return -1;
     }
-    FileHandle file(::CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+    FileHandle file(::CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) {
         LastErrorCode = kErrFileNotOpened;
         return -2;
@@ -130,8 +130,8 @@ int WriteWholeFile(const char* path, const void* data, unsigned long length) {
     }
     const std::string staged = std::string(path) + kStagingSuffix;
     {
-        FileHandle file(::CreateFileA(staged.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                                      nullptr));
+        FileHandle file(::CreateFileA(staged.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!file) {
             LastErrorCode = kErrNotCreated;
             return -1;
@@ -293,8 +293,8 @@ int RemoveDirEx(const char* folder, int elevate) {
     FileListNode* last = list;
     while (last && last->next) last = last->next;
     for (FileListNode* node = last; node; node = node->prev) {
-        const bool removed =
-            node->kind == kFileListFile ? DeleteFileForce(node->path) == 0 : ::RemoveDirectoryA(node->path) != 0;
+        const bool removed = node->kind == kFileListFile ? DeleteFileForce(node->path) == 0
+                                                         : ::RemoveDirectoryA(node->path) != 0;
         if (!removed) {
             FreeFileList(&list);
             return -1;

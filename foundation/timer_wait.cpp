@@ -21,7 +21,8 @@ int TimerWait(HINSTANCE module, const char* name, unsigned timeoutMs, volatile L
     // a class.
     char className[256];
     std::snprintf(className, sizeof className, "TimerWait_%s_[%u:%u]", name ? name : "",
-                  static_cast<unsigned>(::GetCurrentProcessId()), static_cast<unsigned>(::GetCurrentThreadId()));
+                  static_cast<unsigned>(::GetCurrentProcessId()),
+                  static_cast<unsigned>(::GetCurrentThreadId()));
     WNDCLASSA windowClass{};
     windowClass.style = CS_HREDRAW | CS_VREDRAW;
     windowClass.lpfnWndProc = TimerWaitWndProc;
@@ -31,8 +32,9 @@ int TimerWait(HINSTANCE module, const char* name, unsigned timeoutMs, volatile L
     windowClass.hbrBackground = static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH));
     windowClass.lpszClassName = className;
     ::RegisterClassA(&windowClass);
-    HWND window = ::CreateWindowExA(0, className, name ? name : "", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
-                                    CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, module, nullptr);
+    HWND window =
+        ::CreateWindowExA(0, className, name ? name : "", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
+                          CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, module, nullptr);
     if (!window) {
         ::UnregisterClassA(className, module);
         return 0;

@@ -39,7 +39,8 @@ bool MakeTree(const std::string& path) {
         if (i < path.size() && !IsSeparator(path[i])) continue;
         const std::string prefix = path.substr(0, i);
         if (prefix.size() <= 2 && prefix.back() == ':') continue;
-        if (::GetFileAttributesA(prefix.c_str()) == INVALID_FILE_ATTRIBUTES && !::CreateDirectoryA(prefix.c_str(), nullptr))
+        if (::GetFileAttributesA(prefix.c_str()) == INVALID_FILE_ATTRIBUTES &&
+            !::CreateDirectoryA(prefix.c_str(), nullptr))
             return false;
     }
     return true;
@@ -53,8 +54,9 @@ bool RemoveTree(const std::string& folder) {
             if (!std::strcmp(found.cFileName, ".") || !std::strcmp(found.cFileName, "..")) continue;
             const std::string path = folder + "\\" + found.cFileName;
             ::SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-            const bool ok = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? RemoveTree(path)
-                                                                                : ::DeleteFileA(path.c_str()) != 0;
+            const bool ok = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                                ? RemoveTree(path)
+                                : ::DeleteFileA(path.c_str()) != 0;
             if (!ok) {
                 ::FindClose(find);
                 return false;
@@ -193,7 +195,9 @@ public:
     HRESULT STDMETHODCALLTYPE Load(IStream*) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE Save(IStream*, BOOL) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE GetSizeMax(ULARGE_INTEGER*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE BindToStorage(IBindCtx*, IMoniker*, REFIID, void**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE BindToStorage(IBindCtx*, IMoniker*, REFIID, void**) override {
+        return E_NOTIMPL;
+    }
     HRESULT STDMETHODCALLTYPE Reduce(IBindCtx*, DWORD, IMoniker**, IMoniker** reduced) override {
         *reduced = this;
         AddRef();
@@ -210,7 +214,9 @@ public:
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE IsRunning(IBindCtx*, IMoniker*, IMoniker*) override { return S_FALSE; }
-    HRESULT STDMETHODCALLTYPE GetTimeOfLastChange(IBindCtx*, IMoniker*, FILETIME*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetTimeOfLastChange(IBindCtx*, IMoniker*, FILETIME*) override {
+        return E_NOTIMPL;
+    }
     HRESULT STDMETHODCALLTYPE Inverse(IMoniker**) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE CommonPrefixWith(IMoniker*, IMoniker**) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE RelativePathTo(IMoniker*, IMoniker**) override { return E_NOTIMPL; }
@@ -256,7 +262,8 @@ public:
         lock ? ::InterlockedIncrement(&g_objects) : ::InterlockedDecrement(&g_objects);
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE ParseDisplayName(IBindCtx*, LPOLESTR name, ULONG* eaten, IMoniker** out) override {
+    HRESULT STDMETHODCALLTYPE ParseDisplayName(IBindCtx*, LPOLESTR name, ULONG* eaten,
+                                               IMoniker** out) override {
         *out = nullptr;
         const wchar_t* marker = std::wcsstr(name, L"!new:");
         if (!marker || std::wcsncmp(name, L"Elevation:Administrator", 23) != 0) return MK_E_SYNTAX;
@@ -332,7 +339,8 @@ UnmarshalerClass g_unmarshalerClass;
 
 bool SetKey(const char* path, const char* name, const char* value) {
     HKEY key;
-    if (::RegCreateKeyExA(HKEY_CLASSES_ROOT, path, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr) != ERROR_SUCCESS)
+    if (::RegCreateKeyExA(HKEY_CLASSES_ROOT, path, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr) !=
+        ERROR_SUCCESS)
         return false;
     const LONG result = ::RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value),
                                          static_cast<DWORD>(std::strlen(value) + 1));
@@ -390,8 +398,9 @@ extern "C" HRESULT STDAPICALLTYPE DllCanUnloadNow() {
 
 extern "C" HRESULT STDAPICALLTYPE DllRegisterServer() {
     // The moniker's own class is registered by the tool, its local server.
-    const bool ok = RegisterClass(kTarvoAdClassId, tarvo::outside::kTarvoAdProgId, "Tarvo elevation helper") &&
-                    RegisterClass(kElevationUnmarshalClassId, nullptr, "Elevation moniker receiver");
+    const bool ok =
+        RegisterClass(kTarvoAdClassId, tarvo::outside::kTarvoAdProgId, "Tarvo elevation helper") &&
+        RegisterClass(kElevationUnmarshalClassId, nullptr, "Elevation moniker receiver");
     return ok ? S_OK : E_FAIL;
 }
 

@@ -113,7 +113,8 @@ int ServeMonikerClass() {
 
 void RecordInvocation(const char* commandLine) {
     HKEY key;
-    if (::RegCreateKeyExA(HKEY_CURRENT_USER, kRecordKey, 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr, &key, nullptr) != 0)
+    if (::RegCreateKeyExA(HKEY_CURRENT_USER, kRecordKey, 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr, &key,
+                          nullptr) != 0)
         return;
     ::RegSetValueExA(key, "LastInvoke", 0, REG_SZ, reinterpret_cast<const BYTE*>(commandLine),
                      static_cast<DWORD>(std::strlen(commandLine) + 1));
@@ -132,7 +133,8 @@ int RegisterHelper() {
     char windows[MAX_PATH], target[MAX_PATH * 2];
     ::GetWindowsDirectoryA(windows, MAX_PATH);
     std::snprintf(target, sizeof target, "%s\\%s", windows, tarvo::outside::kTarvoAdFileName);
-    if (!::CopyFileA(source, target, FALSE) && ::GetFileAttributesA(target) == INVALID_FILE_ATTRIBUTES) return 2;
+    if (!::CopyFileA(source, target, FALSE) && ::GetFileAttributesA(target) == INVALID_FILE_ATTRIBUTES)
+        return 2;
     HMODULE server = ::LoadLibraryA(target);
     if (!server) return 3;
     using RegisterFn = HRESULT(STDAPICALLTYPE*)();
@@ -147,10 +149,11 @@ int RegisterHelper() {
 LRESULT CALLBACK ConfigProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_CREATE:
-        ::CreateWindowExA(0, "STATIC", "인증서 프로그램 환경 설정 (개발용)\r\nCertificate program settings (development)",
+        ::CreateWindowExA(0, "STATIC",
+                          "인증서 프로그램 환경 설정 (개발용)\r\nCertificate program settings (development)",
                           WS_CHILD | WS_VISIBLE, 16, 16, 360, 40, window, nullptr, nullptr, nullptr);
-        ::CreateWindowExA(0, "BUTTON", "닫기 / Close", WS_CHILD | WS_VISIBLE | BS_DEFPUSHBUTTON, 256, 72, 120, 28,
-                          window, reinterpret_cast<HMENU>(kCloseButton), nullptr, nullptr);
+        ::CreateWindowExA(0, "BUTTON", "닫기 / Close", WS_CHILD | WS_VISIBLE | BS_DEFPUSHBUTTON, 256, 72, 120,
+                          28, window, reinterpret_cast<HMENU>(kCloseButton), nullptr, nullptr);
         return 0;
     case WM_COMMAND:
         if (LOWORD(wParam) == kCloseButton) ::DestroyWindow(window);
@@ -171,8 +174,9 @@ int ShowConfiguration(HINSTANCE instance) {
     windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     windowClass.lpszClassName = "TarvoTMConfig";
     ::RegisterClassA(&windowClass);
-    HWND window = ::CreateWindowExA(0, "TarvoTMConfig", "TarvoTM 환경 설정", WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU,
-                                    CW_USEDEFAULT, CW_USEDEFAULT, 400, 150, nullptr, nullptr, instance, nullptr);
+    HWND window =
+        ::CreateWindowExA(0, "TarvoTMConfig", "TarvoTM 환경 설정", WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU,
+                          CW_USEDEFAULT, CW_USEDEFAULT, 400, 150, nullptr, nullptr, instance, nullptr);
     if (!window) return 5;
     ::ShowWindow(window, SW_SHOWNORMAL);
     MSG message;

@@ -110,12 +110,14 @@ int WriteFromNewThread(const char* path) {
 TEST_F(ElevatedWrites, HelperLifecycle) {
     const std::string folder = "C:\\Program Files\\NPKI\\Kestrelia\\User\\x";
     const std::string target = folder + "\\signPri.key";
-    const std::string staged = CacheFolder.GetBuffer() + std::string("\\C-%Program Files%NPKI%Kestrelia%User%x\\signPri.key");
+    const std::string staged =
+        CacheFolder.GetBuffer() + std::string("\\C-%Program Files%NPKI%Kestrelia%User%x\\signPri.key");
 
     {
         SCOPED_TRACE("no tool in the system folder or the current folder");
         ASSERT_TRUE(::SetCurrentDirectoryA(scratch_.c_str()));
-        ASSERT_TRUE(::CreateDirectoryA("C:\\Program Files\\NPKI", nullptr) || Exists("C:\\Program Files\\NPKI"));
+        ASSERT_TRUE(::CreateDirectoryA("C:\\Program Files\\NPKI", nullptr) ||
+                    Exists("C:\\Program Files\\NPKI"));
         MakeDirectoryTree(folder.c_str());
         EXPECT_EQ(SaveToFileNew(target.c_str(), "key-1", 5, 1), -1);
         EXPECT_FALSE(Exists(target));
@@ -140,7 +142,8 @@ TEST_F(ElevatedWrites, HelperLifecycle) {
         const std::string log = NewLog();
         EXPECT_EQ(Count(log, "CoInitialize success ["), 0) << "COM stays initialised on this thread";
         EXPECT_EQ(Count(log, "*ShellExecute regsvr TarvoTM OK\r\n"), 1) << log;
-        EXPECT_EQ(Count(log, "*Elevation:Administrator!new:{746700C5-41E9-4A0D-BA40-061F9ADD5E1C}\r\n"), 1) << log;
+        EXPECT_EQ(Count(log, "*Elevation:Administrator!new:{746700C5-41E9-4A0D-BA40-061F9ADD5E1C}\r\n"), 1)
+            << log;
         EXPECT_EQ(Count(log, "* CoCreateInstanceAsAdmin SUCCESS : CoCreateInstance \r\n"), 1) << log;
         EXPECT_EQ(Count(log, "*CopyAsAdmin(Com) Call: [" + staged + "] -> [" + target + "]\r\n"), 1) << log;
     }
@@ -183,8 +186,8 @@ TEST_F(ElevatedWrites, HelperLifecycle) {
     {
         SCOPED_TRACE("a failed elevated removal is reported");
         MakeDirectoryTree((folder + "\\busy").c_str());
-        HANDLE held = ::CreateFileA((folder + "\\busy").c_str(), FILE_LIST_DIRECTORY, FILE_SHARE_READ, nullptr,
-                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        HANDLE held = ::CreateFileA((folder + "\\busy").c_str(), FILE_LIST_DIRECTORY, FILE_SHARE_READ,
+                                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
         EXPECT_EQ(RemoveDirEx((folder + "\\busy").c_str(), 1), -1);
         ::CloseHandle(held);
         const std::string log = NewLog();

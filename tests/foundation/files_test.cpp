@@ -71,7 +71,8 @@ TEST_F(Files, ListingOrderAndDepth) {
     std::vector<std::string> flat;
     for (FileListNode* n = list; n; n = n->next) flat.push_back(std::string(1, char(n->kind)) + n->name);
     std::sort(flat.begin(), flat.end());
-    EXPECT_EQ(flat, (std::vector<std::string>{"Da", "F.hidden", "Fb.txt"})) << "dots-only names are passed over";
+    EXPECT_EQ(flat, (std::vector<std::string>{"Da", "F.hidden", "Fb.txt"}))
+        << "dots-only names are passed over";
     FreeFileList(&list);
     EXPECT_EQ(list, nullptr);
 
@@ -83,7 +84,8 @@ TEST_F(Files, ListingOrderAndDepth) {
     ASSERT_EQ(nodes.size(), 6u);
     for (std::size_t i = 0; i < nodes.size(); ++i) {
         EXPECT_EQ(nodes[i]->prev, i ? nodes[i - 1] : nullptr);
-        EXPECT_EQ(std::string(nodes[i]->path), root_ + "\\" + std::string(nodes[i]->path).substr(root_.size() + 1));
+        EXPECT_EQ(std::string(nodes[i]->path),
+                  root_ + "\\" + std::string(nodes[i]->path).substr(root_.size() + 1));
     }
     auto indexOf = [&](const char* name) {
         for (std::size_t i = 0; i < nodes.size(); ++i)
@@ -122,8 +124,8 @@ TEST_F(Files, RemoveDirExFailsWhenAnythingStays) {
     // A file held open without delete sharing stops the walk.
     MakeDirectoryTree(At("busy").c_str());
     Put(At("busy\\held"), "x");
-    HANDLE held = ::CreateFileA(At("busy\\held").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
-                                nullptr);
+    HANDLE held = ::CreateFileA(At("busy\\held").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
     EXPECT_EQ(RemoveDirEx(At("busy").c_str(), 0), -1);
     ::CloseHandle(held);
@@ -252,8 +254,9 @@ TEST(ElevationRule, StagingPath) {
     ScopedValue<CAnsiString> cache(CacheFolder, CAnsiString("C:\\u\\AppData\\LocalLow\\Kestrelia\\cache"));
     char staged[MAX_PATH];
     StagingPathFor("C:\\Program Files\\NPKI\\Kestrelia\\User\\x\\signCert.der", staged, sizeof staged);
-    EXPECT_STREQ(staged,
-                 "C:\\u\\AppData\\LocalLow\\Kestrelia\\cache\\C-%Program Files%NPKI%Kestrelia%User%x\\signCert.der");
+    EXPECT_STREQ(
+        staged,
+        "C:\\u\\AppData\\LocalLow\\Kestrelia\\cache\\C-%Program Files%NPKI%Kestrelia%User%x\\signCert.der");
     StagingPathFor("nofolder.der", staged, sizeof staged);
     EXPECT_STREQ(staged, "");
     ScopedValue<CAnsiString> none(CacheFolder, CAnsiString());
