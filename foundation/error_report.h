@@ -44,6 +44,9 @@ enum ErrorCode : int {
     kErrNoCertificate = 2500,
     kErrCancelled = 2501,
     kErrNoSpace = 3999,
+    kErrSession = 1028,     // the session service failed
+    kErrSessionFile = 9900, // a session file was not deleted
+    kErrKeySafer = 9999,    // the keyboard-security kit is off or failed
 };
 
 // The process-wide last-error word; 0 at load, never reset by success.

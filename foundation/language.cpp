@@ -1,17 +1,17 @@
 #include "foundation/language.h"
 
+#include "foundation/settings.h"
+
 namespace tarvo {
 
-namespace {
-int g_language = 0;
-}
-
+// The word itself is the settings record's; these accessors are what the
+// lower layers see of it.
 int CurrentLanguage() {
-    return g_language;
+    return Settings.language;
 }
 
 void SetCurrentLanguage(int language) {
-    g_language = language;
+    Settings.language = language;
 }
 
 } // namespace tarvo
