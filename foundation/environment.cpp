@@ -4,6 +4,8 @@
 #include "foundation/files.h"
 #include "foundation/owner.h"
 #include "foundation/registry.h"
+#include "foundation/scoped_value.h"
+#include "foundation/windows_version.h"
 
 #include <shlobj.h>
 
@@ -59,14 +61,8 @@ int OsVersionCodeFor(DWORD platform, DWORD major, DWORD minor) {
 }
 
 int QueryOsVersionCode() {
-    OSVERSIONINFOEXA extended{};
-    extended.dwOSVersionInfoSize = sizeof extended;
-    OSVERSIONINFOA& info = reinterpret_cast<OSVERSIONINFOA&>(extended);
-    if (!::GetVersionExA(&info)) {
-        info = OSVERSIONINFOA{};
-        info.dwOSVersionInfoSize = sizeof(OSVERSIONINFOA);
-        if (!::GetVersionExA(&info)) return kOsOther;
-    }
+    OSVERSIONINFOA info;
+    if (!QueryWindowsVersion(info)) return kOsOther;
     return OsVersionCodeFor(info.dwPlatformId, info.dwMajorVersion, info.dwMinorVersion);
 }
 
@@ -88,6 +84,9 @@ void InitEnvironment() {
     if (OsVersionCode != kOsVistaOrLater) return;
     ProcessIntegrityClass = GetIntegrityLevel(nullptr);
 
+    // A folder that cannot be made is passed over; the host starts with no
+    // error recorded.
+    ScopedValue<int> keepCode(LastErrorCode, LastErrorCode);
     char dataFolder[kLogPathMax + 1] = {};
     // Without a profile folder there is no data folder: no cache folder is
     // named (its removal at unload would otherwise aim at "\cache" on the

@@ -148,13 +148,18 @@ int RegisterHelper() {
 
 LRESULT CALLBACK ConfigProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case WM_CREATE:
-        ::CreateWindowExA(0, "STATIC",
-                          "인증서 프로그램 환경 설정 (개발용)\r\nCertificate program settings (development)",
-                          WS_CHILD | WS_VISIBLE, 16, 16, 360, 40, window, nullptr, nullptr, nullptr);
-        ::CreateWindowExA(0, "BUTTON", "닫기 / Close", WS_CHILD | WS_VISIBLE | BS_DEFPUSHBUTTON, 256, 72, 120,
-                          28, window, reinterpret_cast<HMENU>(kCloseButton), nullptr, nullptr);
+    case WM_CREATE: {
+        HWND text = ::CreateWindowExA(
+            0, "STATIC", "인증서 프로그램 환경 설정 (개발용)\r\nCertificate program settings (development)",
+            WS_CHILD | WS_VISIBLE, 16, 16, 400, 48, window, nullptr, nullptr, nullptr);
+        HWND close =
+            ::CreateWindowExA(0, "BUTTON", "닫기 / Close", WS_CHILD | WS_VISIBLE | BS_DEFPUSHBUTTON, 296, 76,
+                              120, 28, window, reinterpret_cast<HMENU>(kCloseButton), nullptr, nullptr);
+        const WPARAM font = reinterpret_cast<WPARAM>(::GetStockObject(DEFAULT_GUI_FONT));
+        ::SendMessageA(text, WM_SETFONT, font, FALSE);
+        ::SendMessageA(close, WM_SETFONT, font, FALSE);
         return 0;
+    }
     case WM_COMMAND:
         if (LOWORD(wParam) == kCloseButton) ::DestroyWindow(window);
         return 0;
@@ -176,7 +181,7 @@ int ShowConfiguration(HINSTANCE instance) {
     ::RegisterClassA(&windowClass);
     HWND window =
         ::CreateWindowExA(0, "TarvoTMConfig", "TarvoTM 환경 설정", WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU,
-                          CW_USEDEFAULT, CW_USEDEFAULT, 400, 150, nullptr, nullptr, instance, nullptr);
+                          CW_USEDEFAULT, CW_USEDEFAULT, 448, 160, nullptr, nullptr, instance, nullptr);
     if (!window) return 5;
     ::ShowWindow(window, SW_SHOWNORMAL);
     MSG message;

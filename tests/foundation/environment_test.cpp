@@ -23,11 +23,16 @@ TEST(OsVersion, Classes) {
         int code;
     };
     const Case cases[] = {
-        {VER_PLATFORM_WIN32_NT, 10, 0, kOsVistaOrLater}, {VER_PLATFORM_WIN32_NT, 6, 0, kOsVistaOrLater},
-        {VER_PLATFORM_WIN32_NT, 5, 1, kOsXp},            {VER_PLATFORM_WIN32_NT, 5, 0, kOs2000},
-        {VER_PLATFORM_WIN32_NT, 5, 2, kOsOther},         {VER_PLATFORM_WIN32_NT, 4, 0, kOsNt4},
-        {VER_PLATFORM_WIN32_NT, 3, 51, kOsNt4},          {VER_PLATFORM_WIN32_WINDOWS, 4, 0, kOs95},
-        {VER_PLATFORM_WIN32_WINDOWS, 4, 10, kOs98},      {VER_PLATFORM_WIN32_WINDOWS, 4, 90, kOsMe},
+        {VER_PLATFORM_WIN32_NT, 10, 0, kOsVistaOrLater},
+        {VER_PLATFORM_WIN32_NT, 6, 0, kOsVistaOrLater},
+        {VER_PLATFORM_WIN32_NT, 5, 1, kOsXp},
+        {VER_PLATFORM_WIN32_NT, 5, 0, kOs2000},
+        {VER_PLATFORM_WIN32_NT, 5, 2, kOsOther},
+        {VER_PLATFORM_WIN32_NT, 4, 0, kOsNt4},
+        {VER_PLATFORM_WIN32_NT, 3, 51, kOsNt4},
+        {VER_PLATFORM_WIN32_WINDOWS, 4, 0, kOs95},
+        {VER_PLATFORM_WIN32_WINDOWS, 4, 10, kOs98},
+        {VER_PLATFORM_WIN32_WINDOWS, 4, 90, kOsMe},
         {VER_PLATFORM_WIN32_NT, 4, 10, kOsOther},
     };
     for (const Case& c : cases)
@@ -105,8 +110,10 @@ struct DpiApi {
     AwarenessFn awareness = nullptr;
     DpiApi() {
         HMODULE user32 = ::GetModuleHandleA("user32.dll");
-        set = reinterpret_cast<SetDpiFn>(reinterpret_cast<void*>(::GetProcAddress(user32, "SetThreadDpiAwarenessContext")));
-        get = reinterpret_cast<GetDpiFn>(reinterpret_cast<void*>(::GetProcAddress(user32, "GetThreadDpiAwarenessContext")));
+        set = reinterpret_cast<SetDpiFn>(
+            reinterpret_cast<void*>(::GetProcAddress(user32, "SetThreadDpiAwarenessContext")));
+        get = reinterpret_cast<GetDpiFn>(
+            reinterpret_cast<void*>(::GetProcAddress(user32, "GetThreadDpiAwarenessContext")));
         awareness = reinterpret_cast<AwarenessFn>(
             reinterpret_cast<void*>(::GetProcAddress(user32, "GetAwarenessFromDpiAwarenessContext")));
     }
@@ -139,7 +146,8 @@ TEST(DpiBracket, NestedExportsRestoreTheHostsContext) {
         }
         EXPECT_EQ(dpi.Current(), kUnaware) << "an inner export leaves the context as it found it";
         // Another host thread brackets on its own, in the middle of ours.
-        HANDLE other = ::CreateThread(nullptr, 0, BracketOnOtherThread, const_cast<DpiApi*>(&dpi), 0, nullptr);
+        HANDLE other =
+            ::CreateThread(nullptr, 0, BracketOnOtherThread, const_cast<DpiApi*>(&dpi), 0, nullptr);
         ::WaitForSingleObject(other, 5000);
         DWORD otherOk = 0;
         ::GetExitCodeThread(other, &otherOk);
@@ -177,8 +185,8 @@ HWND MakePaintedWindow() {
     windowClass.hInstance = ::GetModuleHandleA(nullptr);
     windowClass.lpszClassName = "PaintedDuringWait";
     ::RegisterClassA(&windowClass);
-    HWND window = ::CreateWindowExA(0, "PaintedDuringWait", "wait", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 100,
-                                    nullptr, nullptr, windowClass.hInstance, nullptr);
+    HWND window = ::CreateWindowExA(0, "PaintedDuringWait", "wait", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
+                                    200, 100, nullptr, nullptr, windowClass.hInstance, nullptr);
     ::SetTimer(window, 1, 20, nullptr);
     return window;
 }

@@ -21,7 +21,8 @@ bool VistaOrLater() {
 
 // Where the library's keys live on this Windows version.
 std::string KeyPath(const char* below) {
-    return std::string(VistaOrLater() ? "Software\\AppDataLow\\Kestrelia\\" : "SoftWare\\Kestrelia\\") + below;
+    return std::string(VistaOrLater() ? "Software\\AppDataLow\\Kestrelia\\" : "SoftWare\\Kestrelia\\") +
+           below;
 }
 const std::string kConfig = KeyPath("Configuration\\pkiclient");
 const std::string kReport = KeyPath("Error Report");
@@ -38,7 +39,8 @@ bool Exists(const std::string& path) {
 }
 
 void SetText(const std::string& key, const char* name, const char* text) {
-    ::RegSetKeyValueA(HKEY_CURRENT_USER, key.c_str(), name, REG_SZ, text, static_cast<DWORD>(std::strlen(text) + 1));
+    ::RegSetKeyValueA(HKEY_CURRENT_USER, key.c_str(), name, REG_SZ, text,
+                      static_cast<DWORD>(std::strlen(text) + 1));
 }
 void SetNumber(const std::string& key, const char* name, DWORD value) {
     ::RegSetKeyValueA(HKEY_CURRENT_USER, key.c_str(), name, REG_DWORD, &value, sizeof value);
