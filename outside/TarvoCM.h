@@ -37,19 +37,19 @@ extern "C" {
 /* The core's working context: allocated (at most 4,096 bytes, zero-filled)
  * and freed by the host, set up by cert_InitContextApp(context, 0, 0). */
 typedef struct CryptoCoreContext {
-    uint32_t magic;          /* TV_CORE_CONTEXT_MAGIC once set up */
-    uint32_t application;    /* first argument of cert_InitContextApp */
-    uint32_t medium;         /* MediumCode of the set in use */
-    uint32_t options;        /* second argument of cert_InitContextApp */
-    uint32_t sessionKeyLength;   /* 0 = no session key (cert_GetSessionKey) */
-    uint8_t sessionKey[32];      /* SEED-128 key in the first 16 bytes */
+    uint32_t magic;            /* TV_CORE_CONTEXT_MAGIC once set up */
+    uint32_t application;      /* first argument of cert_InitContextApp */
+    uint32_t medium;           /* MediumCode of the set in use */
+    uint32_t options;          /* second argument of cert_InitContextApp */
+    uint32_t sessionKeyLength; /* 0 = no session key (cert_GetSessionKey) */
+    uint8_t sessionKey[32];    /* SEED-128 key in the first 16 bytes */
     uint8_t sessionIv[16];
-    uint8_t reserved1[1113];     /* zero */
-    char subjectDn[512];         /* subject DN of the set in use */
-    uint8_t reserved2[3];        /* zero */
-    uint32_t mode;               /* TV_CORE_MODE_* */
-    CertKeySetBlock* set;        /* the set the core signs or decrypts with; may be a whole SD_API_CONTEXT_NEW */
-    uint8_t reserved3[2392];     /* zero */
+    uint8_t reserved1[1113]; /* zero */
+    char subjectDn[512];     /* subject DN of the set in use */
+    uint8_t reserved2[3];    /* zero */
+    uint32_t mode;           /* TV_CORE_MODE_* */
+    CertKeySetBlock* set;    /* the set the core signs or decrypts with; may be a whole SD_API_CONTEXT_NEW */
+    uint8_t reserved3[2392]; /* zero */
 } CryptoCoreContext;
 #if !defined(__SIZEOF_POINTER__) || __SIZEOF_POINTER__ == 4
 TV_IF_ASSERT(sizeof(CryptoCoreContext) == 4096, "CryptoCoreContext is 4,096 bytes");
@@ -65,27 +65,29 @@ enum { TV_CORE_MODE_NONE = 0, TV_CORE_MODE_STATIC = 1, TV_CORE_MODE_PRESET = 2 }
 /* A parsed certificate: 4,591 bytes of NUL-terminated texts, each cut to its
  * field. Times are local time "YYYY-MM-DD hh:mm:ss". */
 typedef struct CertificateInfo {
-    char version[15];           /* "V3" */
-    char serial[10];            /* decimal; "extended" when it does not fit (see longSerial) */
+    char version[15];            /* "V3" */
+    char serial[10];             /* decimal; "extended" when it does not fit (see longSerial) */
     char signatureAlgorithm[30]; /* "sha256WithRSAEncryption" */
     char issuerDn[256];
     char subjectDn[256];
     char publicKeyAlgorithm[30]; /* "rsaEncryption" */
     char validFrom[30];
     char validTo[30];
-    char signature[1024];       /* signature value, lower-case hexadecimal, cut to the field */
-    char subjectAltName[300];   /* "<OID>:<value>" of the identity otherName, or the first alternative name */
-    char keyUsage[300];         /* "digitalSignature, nonRepudiation, Signature"; see cert_ExtractSignCertificateInfoExtensionFlag */
+    char signature[1024];     /* signature value, lower-case hexadecimal, cut to the field */
+    char subjectAltName[300]; /* "<OID>:<value>" of the identity otherName, or the first alternative name */
+    char keyUsage[300];       /* "digitalSignature, nonRepudiation, Signature"; see
+                                 cert_ExtractSignCertificateInfoExtensionFlag */
     char extendedKeyUsage[300];
     char policies[330];         /* policy OIDs separated by "," */
     char basicConstraints[200]; /* "CA=TRUE, pathlen=0" or "CA=FALSE" */
     char crlDistribution[320];  /* first CRL distribution point */
     char authorityKeyId[36];    /* Base64 of the authority key identifier */
-    char fingerprint[64];       /* flag 0x40: subject key identifier, lower-case hex; flag 0x10: suggested file name */
-    char subjectKeyId[36];      /* Base64 of the subject key identifier */
-    char publicKey[680];        /* the SubjectPublicKeyInfo's key bits (DER RSAPublicKey), hexadecimal */
-    char ocsp[300];             /* OCSP address */
-    char longSerial[44];        /* decimal serial of any length (cut to the field) */
+    char fingerprint[64]; /* flag 0x40: subject key identifier, lower-case hex; flag 0x10: suggested file name
+                           */
+    char subjectKeyId[36]; /* Base64 of the subject key identifier */
+    char publicKey[680];   /* the SubjectPublicKeyInfo's key bits (DER RSAPublicKey), hexadecimal */
+    char ocsp[300];        /* OCSP address */
+    char longSerial[44];   /* decimal serial of any length (cut to the field) */
 } CertificateInfo;
 TV_IF_ASSERT(sizeof(CertificateInfo) == 4591, "CertificateInfo is 4,591 bytes");
 TV_IF_ASSERT(offsetof(CertificateInfo, serial) == 15, "serial");
@@ -135,15 +137,15 @@ enum { TV_R_NONE = 0, TV_R_OLD_FORM = 0x40, TV_R_PRESENT = 0x80, TV_R_READ_FAILE
 
 /* Request of the token calls (324 bytes), zero-filled by its maker. */
 typedef struct TokenLibRequest {
-    char driver[260];          /* PKCS#11 or USIM driver module name */
-    uint32_t resultFlags;      /* TV_TOKEN_PIN_FROM_CORE when the core took the PIN itself */
+    char driver[260];     /* PKCS#11 or USIM driver module name */
+    uint32_t resultFlags; /* TV_TOKEN_PIN_FROM_CORE when the core took the PIN itself */
     PasswordValue pin;
     uint8_t reserved1[7];
-    uint32_t tokenId;          /* listing */
-    int32_t setCount;          /* listing */
+    uint32_t tokenId; /* listing */
+    int32_t setCount; /* listing */
     uint32_t reserved2;
-    uint32_t option;           /* TV_TOKEN_OPTION_BIO for a biometric driver */
-    uint32_t site;             /* site word (USIM login) */
+    uint32_t option; /* TV_TOKEN_OPTION_BIO for a biometric driver */
+    uint32_t site;   /* site word (USIM login) */
 } TokenLibRequest;
 TV_IF_ASSERT(sizeof(TokenLibRequest) == 324, "TokenLibRequest is 324 bytes");
 TV_IF_ASSERT(offsetof(TokenLibRequest, resultFlags) == 260, "resultFlags");
@@ -166,10 +168,10 @@ TV_IF_ASSERT(offsetof(TokenLibRequest, site) == 320, "site");
 
 /* Work record of the extended verification (2,316 bytes). */
 typedef struct SignerVerifyRecord {
-    uint32_t word;                  /* the host's input word */
-    uint8_t signerResult[260];      /* out: the signer's subject DN, NUL-terminated */
-    uint32_t certificateLength;     /* out */
-    uint8_t certificate[2048];      /* out: the signer's certificate (DER) */
+    uint32_t word;              /* the host's input word */
+    uint8_t signerResult[260];  /* out: the signer's subject DN, NUL-terminated */
+    uint32_t certificateLength; /* out */
+    uint8_t certificate[2048];  /* out: the signer's certificate (DER) */
 } SignerVerifyRecord;
 TV_IF_ASSERT(sizeof(SignerVerifyRecord) == 2316, "SignerVerifyRecord is 2,316 bytes");
 TV_IF_ASSERT(offsetof(SignerVerifyRecord, certificateLength) == 264, "certificateLength");
@@ -204,10 +206,10 @@ enum { TV_HASH_SHA1 = 4, TV_HASH_SHA256_ALT = 5, TV_HASH_SHA256 = 6, TV_HASH_SHA
  * own files (its "Pubs" folder lies below), 4 a further folder. */
 
 /* Options of cert_CheckCertificateValidation (bits). */
-#define TV_VALIDATE_CHAIN 0x2u       /* chain up to an installed root */
-#define TV_VALIDATE_DATES 0x4u       /* validity period */
-#define TV_VALIDATE_REVOCATION 0x8u  /* the CA's revocation list */
-#define TV_VALIDATE_KM 0x80000000u   /* a key-management certificate */
+#define TV_VALIDATE_CHAIN 0x2u      /* chain up to an installed root */
+#define TV_VALIDATE_DATES 0x4u      /* validity period */
+#define TV_VALIDATE_REVOCATION 0x8u /* the CA's revocation list */
+#define TV_VALIDATE_KM 0x80000000u  /* a key-management certificate */
 
 /* Token results: those of PKCS#11, and the core's own. */
 enum {
@@ -236,23 +238,23 @@ enum {
     TV_CORE_ERR_FILE_WRITE = 2022,
     TV_CORE_ERR_NO_MEMORY = 2024,
     TV_CORE_ERR_WRONG_PASSWORD = 2032,
-    TV_CORE_ERR_BAD_DATA = 2040,       /* unreadable certificate, key, message or file */
-    TV_CORE_ERR_CRYPTO = 2050,         /* a cryptographic operation failed */
-    TV_CORE_ERR_SIGNATURE = 2060,      /* the signature does not verify */
+    TV_CORE_ERR_BAD_DATA = 2040,  /* unreadable certificate, key, message or file */
+    TV_CORE_ERR_CRYPTO = 2050,    /* a cryptographic operation failed */
+    TV_CORE_ERR_SIGNATURE = 2060, /* the signature does not verify */
     TV_CORE_ERR_CERT_REVOKED = 2071,
     TV_CORE_ERR_CERT_SUSPENDED = 2072,
-    TV_CORE_ERR_CHAIN = 2073,          /* the chain does not verify up to a root */
-    TV_CORE_ERR_NO_CRL = 2074,         /* no usable revocation list */
-    TV_CORE_ERR_PUBS_STALE = 2075,     /* the CA certificates held locally are stale */
+    TV_CORE_ERR_CHAIN = 2073,           /* the chain does not verify up to a root */
+    TV_CORE_ERR_NO_CRL = 2074,          /* no usable revocation list */
+    TV_CORE_ERR_PUBS_STALE = 2075,      /* the CA certificates held locally are stale */
     TV_CORE_ERR_CA_CERT_MISSING = 2076, /* the issuer's certificate is not held locally */
     TV_CORE_ERR_KEY_USAGE = 2077,
-    TV_CORE_ERR_NOT_FOUND = 2078,      /* the directory holds no such entry */
-    TV_CORE_ERR_IDENTITY = 2082,       /* the identity value does not match */
-    TV_CORE_ERR_NO_SET = 2083,         /* the context names no usable set */
+    TV_CORE_ERR_NOT_FOUND = 2078, /* the directory holds no such entry */
+    TV_CORE_ERR_IDENTITY = 2082,  /* the identity value does not match */
+    TV_CORE_ERR_NO_SET = 2083,    /* the context names no usable set */
     TV_CORE_ERR_ALGORITHM = 2208,
     TV_CORE_ERR_PASSWORD_LIMIT = 2417,
-    TV_CORE_ERR_CA_REFUSED = 2601,     /* reference number, authorisation code or state refused */
-    TV_CORE_ERR_CA_HANDLE = 2602       /* unknown or finished CA result handle */
+    TV_CORE_ERR_CA_REFUSED = 2601, /* reference number, authorisation code or state refused */
+    TV_CORE_ERR_CA_HANDLE = 2602   /* unknown or finished CA result handle */
 };
 
 #pragma pack(pop)
@@ -318,8 +320,8 @@ int __cdecl cert_DecryptPriKeyWithPassLen(const uint8_t* key, uint32_t keyLength
 int __cdecl cert_EncryptPriKey(const uint8_t* plain, uint32_t plainLength, const KeyRandomInfo* r,
                                const char* password, uint8_t* out, uint32_t* outLength);
 /* The older form without R (reserved must be 0). */
-int __cdecl cert_EncryptPriKeyV15(const uint8_t* plain, uint32_t plainLength, int reserved, const char* password,
-                                  uint8_t* out, uint32_t* outLength);
+int __cdecl cert_EncryptPriKeyV15(const uint8_t* plain, uint32_t plainLength, int reserved,
+                                  const char* password, uint8_t* out, uint32_t* outLength);
 /* A password text (at most 32 bytes) into its encrypted PasswordValue
  * (TV_PASSWORD_ENC16 for texts up to 15 bytes, else TV_PASSWORD_ENC32); the
  * form is only good for this user. */
@@ -329,8 +331,8 @@ int __cdecl cert_GetDecryptedPassword(const PasswordValue* value, char* out, uin
 /* Makes an RSA-2048 key pair: the private key encrypted under password
  * (a random password is made and stored there when it is empty), the public
  * key as DER SubjectPublicKeyInfo. Lengths are capacities on entry. */
-int __cdecl cert_GenKeyPair(int kind, PasswordValue* password, uint8_t* key, uint32_t* keyLength, uint8_t* publicKey,
-                            uint32_t* publicKeyLength);
+int __cdecl cert_GenKeyPair(int kind, PasswordValue* password, uint8_t* key, uint32_t* keyLength,
+                            uint8_t* publicKey, uint32_t* publicKeyLength);
 
 /* ---------------------------------------------------------------------------
  * Certificates
@@ -342,8 +344,8 @@ int __cdecl cert_ExtractSignCertificateInfo_Option(const uint8_t* der, uint32_t 
                                                    int option);
 /* Adds the extension texts chosen by flags (TV_CERTEXT_*) to info without
  * clearing the rest; mode 1. 1 success, 0 failure. */
-int __cdecl cert_ExtractSignCertificateInfoExtensionFlag(const uint8_t* der, uint32_t length, CertificateInfo* info,
-                                                         int mode, int flags);
+int __cdecl cert_ExtractSignCertificateInfoExtensionFlag(const uint8_t* der, uint32_t length,
+                                                         CertificateInfo* info, int mode, int flags);
 /* Home folder of a CA's certificate sets on a medium (MediumCode), or null
  * when there is none; the text is the core's. */
 char* __cdecl cert_CaHomeDirectory(uint32_t caId, int medium, int position);
@@ -359,14 +361,16 @@ int __cdecl cert_GetCertificateFromDS(const char* dn, int id, CertBlob* out);
  * DER (for PKCS#12). */
 int __cdecl cert_GetCaPubs(const CertBlob* certificate, CertBlob* caCertificates);
 /* The issuing CA's certificate and the root's, fetched and held locally. */
-int __cdecl cert_GetCaCertififcates(const CertBlob* certificate, CertBlob* caCertificate, CertBlob* rootCertificate);
+int __cdecl cert_GetCaCertififcates(const CertBlob* certificate, CertBlob* caCertificate,
+                                    CertBlob* rootCertificate);
 /* The certificate's policies: first is filled, further nodes are chained. */
 int __cdecl cert_GetPolicyQualifierInfo(const CertBlob* certificate, PolicyQualifierNode* first);
 /* The signer's certificate of a CMS SignedData. */
 int __cdecl cert_GetCertFromSign(const uint8_t* signedData, uint32_t length, CertBlob* certificate);
 /* Revocation lists of a CA (null: the own CA): first the list of revoked CA
  * certificates, second the list of revoked user certificates (DER). */
-int __cdecl cert_GetCertificateCRLs(const CertBlob* caCertificate, CertBlob* authorityList, CertBlob* userList);
+int __cdecl cert_GetCertificateCRLs(const CertBlob* caCertificate, CertBlob* authorityList,
+                                    CertBlob* userList);
 /* The revocation list that covers a certificate (DER). */
 int __cdecl cert_download_crl(const CertBlob* certificate, CertBlob* crl);
 /* Judges a token driver: the SignatureToken file must be a CMS signature over
@@ -383,14 +387,16 @@ int __cdecl cert_verifyTrustedToken(const CertBlob* root, const char* driver, co
  * as an unsigned attribute. */
 int __cdecl cert_SignData(CryptoCoreContext* context, const CertBlob* data, CertBlob* out, int withR);
 /* Bare PKCS#1 v1.5 signature with SHA-256 (flags 0). */
-int __cdecl cert_SignData_notEncode(CryptoCoreContext* context, const CertBlob* data, CertBlob* signature, int flags);
+int __cdecl cert_SignData_notEncode(CryptoCoreContext* context, const CertBlob* data, CertBlob* signature,
+                                    int flags);
 /* CMS SignedData with options (TV_CMS_*); extraCertificates (concatenated
  * DER, may be null) go into the certificate set. */
-int __cdecl cert_CMSSignDataInfo(CryptoCoreContext* context, const CertBlob* data, CertBlob* out, uint32_t flags,
-                                 const CertBlob* extraCertificates);
+int __cdecl cert_CMSSignDataInfo(CryptoCoreContext* context, const CertBlob* data, CertBlob* out,
+                                 uint32_t flags, const CertBlob* extraCertificates);
 #define TV_CMS_DETACHED 0x1u
 /* Signs a file into a file of DER CMS SignedData (flags: TV_CMS_*). */
-int __cdecl cert_SignFile(CryptoCoreContext* context, const char* inFile, const char* outFile, uint32_t flags);
+int __cdecl cert_SignFile(CryptoCoreContext* context, const char* inFile, const char* outFile,
+                          uint32_t flags);
 
 /* Verifies a SignedData and gives its content. */
 int __cdecl cert_VerifySignedData(CryptoCoreContext* context, const CertBlob* in, CertBlob* content);
@@ -399,19 +405,19 @@ int __cdecl cert_VerifySignedData_Ext(CryptoCoreContext* context, const CertBlob
                                       SignerVerifyRecord* record);
 /* CMS verification (mode 1: content inside; 2: detached, content in
  * content); record (optional) receives the signer. */
-int __cdecl cert_CMSVerifySignedDataInfo(CryptoCoreContext* context, int mode, const CertBlob* in, CertBlob* content,
-                                         uint32_t flags, SignerVerifyRecord* record);
+int __cdecl cert_CMSVerifySignedDataInfo(CryptoCoreContext* context, int mode, const CertBlob* in,
+                                         CertBlob* content, uint32_t flags, SignerVerifyRecord* record);
 /* Verifies and gives the signer's public key (DER SubjectPublicKeyInfo). */
-int __cdecl cert_VerifySignedDataAndGetPubKey(CryptoCoreContext* context, const CertBlob* in, CertBlob* content,
-                                              CertBlob* publicKey);
+int __cdecl cert_VerifySignedDataAndGetPubKey(CryptoCoreContext* context, const CertBlob* in,
+                                              CertBlob* content, CertBlob* publicKey);
 /* Verifies with a given public key (DER SubjectPublicKeyInfo), ignoring the
  * certificates inside. */
-int __cdecl cert_VerifySignedDataUsingPubKey(CryptoCoreContext* context, const CertBlob* in, CertBlob* content,
-                                             const CertBlob* publicKey);
+int __cdecl cert_VerifySignedDataUsingPubKey(CryptoCoreContext* context, const CertBlob* in,
+                                             CertBlob* content, const CertBlob* publicKey);
 /* Verifies a bare signature (cert_SignData_notEncode) over data with a
  * certificate (null: the context's set's). */
-int __cdecl cert_VerifyData_notDecode(CryptoCoreContext* context, const CertBlob* data, const CertBlob* signature,
-                                      const CertBlob* certificate);
+int __cdecl cert_VerifyData_notDecode(CryptoCoreContext* context, const CertBlob* data,
+                                      const CertBlob* signature, const CertBlob* certificate);
 /* Verifies a signed file; content (optional) receives the content. */
 int __cdecl cert_VerifySignedFile(CryptoCoreContext* context, const char* signedFile, uint32_t flags,
                                   CertBlob* content);
@@ -425,7 +431,8 @@ int __cdecl cert_DecryptData(CryptoCoreContext* context, const CertBlob* in, Cer
 /* CMS EnvelopedData for a given certificate. */
 int __cdecl cert_EncryptDataByCert(const CertBlob* certificate, const CertBlob* in, CertBlob* out);
 /* Opens EnvelopedData with a given encrypted key and its password. */
-int __cdecl cert_DecryptDataByKey(const CertBlob* key, const char* password, const CertBlob* in, CertBlob* out);
+int __cdecl cert_DecryptDataByKey(const CertBlob* key, const char* password, const CertBlob* in,
+                                  CertBlob* out);
 /* A fresh SEED session key in the context; then cert_Encrypt and
  * cert_Decrypt cipher with it (SEED-CBC, PKCS#7 padding). */
 int __cdecl cert_GetSessionKey(CryptoCoreContext* context);
@@ -467,11 +474,12 @@ int __cdecl cert_IdentifyCertificate(const CertBlob* certificate, const CertBlob
 /* Reads a PKCS#12 file (macPassword opens it, keyPassword protects the keys
  * handed out as encrypted PKCS#8). kind: 0 signing pair, 1 key-management
  * pair only, 5 both. */
-int __cdecl cert_importV2_p12(const char* macPassword, const char* keyPassword, const char* file, CertBlob* signKey,
-                              CertBlob* signCertificate, CertBlob* kmKey, CertBlob* kmCertificate, int* kind);
+int __cdecl cert_importV2_p12(const char* macPassword, const char* keyPassword, const char* file,
+                              CertBlob* signKey, CertBlob* signCertificate, CertBlob* kmKey,
+                              CertBlob* kmCertificate, int* kind);
 /* The same from memory, one pair; caCertificates (optional) receives the rest. */
-int __cdecl cert_import_p12(const char* password, const CertBlob* pkcs12, CertBlob* key, CertBlob* certificate,
-                            int flags, CertBlob* caCertificates);
+int __cdecl cert_import_p12(const char* password, const CertBlob* pkcs12, CertBlob* key,
+                            CertBlob* certificate, int flags, CertBlob* caCertificates);
 /* Standard PKCS#12 (AES-256, PBKDF2, SHA-256 MAC) of a pair whose key is
  * encrypted under password; caCertificates may be null. */
 int __cdecl cert_export_p12(const char* password, const char* friendlyName, const CertBlob* key,
@@ -490,8 +498,8 @@ int __cdecl cert_USIM_LibManager(int operation, TokenLibRequest* request, uint32
 /* Reads the items of set tokenIndex of the logged-in token; lengths are
  * capacities on entry (0: TV_TOKEN_ITEM_SIZE) and item lengths on return;
  * names is ended by a null. */
-int __cdecl cert_HSM_read(TokenLibRequest* request, int tokenIndex, const char* const* names, uint8_t** buffers,
-                          uint32_t* lengths);
+int __cdecl cert_HSM_read(TokenLibRequest* request, int tokenIndex, const char* const* names,
+                          uint8_t** buffers, uint32_t* lengths);
 int __cdecl cert_USIM_read(TokenLibRequest* request, int slot, const char* const* names, uint8_t** buffers,
                            uint32_t* lengths);
 /* Acts on a set's objects by its key reference: "D" deletes them, "ER" reads
