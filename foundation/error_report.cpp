@@ -1,9 +1,81 @@
 #include "foundation/error_report.h"
+
 #include "foundation/export_barrier.h"
+#include "foundation/language.h"
+#include "foundation/registry.h"
+#include "outside/TarvoEM.h"
+
+#include <cstdio>
+#include <iterator>
 
 namespace tarvo {
 
 int LastErrorCode = 0;
+
+namespace {
+
+constexpr char kNullMessage[] = "null msg";
+constexpr char kNoErrorFound[] = "no error found";
+constexpr char kLastCallValue[] = "lastcall_app_id";
+constexpr char kLogFlagValue[] = "LOG_FLAG";
+constexpr char kLogFlagDefault[] = "f";
+constexpr DWORD kLogFlagMax = 10;
+constexpr char kLogFileDefault[] = "c:\\tvapi.log";
+// Value names are cut to this many characters.
+constexpr int kValueNameMax = 100;
+
+constexpr const char* kComponentNames[] = {
+    "interface", "certmangr", "certapi32", "storageif", "applogmsg", "java2cjni", "activeapi", "pluginman",
+    "pluginapi", "lraserver", "certAspIE", "LraSAspIE", "activepfx", "certlibry", "smartcard",
+};
+
+struct ValueNames {
+    char code[kValueNameMax + 1];
+    char message[kValueNameMax + 1];
+};
+
+ValueNames NamesFor(int component) {
+    ValueNames names;
+    std::snprintf(names.code, sizeof names.code, "# of %s", ComponentName(component));
+    std::snprintf(names.message, sizeof names.message, "msg of %s", ComponentName(component));
+    return names;
+}
+
+void AppendLogLine(HKEY key, int component, int code, const char* message) {
+    char flag[kLogFlagMax + 1];
+    RegGetString(key, kLogFlagValue, flag, kLogFlagDefault, kLogFlagMax);
+    if (flag[0] != 't') return;
+    char path[kLogPathMax + 1];
+    RegGetString(key, kLogFileValue, path, kLogFileDefault, kLogPathMax);
+    std::FILE* file = std::fopen(path, "a+t");
+    if (!file) return;
+    SYSTEMTIME now;
+    ::GetLocalTime(&now);
+    const std::string line = FormatLogLine(now, component, code, message);
+    std::fputs(line.c_str(), file);
+    std::fclose(file);
+}
+
+} // namespace
+
+const char* ComponentName(int component) {
+    if (component >= 0 && component < static_cast<int>(std::size(kComponentNames)))
+        return kComponentNames[component];
+    if (component == kCompAppLog100) return kComponentNames[kCompAppLog];
+    return "unknownid";
+}
+
+std::string FormatLogLine(const SYSTEMTIME& time, int component, int code, const char* message) {
+    const char* text = message ? message : kNullMessage;
+    const char* name = ComponentName(component);
+    const int length =
+        std::snprintf(nullptr, 0, "%04d-%02d-%02d %02d:%02d:%02d*%s*<%06d>*%s\n", time.wYear, time.wMonth,
+                      time.wDay, time.wHour, time.wMinute, time.wSecond, name, code, text);
+    std::string line(static_cast<std::size_t>(length > 0 ? length : 0), '\0');
+    std::snprintf(line.data(), line.size() + 1, "%04d-%02d-%02d %02d:%02d:%02d*%s*<%06d>*%s\n", time.wYear,
+                  time.wMonth, time.wDay, time.wHour, time.wMinute, time.wSecond, name, code, text);
+    return line;
+}
 
 int ReportFailure(int component, int code, const char* message) {
     LastErrorCode = code;
@@ -18,9 +90,43 @@ void ReportEscapedException(const char* where, bool outOfMemory) noexcept {
     }
 }
 
-// Placeholder until the registry-backed recorder lands.
-long LogErrorReport(int, int, const char*) {
-    return 0;
+long LogErrorReport(int component, int code, const char* message) {
+    const char* text = message ? message : kNullMessage;
+    HKEY key = nullptr;
+    if (RegOpenConfigKey(&key, kReportKeyPath, kReportSubkey) != ERROR_SUCCESS) return 0;
+    if (code != 0) {
+        const ValueNames names = NamesFor(component);
+        if (RegSetDword(key, kLastCallValue, static_cast<DWORD>(component)) != ERROR_SUCCESS ||
+            (component != kCompAppLog &&
+             RegSetDword(key, names.code, static_cast<DWORD>(code)) != ERROR_SUCCESS))
+            return RegCloseKeyPair(&key);
+        RegSetString(key, names.message, text);
+    }
+    AppendLogLine(key, component, code, text);
+    return RegCloseKeyPair(&key);
+}
+
+int ReadLastErrorReport(char* message, unsigned size) {
+    HKEY key = nullptr;
+    if (RegOpenConfigKey(&key, kReportKeyPath, kReportSubkey) != ERROR_SUCCESS) return 0;
+    DWORD component = 0;
+    if (RegGetDword(key, kLastCallValue, &component, 0) != ERROR_SUCCESS) {
+        RegCloseKeyPair(&key);
+        return 0;
+    }
+    const ValueNames names = NamesFor(static_cast<int>(component));
+    DWORD code = 0;
+    if (RegGetDword(key, names.code, &code, 0) == ERROR_SUCCESS && message && size > 0) {
+        // The reader writes up to maximum + 1 bytes: the terminator must
+        // still fall inside the caller's buffer.
+        RegGetString(key, names.message, message, kNoErrorFound, size - 1);
+    }
+    RegCloseKeyPair(&key);
+    return static_cast<int>(code);
+}
+
+const char* GetErrorMessage(int code) {
+    return CurrentLanguage() == 0 ? ERR_KOR_DLL_GETMSG(code) : ERR_ENG_DLL_GETMSG(code);
 }
 
 } // namespace tarvo

@@ -3,6 +3,10 @@
 // the optional log file.
 #pragma once
 
+#include <windows.h>
+
+#include <string>
+
 namespace tarvo {
 
 // Reporting modules, as they appear in the Error Report key.
@@ -40,6 +44,9 @@ enum ErrorCode : int {
     kErrNoCertificate = 2500,
     kErrCancelled = 2501,
     kErrNoSpace = 3999,
+    kErrSession = 1028,     // the session service failed
+    kErrSessionFile = 9900, // a session file was not deleted
+    kErrKeySafer = 9999,    // the keyboard-security kit is off or failed
 };
 
 // The process-wide last-error word; 0 at load, never reset by success.
@@ -58,7 +65,18 @@ int ReadLastErrorReport(char* message, unsigned size);
 // records its failure. Returns code.
 int ReportFailure(int component, int code, const char* message);
 
-// The error-text library's text for a code in the current language.
+// The error-text library's text for a code in the current language; the text
+// belongs to that library: copy or format it at once.
 const char* GetErrorMessage(int code);
+
+// The name a component's values carry in the Error Report key ("unknownid"
+// for an id without one).
+const char* ComponentName(int component);
+// One line of the log file, line feed included.
+std::string FormatLogLine(const SYSTEMTIME& time, int component, int code, const char* message);
+
+// The log file's path value in the Error Report key, and its longest path.
+inline constexpr char kLogFileValue[] = "LOG_FILE";
+inline constexpr unsigned long kLogPathMax = 512;
 
 } // namespace tarvo

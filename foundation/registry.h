@@ -13,6 +13,11 @@ inline constexpr const char kConfigSubkey[] = "pkiclient";
 inline constexpr const char kReportKeyPath[] = "SoftWare\\Kestrelia";
 inline constexpr const char kReportSubkey[] = "Error Report";
 
+// RegGetString's result for a stored text or default longer than the maximum.
+inline constexpr LONG kRegTextTooLong = 0xBF00;
+// The readers' result for a value of the wrong type.
+inline constexpr LONG kRegWrongType = 1606;
+
 // Opens or creates HKCU\path[\subkey], with the Vista-and-later redirect of
 // paths holding "Kestrelia" to "Software\AppDataLow\". Returns the platform's
 // result (0 on success); *key is null on failure.

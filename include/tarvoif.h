@@ -198,6 +198,141 @@ TV_IF_ASSERT(offsetof(CertSetNode, keySetKind) == 72, "keySetKind");
 
 /* Exports are declared below by family. */
 
+/* ---------------------------------------------------------------------------
+ * Settings, session service, clean-up and tool launch
+ *
+ * The settings are process-wide and unlocked: set them before starting
+ * operations, and call these exports from one thread at a time. Unless a
+ * line says otherwise a setter returns 0; -1 means the value was refused.
+ * ------------------------------------------------------------------------- */
+
+/* Language of every text: 0 Korean (the start value), anything else English.
+ * Also passed to the crypto core; returns the core's result. */
+int TV_IF_CALL tv_if_SetLanguageMode(int language);
+int TV_IF_CALL tv_if_GetLanguageMode(void);
+
+/* Above 0: a lone certificate set is never taken without showing the
+ * selection dialog. Returns 0. */
+int TV_IF_CALL tv_if_SetSelectDialogMode(int mode);
+
+/* Switches: -1 returns the current value; 0 turns the switch off; any other
+ * value turns it on (1). Each returns the value now in force. */
+int TV_IF_CALL tv_if_SetExipreCheckSkip(int skip); /* skip the expiry check at selection */
+int TV_IF_CALL tv_if_SetWebAccMode(int on);        /* accessible dialogs */
+int TV_IF_CALL tv_if_SetPasswordEncMode(int on);   /* keep typed passwords in the core's encrypted form */
+/* Scan only the medium the user picks in the dialog; returns 1 when on. */
+int TV_IF_CALL tv_if_SetScanByDialogChoiceMode(int value);
+
+/* Site word for security tokens: value when kind is 2, else 0. Returns 0. */
+int TV_IF_CALL tv_if_SetSiteInform(int kind, int value);
+
+/* Keyboard-security kit: 0 none, 1 to 10 a kit; -1 turns kits off in the
+ * user's registry ("USE_KEYSAFER" "f"). From 16 on, mode % 16 is the kit and
+ * mode / 16 its parameter; a parameter of 1 checks the kit at once and turns
+ * it off when it cannot be used. Returns the kit now in force (0 for none,
+ * also when the registry switch is off). */
+int TV_IF_CALL tv_if_SetKeySaferMode(int mode);
+
+/* Per-thread modal mode: a window (HWND) switches it on and registers the
+ * window as the calling thread's host window, returning 1 when registered;
+ * null switches it off and returns 0. */
+int TV_IF_CALL tv_if_DialogModalMode(void* window);
+
+/* Device scan order: up to 9 medium codes (TV_MEDIUM_*, low byte used) ended
+ * by 0. Null or an empty list restores hard disk, removable drive, security
+ * token, smart card. Returns 0. */
+int TV_IF_CALL tv_if_SetDeviceOrder(const uint32_t* codes);
+/* Device view order of the selection dialog, the same way; the start value
+ * is removable drive, security token, smart card, hard disk. Returns 0. */
+int TV_IF_CALL tv_if_SetDeviceViewOrder(const uint32_t* codes);
+/* Medium offered first for saving; 0 restores the hard disk and returns -1. */
+int TV_IF_CALL tv_if_SetTopSaveDevice(uint8_t medium);
+
+/* Policy filter of the selection list: the policy classes named by bits
+ * (0x1, 0x10, 0x100, 0x1000), then extra (OIDs each followed by ";", or
+ * null). Returns 0. */
+int TV_IF_CALL tv_if_SetPolicyFilter(unsigned bits, const char* extra);
+
+/* Paths: made full (at most 1,023 characters). Null, empty or a path that
+ * cannot be made full clears the setting and returns -1. */
+int TV_IF_CALL tv_if_SetCPSFileLocation(const char* path); /* subscriber agreement file */
+int TV_IF_CALL tv_if_SetLogoFilePath(const char* path);    /* banner picture */
+/* Folder of the keyboard-security kit modules; kind must be 1. */
+int TV_IF_CALL tv_if_SetLibraryPath(int kind, const char* path);
+/* Address of the renewal page; null or empty clears it and returns -1. */
+int TV_IF_CALL tv_if_SetCertNewUrlInfo(const char* url);
+/* Folder of the crypto core's companion files and of the configuration tool.
+ * Returns the core's result; 2023 for a path over 800 characters, which is
+ * not taken. Null or empty resets it. */
+int TV_IF_CALL tv_if_SetEnvPath(const char* path);
+
+/* Registry switches of the user's configuration. */
+int TV_IF_CALL tv_if_SetSmartCardPort(int scanSerialPorts); /* "IC_SERIALPORT_SCAN" 1 or 0; returns 0 */
+/* Diskettes on ("t", returns on) or, for 0, off ("f", returns the registry
+ * write's result, 0 on success). */
+int TV_IF_CALL tv_if_SetDisketteDrive(int on);
+/* USB keys and other media: 0 off (returns 0); otherwise on, returning the
+ * registry write's result; 2 also lists them in the misc-media mode. */
+int TV_IF_CALL tv_if_SetMiscMedia(int mode);
+/* Smart-card module: a file name turns smart cards on with that module; null
+ * or empty turns them off. Returns 1. */
+int TV_IF_CALL tv_if_SetCardApi(const char* module);
+/* Kept for old hosts: does nothing and returns 1. */
+int TV_IF_CALL tv_if_SetCmpPort80(void);
+
+/* Session service access. The host proves that it runs its session service
+ * on port by giving accessCode = port * multiplier (modulo 2^32), the
+ * multiplier being agreed between the host's vendor and the library's
+ * deployment. An accepted code opens the functions that need a security
+ * session (the PC identity) and returns 0; any other code, or a port outside
+ * 1 to 65535, closes them again, also after a successful key decryption, and
+ * returns -1. Nothing else is kept. */
+int TV_IF_CALL tv_if_SetSessionServicePort(uint32_t port, uint32_t accessCode);
+
+/* The session service, over the session library TarvoSC.dll. record is the
+ * session library's record (TvSessionRecord of its header, allocated and
+ * zero-filled by the host, 1,024 bytes): this library reads and writes only
+ * its status word at byte offset 528, which becomes 9999 when a call into
+ * the session library raised an exception. Results 0 success, -1 failure
+ * (code 1028 in tv_if_GetLastErrorCode, 3 for a null record). */
+int TV_IF_CALL tv_if_SessionCreate(void* record, const char* address, int port);
+int TV_IF_CALL tv_if_SessionDelete(void* record); /* always 0 */
+int TV_IF_CALL tv_if_SessionPutData(void* record, const CertBlob* data);
+/* On success out receives a copy of the session's data (length bytes and a
+ * zero byte), released by the host with tv_if_MemFree. */
+int TV_IF_CALL tv_if_SessionGetData(void* record, CertBlob* out);
+/* Clears a session of a service in the service's files under the Temp folder
+ * of the per-user data folder (of the Windows folder before Vista): the
+ * session's counter is reset and its file deleted; session "ALL" deletes the
+ * service's counter file; a null or empty session means "default". Returns
+ * 1; 0 for a null or empty service name, or one that would name a file
+ * outside that Temp folder (nothing is deleted then). */
+int TV_IF_CALL tv_if_ClearSessionService(const char* service, const char* session);
+
+/* Starts the configuration tool TarvoTM.exe from the environment folder
+ * (tv_if_SetEnvPath), else from the system folder, with the given arguments
+ * (" invoke=config run=once" when there are none). Does not wait for it. */
+void TV_IF_CALL tv_if_ConfigMenu(void);
+void TV_IF_CALL tv_if_ConfigMenuX(const char* arguments);
+
+/* Shows the library's name and version in a message box. */
+void TV_IF_CALL tv_if_About(void);
+
+/* Modes 4 and 6 end an open security-token session; every other mode
+ * releases the smart-card and misc-media modules (loaded again when next
+ * needed). */
+void TV_IF_CALL tv_if_CleanUp(int mode);
+
+/* Expiry state of the block's certificate: 0 valid, 1 expires within 30
+ * days, 2 expired, -1 no readable certificate (code 3 without one). */
+int TV_IF_CALL tv_if_cert_checkexpire(const CertKeySetBlock* block);
+
+/* Renews the context's certificate through the certification authority
+ * without storing it anywhere: the context is zero-filled in every case and,
+ * on success (1), receives the renewed set; target medium of the result 7
+ * (cloud store), or 3 (hard disk) when flag is 1. 0 on failure. */
+int TV_IF_CALL tv_if_CertNew_DirectCM_NoSave(SD_API_CONTEXT_NEW* context, int flag);
+
 #ifdef __cplusplus
 }
 #endif

@@ -1,0 +1,27 @@
+// Values that differ from one deployment of the library to another. Every
+// value has a default here; a deployment builds with
+// -DTARVO_DEPLOYMENT_HEADER=/path/to/its/own.h, a header that defines the
+// macros it wants to change before the defaults below are seen.
+//
+// Default servers are loopback and default web hosts end in ".example", so
+// that a build without a deployment header never reaches a real service.
+#pragma once
+
+#ifdef TARVO_DEPLOYMENT_HEADER
+#include TARVO_DEPLOYMENT_HEADER
+#endif
+
+// Session service access: tv_if_SetSessionServicePort accepts the access code
+// that equals the port multiplied by this number, modulo 2^32. The host
+// vendor and the library's deployment agree on it; it must be odd, so that
+// no two ports share an access code.
+#ifndef TARVO_SESSION_ACCESS_MULTIPLIER
+#define TARVO_SESSION_ACCESS_MULTIPLIER 0x9E3779B1u
+#endif
+
+namespace tarvo::deployment {
+
+inline constexpr unsigned kSessionAccessMultiplier = TARVO_SESSION_ACCESS_MULTIPLIER;
+static_assert(kSessionAccessMultiplier % 2 == 1, "the session access multiplier must be odd");
+
+} // namespace tarvo::deployment

@@ -1,0 +1,83 @@
+// The shared records that cross the library's boundary (certificate context,
+// key-set block, tagged password) and the two words that steer every
+// selection and certification-authority operation, with the small routines
+// that judge and copy them. The layouts themselves are in the public header.
+#pragma once
+
+#include "tarvoif.h"
+
+#include <cstdint>
+
+namespace tarvo {
+
+// CertOperationWord: the low 16 bits name the operation, the high bits steer
+// the selection list and the engine.
+enum CertOperation : std::uint32_t {
+    kOpSelect = 0, // select, list, search or match
+    kOpIssue = 1,
+    kOpReissue = 2,
+    kOpRenew = 4,
+    kOpSuspend = 8,
+    kOpRevoke = 16,
+    kOpBackup = 32,
+    kOpRecover = 64,
+    kOpChangePassword = 128,
+    kOpMask = 0x0000FFFF,
+    kOpNeverTakeLoneSet = 0x00010000,
+    kOpPasswordInDialog = 0x00020000,
+    kOpDropSpecialUnits = 0x01000000,
+    kOpOnlySpecialUnits = 0x02000000,
+    kOpApplyPolicyFilter = 0x04000000,
+    kOpDropExpired = 0x08000000,
+    kOpListOrSearch = 0x10000000,
+    kOpSelectOrMatch = 0x20000000,
+    kOpOwnCaOnly = 0x40000000,
+    kOpCarriedMark = 0x80000000, // carried by some words; no behaviour of its own
+};
+
+// MediaScanFlags: which media a scan visits and how it stops.
+enum MediaScan : std::uint32_t {
+    kScanEarlyStop = 0x00000001,
+    kScanEveryMedium = 0x00000002,
+    kScanNarrowA = 0x00000004, // cleared, with the early stop, when a scan is widened
+    kScanNarrowB = 0x00000008,
+    kScanSmartCard = 0x00010000,
+    kScanRemovable = 0x00020000,
+    kScanHardDisk = 0x00040000,
+    kScanPkcs11 = 0x00080000,
+    kScanUsim = 0x00100000,
+    kScanMediumFixed = 0x10000000,
+    kScanAnyCa = 0x20000000,
+    kScanOlderLayouts = 0x40000000,
+};
+
+// Sizes of the password forms, first byte included.
+inline constexpr std::size_t kPasswordEnc16Size = 17;
+inline constexpr std::size_t kPasswordEnc32Size = 33;
+inline constexpr std::size_t kPasswordMaxPayload = 31;
+inline constexpr std::size_t kPasswordTextMin = 8;
+inline constexpr std::size_t kPasswordTextMax = 30;
+
+// False for null or empty; true for the encrypted forms; a text form is
+// valid with 8 to 30 characters.
+bool IsPasswordValueValid(const PasswordValue* value);
+
+// Copies by form: 1 when a usable value was copied, 0 otherwise (an unknown
+// form is still copied as text of at most 32 bytes). The destination is not
+// cleared first.
+int CopyPasswordValue(PasswordValue* destination, const PasswordValue* source);
+
+// True for media 1 to 7, 15 and one removable drive (above 128).
+bool IsKnownMediaType(std::uint8_t medium);
+
+// Whether a context already names a whole set, so that an operation needs no
+// selection.
+bool IsContextComplete(const SD_API_CONTEXT_NEW* context);
+
+// Gives the key-management block of a two-pair set what the signing block
+// holds: card PIN, current password (for a password change only when the
+// key-management block has no valid one of its own), new password, location,
+// driver module, subject DN, operation text, medium and target medium.
+void MirrorSigningBlock(SD_API_CONTEXT_NEW& context, std::uint32_t operationWord);
+
+} // namespace tarvo

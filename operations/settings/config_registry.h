@@ -1,0 +1,25 @@
+// The user's configuration values that the settings exports read and write,
+// each through one opening of the configuration key.
+#pragma once
+
+#include <windows.h>
+
+namespace tarvo {
+
+inline constexpr char kUseKeySafer[] = "USE_KEYSAFER";
+inline constexpr char kUseFloppy[] = "USE_FLOPPY";
+inline constexpr char kUseMiscMedia[] = "USE_MISCMEDIA";
+inline constexpr char kUseSmartCard[] = "USE_SMARTCARD";
+inline constexpr char kIcInterface[] = "IC_INTERFACE";
+inline constexpr char kIcSerialPortScan[] = "IC_SERIALPORT_SCAN";
+inline constexpr char kSwitchOn[] = "t";
+inline constexpr char kSwitchOff[] = "f";
+
+// The platform's result of the write (0 on success).
+LONG WriteConfigText(const char* name, const char* text);
+LONG WriteConfigDword(const char* name, DWORD value);
+// A switch is on when its text begins with 't'; a missing one gets its
+// default, which is written back.
+bool ReadConfigSwitch(const char* name, const char* defaultText);
+
+} // namespace tarvo
