@@ -1,5 +1,6 @@
 #include "tests/ui/ui_fixture.h"
 
+#include "foundation/environment.h"
 #include "foundation/language.h"
 #include "tests/support/host.h"
 #include "ui/framework/ui_environment.h"
@@ -156,6 +157,8 @@ void ResetDialogSettings() {
 }
 
 void DialogTest::SetUp() {
+    // What the library's entry function learns at load.
+    OsVersionCode = QueryOsVersionCode();
     SetCurrentLanguage(0);
     ResetDialogSettings();
     MakeFolders(KitScratch() + "\\search");
