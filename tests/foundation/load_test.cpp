@@ -81,8 +81,10 @@ TEST_F(Load, MigratesPreparesFoldersAndUnloadsCleanly) {
     SetText(kConfig, "IC_INTERFACE", "old module");
     SetText(kConfig, "IC_MEDIA_LIST", "old list");
 
+    ::SetErrorMode(SEM_NOGPFAULTERRORBOX);
     LoadedLibrary library;
     ASSERT_TRUE(library.loaded()) << ::GetLastError();
+    EXPECT_EQ(::SetErrorMode(0), static_cast<UINT>(SEM_FAILCRITICALERRORS)) << "no error box hangs the host";
 
     EXPECT_EQ(Number(kConfig, "IC_MEDIA_CHECK"), 3u);
     EXPECT_FALSE(Has(kConfig, "IC_INTERFACE"));
