@@ -329,6 +329,17 @@ INSTANTIATE_TEST_SUITE_P(
                       ProbeCase{"kit7_missing", 7, false, false, "", -1, nullptr, "jrsoftcp.dll"}),
     [](const ::testing::TestParamInfo<ProbeCase>& info) { return std::string(info.param.name); });
 
+TEST_F(DialogTest, KitFolderIsLookedInFirstForKits1And5) {
+    const std::string folder = KitScratch() + "\\kit folder";
+    InstallStandinAt(folder, "kdfapi.dll");
+    InstallStandinAt(folder, "SCSKAppLink.dll");
+    EXPECT_EQ(ProbeKeySaferKit(1), -1) << "not on the search path";
+    Settings.keySaferFolder.Assign(folder.c_str());
+    EXPECT_EQ(ProbeKeySaferKit(1), 0);
+    EXPECT_EQ(ProbeKeySaferKit(5), 0);
+    ExpectCallsInOrder(TakeKitLog(), {"kdfInitialize(null)", "LoadSCSK"});
+}
+
 TEST_F(DialogTest, ProbeOfKit7CallsNothingAndKit1ProbesWithoutADialog) {
     InstallKit(7);
     InstallKit(1);

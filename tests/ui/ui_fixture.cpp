@@ -125,6 +125,10 @@ void InstallKit(int kit, bool lean) {
     }
 }
 
+void InstallStandinAt(const std::string& folder, const char* file, bool lean) {
+    CopyTo(folder, file, lean);
+}
+
 void UninstallKits() {
     for (const std::string& file : installed) ::DeleteFileA(file.c_str());
     installed.clear();
