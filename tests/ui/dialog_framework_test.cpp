@@ -218,6 +218,38 @@ void PressCapsLock() {
     ::SendInput(2, keys, sizeof(INPUT));
 }
 
+// A page that looks up the owner for a new dialog when told to.
+class OwnerProbePage : public CPropertyPageSet {
+public:
+    OwnerProbePage() : CPropertyPageSet(IDD_DELAY_MESSAGE, 0) {}
+    void OnTimer(UINT_PTR) override { ownerSeen = FindHostWindow(0); }
+    HWND ownerSeen = nullptr;
+};
+
+TEST_F(FrameworkTest, PerThreadModeOwnsDialogsOfASheetByTheSheet) {
+    Settings.modalMode = 1;
+    HWND host = MakeHostWindow("SheetHost");
+    ASSERT_EQ(ThreadParentWindows().AddThreadWindow(host), 1);
+    OwnerProbePage page;
+    CPropertySheetSet sheet("인증서 보기", nullptr, 0);
+    sheet.AddPage(&page);
+    HWND sheetWindow = nullptr;
+    DialogDriver::Run([&] { return sheet.DoModal(); },
+                      [&](DialogDriver& d) {
+                          d.Expect(host);
+                          sheetWindow = d.WaitForDialog("인증서 보기");
+                          HWND pageWindow = reinterpret_cast<HWND>(
+                              ::SendMessageA(sheetWindow, PSM_GETCURRENTPAGEHWND, 0, 0));
+                          ::SendMessageA(pageWindow, WM_TIMER, 1, 0);
+                          d.Screenshot(sheetWindow, "sheet_ko");
+                          d.Click(sheetWindow, IDCANCEL);
+                      });
+    EXPECT_EQ(page.ownerSeen, sheetWindow);
+    EXPECT_EQ(FindHostWindow(0), host) << "the sheet was popped when it ended";
+    ::DestroyWindow(host);
+    EXPECT_EQ(FindHostWindow(0), nullptr);
+}
+
 TEST_F(FrameworkTest, CapsLockKeyShowsOneNoticeAndASecondPressRemovesIt) {
     const auto press = PressCapsLock;
     CApiSignPasswd prompt(nullptr);
