@@ -113,7 +113,8 @@ std::vector<Applicant> ReadApplicants() {
         std::istringstream fields(line);
         std::string part;
         while (std::getline(fields, part, '\t')) f.push_back(part);
-        if (f.size() >= 3) list.push_back({f[0], f[1], f[2], f.size() > 3 ? f[3] : "", f.size() > 4 ? f[4] : ""});
+        if (f.size() >= 3)
+            list.push_back({f[0], f[1], f[2], f.size() > 3 ? f[3] : "", f.size() > 4 ? f[4] : ""});
     }
     return list;
 }
@@ -140,15 +141,17 @@ bool AddName(X509_NAME* name, const std::string& dn) {
         if (eq == std::string::npos || eq == 0) return false;
         std::string key = part.substr(0, eq);
         for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        static const std::map<std::string, std::string> fields = {{"cn", "CN"}, {"ou", "OU"}, {"o", "O"}, {"c", "C"},
-                                                                  {"l", "L"},   {"st", "ST"}, {"e", "emailAddress"}};
+        static const std::map<std::string, std::string> fields = {
+            {"cn", "CN"}, {"ou", "OU"}, {"o", "O"},           {"c", "C"},
+            {"l", "L"},   {"st", "ST"}, {"e", "emailAddress"}};
         auto f = fields.find(key);
         if (f == fields.end()) return false;
         parts.emplace_back(f->second, Cp949ToUtf8(part.substr(eq + 1)));
     }
     for (auto it = parts.rbegin(); it != parts.rend(); ++it) {
         if (!X509_NAME_add_entry_by_txt(name, it->first.c_str(), MBSTRING_UTF8,
-                                        reinterpret_cast<const unsigned char*>(it->second.c_str()), -1, -1, 0))
+                                        reinterpret_cast<const unsigned char*>(it->second.c_str()), -1, -1,
+                                        0))
             return false;
     }
     return !parts.empty();
@@ -211,19 +214,24 @@ int IssueCertificate(const CaCertificates& ca, const std::string& dn, const std:
     X509_set_version(cert.get(), 2);
     ASN1_INTEGER_set(X509_get_serialNumber(cert.get()), static_cast<long>(serial));
     X509_set_issuer_name(cert.get(), X509_get_subject_name(ca.ca.get()));
-    if (!AddName(X509_get_subject_name(cert.get()), dn)) return Fail(TV_CORE_ERR_CA_REFUSED, "CA: bad DN %s", dn.c_str());
+    if (!AddName(X509_get_subject_name(cert.get()), dn))
+        return Fail(TV_CORE_ERR_CA_REFUSED, "CA: bad DN %s", dn.c_str());
     X509_gmtime_adj(X509_getm_notBefore(cert.get()), -60);
     X509_time_adj_ex(X509_getm_notAfter(cert.get()), kUserValidityDays, 0, nullptr);
     X509_set_pubkey(cert.get(), key.get());
-    bool ok = AddExtension(cert.get(), ca.ca.get(), NID_basic_constraints, "critical,CA:FALSE") &&
-              AddExtension(cert.get(), ca.ca.get(), NID_key_usage, "critical,digitalSignature,nonRepudiation") &&
-              AddExtension(cert.get(), ca.ca.get(), NID_subject_key_identifier, "hash") &&
-              AddExtension(cert.get(), ca.ca.get(), NID_authority_key_identifier, "keyid") &&
-              AddExtension(cert.get(), ca.ca.get(), NID_crl_distribution_points, (std::string("URI:") + kCrlAddress).c_str()) &&
-              AddPolicy(cert.get(), policy.empty() ? kDefaultPolicy : policy);
-    if (ok && !number.empty()) ok = AddIdentity(cert.get(), CommonName(X509_get_subject_name(cert.get())), number, r);
+    bool ok =
+        AddExtension(cert.get(), ca.ca.get(), NID_basic_constraints, "critical,CA:FALSE") &&
+        AddExtension(cert.get(), ca.ca.get(), NID_key_usage, "critical,digitalSignature,nonRepudiation") &&
+        AddExtension(cert.get(), ca.ca.get(), NID_subject_key_identifier, "hash") &&
+        AddExtension(cert.get(), ca.ca.get(), NID_authority_key_identifier, "keyid") &&
+        AddExtension(cert.get(), ca.ca.get(), NID_crl_distribution_points,
+                     (std::string("URI:") + kCrlAddress).c_str()) &&
+        AddPolicy(cert.get(), policy.empty() ? kDefaultPolicy : policy);
+    if (ok && !number.empty())
+        ok = AddIdentity(cert.get(), CommonName(X509_get_subject_name(cert.get())), number, r);
     if (!ok) return Fail(TV_CORE_ERR_CRYPTO, "CA: extensions");
-    if (X509_sign(cert.get(), ca.caKey.get(), EVP_sha256()) <= 0) return Fail(TV_CORE_ERR_CRYPTO, "CA: signing");
+    if (X509_sign(cert.get(), ca.caKey.get(), EVP_sha256()) <= 0)
+        return Fail(TV_CORE_ERR_CRYPTO, "CA: signing");
     int rc = EncryptKey(key.get(), &r, password, out.key);
     if (rc) return rc;
     Bytes der = CertificateDer(cert.get());
@@ -251,7 +259,8 @@ uint32_t AddPending(PendingResult result) {
 }
 
 bool IsDiskMedium(int medium) {
-    return medium == TV_MEDIUM_HARDDISK || medium == TV_MEDIUM_DISKETTE || medium >= TV_MEDIUM_REMOVABLE_FIRST;
+    return medium == TV_MEDIUM_HARDDISK || medium == TV_MEDIUM_DISKETTE ||
+           medium >= TV_MEDIUM_REMOVABLE_FIRST;
 }
 
 // Writes the set where it belongs: on a disk-like target directly, else on
@@ -263,7 +272,8 @@ int StoreSet(CertKeySetBlock* block, const std::string& dn, const Issued& issued
     folder = home + "\\User\\" + dn;
     MakeFolders(folder);
     Bytes der = CertificateDer(issued.cert.get());
-    if (!WriteWholeFile(folder + "\\signCert.der", der) || !WriteWholeFile(folder + "\\signPri.key", issued.key))
+    if (!WriteWholeFile(folder + "\\signCert.der", der) ||
+        !WriteWholeFile(folder + "\\signPri.key", issued.key))
         return Fail(TV_CORE_ERR_FILE_WRITE, "CA: set not written to %s", folder.c_str());
     if (der.size() > sizeof(block->certificate) || issued.key.size() > sizeof(block->privateKey))
         return Fail(TV_CORE_ERR_TOO_LONG, "CA: set does not fit the context");
@@ -299,10 +309,12 @@ int ExistingSet(const CaCertificates& ca, const CertKeySetBlock* block, X509Ptr&
         return Fail(TV_CORE_ERR_NO_SET, "CA: no certificate in the context");
     cert = ParseCertificate(block->certificate, block->certificateLength);
     if (!cert) return Fail(TV_CORE_ERR_BAD_DATA, "CA: unreadable certificate");
-    if (!IssuedByCa(cert.get(), ca)) return Fail(TV_CORE_ERR_CA_REFUSED, "CA: certificate of another authority");
+    if (!IssuedByCa(cert.get(), ca))
+        return Fail(TV_CORE_ERR_CA_REFUSED, "CA: certificate of another authority");
     char status = CaStatus(cert.get());
     if (status == 'R') return Fail(TV_CORE_ERR_CERT_REVOKED, "CA: certificate is revoked");
-    if (status == 'S' && !allowSuspended) return Fail(TV_CORE_ERR_CERT_SUSPENDED, "CA: certificate is suspended");
+    if (status == 'S' && !allowSuspended)
+        return Fail(TV_CORE_ERR_CERT_SUSPENDED, "CA: certificate is suspended");
     if (status == 0) return Fail(TV_CORE_ERR_CA_REFUSED, "CA: certificate unknown to the CA");
     KeyPtr key;
     int rc = SetKey(block, key, nullptr);
@@ -466,7 +478,8 @@ char CaStatus(X509* cert) {
 }
 
 int CaDirectoryLookup(const std::string& dn, int id, Bytes& out) {
-    if (id != 0) return Fail(TV_CORE_ERR_NOT_FOUND, "directory: no key-management certificate for %s", dn.c_str());
+    if (id != 0)
+        return Fail(TV_CORE_ERR_NOT_FOUND, "directory: no key-management certificate for %s", dn.c_str());
     auto index = ReadIndex();
     for (auto it = index.rbegin(); it != index.rend(); ++it) {
         if (it->second != 'V') continue;
@@ -490,7 +503,8 @@ int CaCrl(bool authorityList, Bytes& out) {
         rootKey = ReadPemKey(CaFolder() + "\\root.key");
         if (!rootKey) return Fail(TV_CORE_ERR_FILE_MISSING, "CA: root key missing");
     }
-    CrlPtr crl(authorityList ? MakeCrl(ca.root.get(), rootKey.get(), {}) : MakeCrl(ca.ca.get(), ca.caKey.get(), ReadIndex()));
+    CrlPtr crl(authorityList ? MakeCrl(ca.root.get(), rootKey.get(), {})
+                             : MakeCrl(ca.ca.get(), ca.caKey.get(), ReadIndex()));
     if (!crl) return Fail(TV_CORE_ERR_CRYPTO, "CA: revocation list not signed");
     unsigned char* der = nullptr;
     int n = i2d_X509_CRL(crl.get(), &der);
@@ -512,7 +526,8 @@ int ValidateCertificate(X509* cert, uint32_t options) {
     }
     CertStackPtr untrusted(sk_X509_new_null());
     if (ca.ca) sk_X509_push(untrusted.get(), X509_dup(ca.ca.get()));
-    for (const std::string& file : ListFiles(HomeFolder(TV_CA_OWN, TV_MEDIUM_HARDDISK, 3) + "\\Pubs", "*.der")) {
+    for (const std::string& file :
+         ListFiles(HomeFolder(TV_CA_OWN, TV_MEDIUM_HARDDISK, 3) + "\\Pubs", "*.der")) {
         Bytes der;
         if (ReadWholeFile(file, der))
             if (X509Ptr c = ParseCertificate(der)) sk_X509_push(untrusted.get(), c.release());
@@ -547,7 +562,8 @@ using namespace cm;
 extern "C" {
 
 int __cdecl cert_CheckCertificateValidation(const CertBlob* certificate, uint32_t options) {
-    if (BlobEmpty(certificate)) return Fail(TV_CORE_ERR_ARGUMENT, "cert_CheckCertificateValidation: no certificate");
+    if (BlobEmpty(certificate))
+        return Fail(TV_CORE_ERR_ARGUMENT, "cert_CheckCertificateValidation: no certificate");
     InitCrypto();
     X509Ptr cert = ParseCertificate(certificate->data, certificate->length);
     if (!cert) return Fail(TV_CORE_ERR_BAD_DATA, "cert_CheckCertificateValidation: unreadable certificate");
@@ -561,7 +577,8 @@ int __cdecl cert_GetCertificateFromDS(const char* dn, int id, CertBlob* out) {
     return rc ? rc : GiveBlob(out, der);
 }
 
-int __cdecl cert_GetCaCertififcates(const CertBlob* certificate, CertBlob* caCertificate, CertBlob* rootCertificate) {
+int __cdecl cert_GetCaCertififcates(const CertBlob* certificate, CertBlob* caCertificate,
+                                    CertBlob* rootCertificate) {
     if (BlobEmpty(certificate) || !caCertificate || !rootCertificate)
         return Fail(TV_CORE_ERR_ARGUMENT, "cert_GetCaCertififcates: null argument");
     X509Ptr cert = ParseCertificate(certificate->data, certificate->length);
@@ -569,7 +586,8 @@ int __cdecl cert_GetCaCertififcates(const CertBlob* certificate, CertBlob* caCer
     CaCertificates ca;
     int rc = LoadCa(ca);
     if (rc) return rc;
-    if (!IssuedByCa(cert.get(), ca)) return Fail(TV_CORE_ERR_NOT_FOUND, "cert_GetCaCertififcates: issuer unknown");
+    if (!IssuedByCa(cert.get(), ca))
+        return Fail(TV_CORE_ERR_NOT_FOUND, "cert_GetCaCertififcates: issuer unknown");
     // What was fetched is kept with the own CA's files for later validations.
     std::string pubs = HomeFolder(TV_CA_OWN, TV_MEDIUM_HARDDISK, 3) + "\\Pubs";
     MakeFolders(pubs);
@@ -580,7 +598,8 @@ int __cdecl cert_GetCaCertififcates(const CertBlob* certificate, CertBlob* caCer
 }
 
 int __cdecl cert_GetCaPubs(const CertBlob* certificate, CertBlob* caCertificates) {
-    if (BlobEmpty(certificate) || !caCertificates) return Fail(TV_CORE_ERR_ARGUMENT, "cert_GetCaPubs: null argument");
+    if (BlobEmpty(certificate) || !caCertificates)
+        return Fail(TV_CORE_ERR_ARGUMENT, "cert_GetCaPubs: null argument");
     X509Ptr cert = ParseCertificate(certificate->data, certificate->length);
     if (!cert) return Fail(TV_CORE_ERR_BAD_DATA, "cert_GetCaPubs: unreadable certificate");
     CaCertificates ca;
@@ -593,15 +612,18 @@ int __cdecl cert_GetCaPubs(const CertBlob* certificate, CertBlob* caCertificates
     return GiveBlob(caCertificates, chain);
 }
 
-int __cdecl cert_GetCertificateCRLs(const CertBlob* caCertificate, CertBlob* authorityList, CertBlob* userList) {
-    if (!authorityList || !userList) return Fail(TV_CORE_ERR_ARGUMENT, "cert_GetCertificateCRLs: null argument");
+int __cdecl cert_GetCertificateCRLs(const CertBlob* caCertificate, CertBlob* authorityList,
+                                    CertBlob* userList) {
+    if (!authorityList || !userList)
+        return Fail(TV_CORE_ERR_ARGUMENT, "cert_GetCertificateCRLs: null argument");
     CaCertificates ca;
     int rc = LoadCa(ca);
     if (rc) return rc;
     if (!BlobEmpty(caCertificate)) {
         X509Ptr given = ParseCertificate(caCertificate->data, caCertificate->length);
         if (!given) return Fail(TV_CORE_ERR_BAD_DATA, "cert_GetCertificateCRLs: unreadable CA certificate");
-        if (X509_cmp(given.get(), ca.ca.get()) != 0) return Fail(TV_CORE_ERR_NOT_FOUND, "cert_GetCertificateCRLs: unknown CA");
+        if (X509_cmp(given.get(), ca.ca.get()) != 0)
+            return Fail(TV_CORE_ERR_NOT_FOUND, "cert_GetCertificateCRLs: unknown CA");
     }
     Bytes arl, crl;
     if ((rc = CaCrl(true, arl)) != 0 || (rc = CaCrl(false, crl)) != 0) return rc;
@@ -674,8 +696,8 @@ int __cdecl CMP_CertManagerConfirm(uint32_t handle, int commit, int) {
 
 // Development only: registers an applicant with the CA, as a registration
 // office would (number and policy may be null).
-int __cdecl dev_CaRegisterApplicant(const char* reference, const char* code, const char* dn, const char* number,
-                                    const char* policy) {
+int __cdecl dev_CaRegisterApplicant(const char* reference, const char* code, const char* dn,
+                                    const char* number, const char* policy) {
     if (!reference || !*reference || !code || !*code || !dn || !*dn)
         return Fail(TV_CORE_ERR_ARGUMENT, "dev_CaRegisterApplicant: null argument");
     std::string path = CaFolder() + "\\applicants.txt";

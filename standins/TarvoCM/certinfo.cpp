@@ -42,9 +42,12 @@ std::string KeyUsageText(X509* cert) {
     static const struct {
         uint32_t bit;
         const char* name;
-    } names[] = {{KU_DIGITAL_SIGNATURE, "digitalSignature"}, {KU_NON_REPUDIATION, "nonRepudiation"},
-                 {KU_KEY_ENCIPHERMENT, "keyEncipherment"},   {KU_DATA_ENCIPHERMENT, "dataEncipherment"},
-                 {KU_KEY_AGREEMENT, "keyAgreement"},         {KU_KEY_CERT_SIGN, "keyCertSign"},
+    } names[] = {{KU_DIGITAL_SIGNATURE, "digitalSignature"},
+                 {KU_NON_REPUDIATION, "nonRepudiation"},
+                 {KU_KEY_ENCIPHERMENT, "keyEncipherment"},
+                 {KU_DATA_ENCIPHERMENT, "dataEncipherment"},
+                 {KU_KEY_AGREEMENT, "keyAgreement"},
+                 {KU_KEY_CERT_SIGN, "keyCertSign"},
                  {KU_CRL_SIGN, "cRLSign"}};
     uint32_t usage = X509_get_key_usage(cert);
     if (usage == UINT32_MAX) return {};
@@ -74,7 +77,8 @@ std::string ExtendedKeyUsageText(X509* cert) {
 }
 
 std::string PoliciesText(X509* cert) {
-    auto* policies = static_cast<CERTIFICATEPOLICIES*>(X509_get_ext_d2i(cert, NID_certificate_policies, nullptr, nullptr));
+    auto* policies =
+        static_cast<CERTIFICATEPOLICIES*>(X509_get_ext_d2i(cert, NID_certificate_policies, nullptr, nullptr));
     if (!policies) return {};
     std::string text;
     for (int i = 0; i < sk_POLICYINFO_num(policies); ++i) {
@@ -86,7 +90,8 @@ std::string PoliciesText(X509* cert) {
 }
 
 std::string BasicConstraintsText(X509* cert) {
-    auto* bc = static_cast<BASIC_CONSTRAINTS*>(X509_get_ext_d2i(cert, NID_basic_constraints, nullptr, nullptr));
+    auto* bc =
+        static_cast<BASIC_CONSTRAINTS*>(X509_get_ext_d2i(cert, NID_basic_constraints, nullptr, nullptr));
     if (!bc) return {};
     std::string text = bc->ca ? "CA=TRUE" : "CA=FALSE";
     if (bc->pathlen) text += ", pathlen=" + std::to_string(ASN1_INTEGER_get(bc->pathlen));
@@ -101,7 +106,8 @@ std::string GeneralNameText(const GENERAL_NAME* name) {
     case GEN_URI:
     case GEN_DNS:
     case GEN_EMAIL:
-        return Utf8ToCp949(reinterpret_cast<const char*>(ASN1_STRING_get0_data(static_cast<ASN1_STRING*>(value))));
+        return Utf8ToCp949(
+            reinterpret_cast<const char*>(ASN1_STRING_get0_data(static_cast<ASN1_STRING*>(value))));
     case GEN_DIRNAME:
         return DnText(static_cast<X509_NAME*>(value));
     case GEN_OTHERNAME: {
@@ -114,12 +120,14 @@ std::string GeneralNameText(const GENERAL_NAME* name) {
 }
 
 std::string CrlDistributionText(X509* cert) {
-    auto* points = static_cast<CRL_DIST_POINTS*>(X509_get_ext_d2i(cert, NID_crl_distribution_points, nullptr, nullptr));
+    auto* points =
+        static_cast<CRL_DIST_POINTS*>(X509_get_ext_d2i(cert, NID_crl_distribution_points, nullptr, nullptr));
     if (!points) return {};
     std::string text;
     for (int i = 0; i < sk_DIST_POINT_num(points) && text.empty(); ++i) {
         const DIST_POINT* point = sk_DIST_POINT_value(points, i);
-        if (point->distpoint && point->distpoint->type == 0 && sk_GENERAL_NAME_num(point->distpoint->name.fullname) > 0)
+        if (point->distpoint && point->distpoint->type == 0 &&
+            sk_GENERAL_NAME_num(point->distpoint->name.fullname) > 0)
             text = GeneralNameText(sk_GENERAL_NAME_value(point->distpoint->name.fullname, 0));
     }
     CRL_DIST_POINTS_free(points);
@@ -127,7 +135,8 @@ std::string CrlDistributionText(X509* cert) {
 }
 
 std::string OcspText(X509* cert) {
-    auto* info = static_cast<AUTHORITY_INFO_ACCESS*>(X509_get_ext_d2i(cert, NID_info_access, nullptr, nullptr));
+    auto* info =
+        static_cast<AUTHORITY_INFO_ACCESS*>(X509_get_ext_d2i(cert, NID_info_access, nullptr, nullptr));
     if (!info) return {};
     std::string text;
     for (int i = 0; i < sk_ACCESS_DESCRIPTION_num(info) && text.empty(); ++i) {
@@ -142,7 +151,8 @@ std::string AltNameText(X509* cert) {
     auto* names = static_cast<GENERAL_NAMES*>(X509_get_ext_d2i(cert, NID_subject_alt_name, nullptr, nullptr));
     if (!names) return {};
     std::string text;
-    for (int i = 0; i < sk_GENERAL_NAME_num(names) && text.empty(); ++i) text = GeneralNameText(sk_GENERAL_NAME_value(names, i));
+    for (int i = 0; i < sk_GENERAL_NAME_num(names) && text.empty(); ++i)
+        text = GeneralNameText(sk_GENERAL_NAME_value(names, i));
     GENERAL_NAMES_free(names);
     return text;
 }
@@ -175,9 +185,11 @@ void FillTexts(X509* cert, CertificateInfo* info, bool withKey) {
         const ASN1_BIT_STRING* signature = nullptr;
         X509_get0_signature(&signature, nullptr, cert);
         if (signature)
-            Put(info->signature, LowerHex(ASN1_STRING_get0_data(signature), static_cast<size_t>(ASN1_STRING_length(signature))));
+            Put(info->signature, LowerHex(ASN1_STRING_get0_data(signature),
+                                          static_cast<size_t>(ASN1_STRING_length(signature))));
         const ASN1_BIT_STRING* bits = X509_get0_pubkey_bitstr(cert);
-        std::string hex = LowerHex(ASN1_STRING_get0_data(bits), static_cast<size_t>(ASN1_STRING_length(bits)));
+        std::string hex =
+            LowerHex(ASN1_STRING_get0_data(bits), static_cast<size_t>(ASN1_STRING_length(bits)));
         // A key that does not fit whole is left out rather than cut.
         if (hex.size() < sizeof(info->publicKey)) Put(info->publicKey, hex);
     }
@@ -208,8 +220,8 @@ struct CaName {
     uint32_t id;
     const char* name;
 };
-constexpr CaName kCaNames[] = {{TV_CA_OWN, "Kestrelia"}, {1, "CA1"},   {2, "CA2"},   {4, "CA4"},
-                               {8, "CA8"},              {16, "CA16"}, {32, "CA32"}};
+constexpr CaName kCaNames[] = {
+    {TV_CA_OWN, "Kestrelia"}, {1, "CA1"}, {2, "CA2"}, {4, "CA4"}, {8, "CA8"}, {16, "CA16"}, {32, "CA32"}};
 
 const char* CaFolderName(uint32_t id) {
     for (const auto& n : kCaNames)
@@ -235,7 +247,8 @@ std::string NpkiBase(int medium, int position) {
     if (medium == TV_MEDIUM_DISKETTE) return "A:\\NPKI";
     if (medium >= TV_MEDIUM_REMOVABLE_FIRST && medium <= 255) {
         char letter = static_cast<char>(medium - TV_MEDIUM_REMOVABLE);
-        if ((letter >= 'A' && letter <= 'Z') || (letter >= 'a' && letter <= 'z')) return std::string(1, letter) + ":\\NPKI";
+        if ((letter >= 'A' && letter <= 'Z') || (letter >= 'a' && letter <= 'z'))
+            return std::string(1, letter) + ":\\NPKI";
     }
     return {};
 }
@@ -270,8 +283,8 @@ int __cdecl cert_ExtractSignCertificateInfo(const uint8_t* der, uint32_t length,
     return cert_ExtractSignCertificateInfoExtensionFlag(der, length, info, 1, 0xFF & ~TV_CERTEXT_FILE_NAME);
 }
 
-int __cdecl cert_ExtractSignCertificateInfoExtensionFlag(const uint8_t* der, uint32_t length, CertificateInfo* info,
-                                                         int mode, int flags) {
+int __cdecl cert_ExtractSignCertificateInfoExtensionFlag(const uint8_t* der, uint32_t length,
+                                                         CertificateInfo* info, int mode, int flags) {
     if (!der || !length || !info || mode != 1) {
         Fail(TV_CORE_ERR_ARGUMENT, "cert_ExtractSignCertificateInfoExtensionFlag: bad argument");
         return 0;
@@ -292,10 +305,14 @@ char* __cdecl cert_CaHomeDirectory(uint32_t caId, int medium, int position) {
         return nullptr;
     }
     std::string folder;
-    if (caId == TV_CA_ANY) folder = base;
-    else if (caId == TV_CA_OLD_LAYOUT_1) folder = base + "\\Kestrelia\\Old";
-    else if (caId == TV_CA_OLD_LAYOUT_2) folder = base + "\\Kestrelia\\Old2";
-    else if (const char* name = CaFolderName(caId)) folder = base + "\\" + name;
+    if (caId == TV_CA_ANY)
+        folder = base;
+    else if (caId == TV_CA_OLD_LAYOUT_1)
+        folder = base + "\\Kestrelia\\Old";
+    else if (caId == TV_CA_OLD_LAYOUT_2)
+        folder = base + "\\Kestrelia\\Old2";
+    else if (const char* name = CaFolderName(caId))
+        folder = base + "\\" + name;
     else {
         Fail(TV_CORE_ERR_ARGUMENT, "cert_CaHomeDirectory: unknown CA id %u", caId);
         return nullptr;
@@ -331,12 +348,13 @@ uint32_t __cdecl cert_GetCaNameFromDn(const char* dn, char* name) {
 }
 
 int __cdecl cert_GetPolicyQualifierInfo(const CertBlob* certificate, PolicyQualifierNode* first) {
-    if (BlobEmpty(certificate) || !first) return Fail(TV_CORE_ERR_ARGUMENT, "cert_GetPolicyQualifierInfo: null argument");
+    if (BlobEmpty(certificate) || !first)
+        return Fail(TV_CORE_ERR_ARGUMENT, "cert_GetPolicyQualifierInfo: null argument");
     std::memset(first, 0, sizeof(*first));
     X509Ptr cert = ParseCertificate(certificate->data, certificate->length);
     if (!cert) return Fail(TV_CORE_ERR_BAD_DATA, "cert_GetPolicyQualifierInfo: unreadable certificate");
-    auto* policies =
-        static_cast<CERTIFICATEPOLICIES*>(X509_get_ext_d2i(cert.get(), NID_certificate_policies, nullptr, nullptr));
+    auto* policies = static_cast<CERTIFICATEPOLICIES*>(
+        X509_get_ext_d2i(cert.get(), NID_certificate_policies, nullptr, nullptr));
     if (!policies) return Fail(TV_CORE_ERR_NOT_FOUND, "cert_GetPolicyQualifierInfo: no policies");
     PolicyQualifierNode* node = first;
     for (int i = 0; i < sk_POLICYINFO_num(policies); ++i) {
@@ -358,7 +376,8 @@ int __cdecl cert_GetPolicyQualifierInfo(const CertBlob* certificate, PolicyQuali
                 unsigned char* utf8 = nullptr;
                 int n = ASN1_STRING_to_UTF8(&utf8, qualifier->d.usernotice->exptext);
                 if (n >= 0) {
-                    Put(node->notice, Utf8ToCp949(std::string(reinterpret_cast<char*>(utf8), static_cast<size_t>(n))));
+                    Put(node->notice,
+                        Utf8ToCp949(std::string(reinterpret_cast<char*>(utf8), static_cast<size_t>(n))));
                     OPENSSL_free(utf8);
                 }
                 node->hasQualifiers = 1;

@@ -18,7 +18,8 @@ const EVP_CIPHER* EnvelopeCipher() {
 
 int ContextSet(CryptoCoreContext* context, const CertKeySetBlock*& set, const char* where) {
     if (!context) return Fail(TV_CORE_ERR_ARGUMENT, "%s: context null", where);
-    if (context->magic != TV_CORE_CONTEXT_MAGIC) return Fail(TV_CORE_ERR_ARGUMENT, "%s: context not set up", where);
+    if (context->magic != TV_CORE_CONTEXT_MAGIC)
+        return Fail(TV_CORE_ERR_ARGUMENT, "%s: context not set up", where);
     if (!context->set) return Fail(TV_CORE_ERR_NO_SET, "%s: the context names no set", where);
     set = context->set;
     return 0;
@@ -75,7 +76,8 @@ int Sign(CryptoCoreContext* context, const Bytes& data, CertBlob* out, bool with
     if (rc) return rc;
     CmsPtr cms(CMS_sign(nullptr, nullptr, nullptr, nullptr, CMS_PARTIAL | kCmsFlags | flags));
     CMS_SignerInfo* signer =
-        cms ? CMS_add1_signer(cms.get(), cert.get(), key.get(), EVP_sha256(), kCmsFlags | CMS_NOSMIMECAP) : nullptr;
+        cms ? CMS_add1_signer(cms.get(), cert.get(), key.get(), EVP_sha256(), kCmsFlags | CMS_NOSMIMECAP)
+            : nullptr;
     if (!signer) return Fail(TV_CORE_ERR_CRYPTO, "%s: no signer", where);
     if (withR) {
         if (r.kind != TV_R_PRESENT && r.kind != TV_R_OLD_FORM)
@@ -87,7 +89,8 @@ int Sign(CryptoCoreContext* context, const Bytes& data, CertBlob* out, bool with
     OPENSSL_cleanse(&r, sizeof(r));
     for (const X509Ptr& c : ParseCertificateList(BlobBytes(extra))) CMS_add1_cert(cms.get(), c.get());
     BioPtr in(BIO_new_mem_buf(data.data(), static_cast<int>(data.size())));
-    if (CMS_final(cms.get(), in.get(), nullptr, kCmsFlags | flags) != 1) return Fail(TV_CORE_ERR_CRYPTO, "%s: signing failed", where);
+    if (CMS_final(cms.get(), in.get(), nullptr, kCmsFlags | flags) != 1)
+        return Fail(TV_CORE_ERR_CRYPTO, "%s: signing failed", where);
     return Encode(cms.get(), out);
 }
 
@@ -106,7 +109,8 @@ int Verify(const Bytes& der, const Bytes* detached, Verified& out, const char* w
     StorePtr store(X509_STORE_new());
     BioPtr content(BIO_new(BIO_s_mem()));
     BioPtr dcont(detached ? BIO_new_mem_buf(detached->data(), static_cast<int>(detached->size())) : nullptr);
-    int ok = CMS_verify(cms.get(), nullptr, store.get(), dcont.get(), content.get(), kCmsFlags | CMS_NO_SIGNER_CERT_VERIFY);
+    int ok = CMS_verify(cms.get(), nullptr, store.get(), dcont.get(), content.get(),
+                        kCmsFlags | CMS_NO_SIGNER_CERT_VERIFY);
     ERR_clear_error();
     if (ok != 1) return Fail(TV_CORE_ERR_SIGNATURE, "%s: the signature does not verify", where);
     STACK_OF(X509)* signers = CMS_get0_signers(cms.get());
@@ -124,8 +128,8 @@ int Verify(const Bytes& der, const Bytes* detached, Verified& out, const char* w
 void FillRecord(const Verified& v, SignerVerifyRecord* record) {
     if (!record) return;
     std::memset(record->signerResult, 0, sizeof(record->signerResult));
-    std::strncpy(reinterpret_cast<char*>(record->signerResult), DnText(X509_get_subject_name(v.signer.get())).c_str(),
-                 sizeof(record->signerResult) - 1);
+    std::strncpy(reinterpret_cast<char*>(record->signerResult),
+                 DnText(X509_get_subject_name(v.signer.get())).c_str(), sizeof(record->signerResult) - 1);
     Bytes der = CertificateDer(v.signer.get());
     record->certificateLength = 0;
     if (der.size() <= sizeof(record->certificate)) {
@@ -154,9 +158,9 @@ int OpenEnvelope(const Bytes& der, EVP_PKEY* key, X509* cert, const std::string*
     CmsPtr cms = Decode(der);
     if (!cms || OBJ_obj2nid(CMS_get0_type(cms.get())) != NID_pkcs7_enveloped)
         return Fail(TV_CORE_ERR_BAD_DATA, "%s: not a CMS EnvelopedData", where);
-    if (password &&
-        CMS_decrypt_set1_password(cms.get(), reinterpret_cast<unsigned char*>(const_cast<char*>(password->data())),
-                                  static_cast<ossl_ssize_t>(password->size())) != 1) {
+    if (password && CMS_decrypt_set1_password(
+                        cms.get(), reinterpret_cast<unsigned char*>(const_cast<char*>(password->data())),
+                        static_cast<ossl_ssize_t>(password->size())) != 1) {
         ERR_clear_error();
         return Fail(TV_CORE_ERR_WRONG_PASSWORD, "%s: wrong password", where);
     }
@@ -188,8 +192,10 @@ int BlobToFile(const CertBlob& blob, const char* file, const char* where) {
     return WriteOutput(file, data, where);
 }
 
-int SessionCipher(CryptoCoreContext* context, const CertBlob* in, CertBlob* out, bool encrypt, const char* where) {
-    if (!context || context->magic != TV_CORE_CONTEXT_MAGIC) return Fail(TV_CORE_ERR_ARGUMENT, "%s: context null", where);
+int SessionCipher(CryptoCoreContext* context, const CertBlob* in, CertBlob* out, bool encrypt,
+                  const char* where) {
+    if (!context || context->magic != TV_CORE_CONTEXT_MAGIC)
+        return Fail(TV_CORE_ERR_ARGUMENT, "%s: context null", where);
     if (!in || (!in->data && in->length) || !out) return Fail(TV_CORE_ERR_ARGUMENT, "%s: in/out null", where);
     if (context->sessionKeyLength != 16) return Fail(TV_CORE_ERR_ARGUMENT, "%s: no session key", where);
     InitCrypto();
@@ -197,8 +203,11 @@ int SessionCipher(CryptoCoreContext* context, const CertBlob* in, CertBlob* out,
     EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
     int n = 0, m = 0;
     static const uint8_t empty = 0;
-    bool ok = ctx && EVP_CipherInit_ex(ctx, EVP_seed_cbc(), nullptr, context->sessionKey, context->sessionIv, encrypt) == 1 &&
-              EVP_CipherUpdate(ctx, result.data(), &n, in->length ? in->data : &empty, static_cast<int>(in->length)) == 1 &&
+    bool ok = ctx &&
+              EVP_CipherInit_ex(ctx, EVP_seed_cbc(), nullptr, context->sessionKey, context->sessionIv,
+                                encrypt) == 1 &&
+              EVP_CipherUpdate(ctx, result.data(), &n, in->length ? in->data : &empty,
+                               static_cast<int>(in->length)) == 1 &&
               EVP_CipherFinal_ex(ctx, result.data() + n, &m) == 1;
     EVP_CIPHER_CTX_free(ctx);
     ERR_clear_error();
@@ -220,16 +229,19 @@ int __cdecl cert_SignData(CryptoCoreContext* context, const CertBlob* data, Cert
     return Sign(context, BlobBytes(data), out, withR != 0, 0, nullptr, "cert_SignData");
 }
 
-int __cdecl cert_CMSSignDataInfo(CryptoCoreContext* context, const CertBlob* data, CertBlob* out, uint32_t flags,
-                                 const CertBlob* extraCertificates) {
-    if (!data || (!data->data && data->length)) return Fail(TV_CORE_ERR_ARGUMENT, "cert_CMSSignDataInfo: data null");
+int __cdecl cert_CMSSignDataInfo(CryptoCoreContext* context, const CertBlob* data, CertBlob* out,
+                                 uint32_t flags, const CertBlob* extraCertificates) {
+    if (!data || (!data->data && data->length))
+        return Fail(TV_CORE_ERR_ARGUMENT, "cert_CMSSignDataInfo: data null");
     if (flags & ~TV_CMS_DETACHED) return Fail(TV_CORE_ERR_ARGUMENT, "cert_CMSSignDataInfo: flags %#x", flags);
-    return Sign(context, BlobBytes(data), out, false, (flags & TV_CMS_DETACHED) ? CMS_DETACHED : 0, extraCertificates,
-                "cert_CMSSignDataInfo");
+    return Sign(context, BlobBytes(data), out, false, (flags & TV_CMS_DETACHED) ? CMS_DETACHED : 0,
+                extraCertificates, "cert_CMSSignDataInfo");
 }
 
-int __cdecl cert_SignData_notEncode(CryptoCoreContext* context, const CertBlob* data, CertBlob* signature, int flags) {
-    if (!data || !signature || flags != 0) return Fail(TV_CORE_ERR_ARGUMENT, "cert_SignData_notEncode: bad argument");
+int __cdecl cert_SignData_notEncode(CryptoCoreContext* context, const CertBlob* data, CertBlob* signature,
+                                    int flags) {
+    if (!data || !signature || flags != 0)
+        return Fail(TV_CORE_ERR_ARGUMENT, "cert_SignData_notEncode: bad argument");
     X509Ptr cert;
     KeyPtr key;
     int rc = SigningPair(context, cert, key, nullptr, "cert_SignData_notEncode");
@@ -249,13 +261,15 @@ int __cdecl cert_SignData_notEncode(CryptoCoreContext* context, const CertBlob* 
     return GiveBlob(signature, sig);
 }
 
-int __cdecl cert_SignFile(CryptoCoreContext* context, const char* inFile, const char* outFile, uint32_t flags) {
+int __cdecl cert_SignFile(CryptoCoreContext* context, const char* inFile, const char* outFile,
+                          uint32_t flags) {
     Bytes data;
     int rc = ReadInput(inFile, data, "cert_SignFile");
     if (rc) return rc;
     if (flags & ~TV_CMS_DETACHED) return Fail(TV_CORE_ERR_ARGUMENT, "cert_SignFile: flags %#x", flags);
     CertBlob signedData{};
-    rc = Sign(context, data, &signedData, false, (flags & TV_CMS_DETACHED) ? CMS_DETACHED : 0, nullptr, "cert_SignFile");
+    rc = Sign(context, data, &signedData, false, (flags & TV_CMS_DETACHED) ? CMS_DETACHED : 0, nullptr,
+              "cert_SignFile");
     return rc ? rc : BlobToFile(signedData, outFile, "cert_SignFile");
 }
 
@@ -322,9 +336,10 @@ int __cdecl cert_VerifySignedDataUsingPubKey(CryptoCoreContext*, const CertBlob*
     return GiveBlob(content, v.content);
 }
 
-int __cdecl cert_VerifyData_notDecode(CryptoCoreContext* context, const CertBlob* data, const CertBlob* signature,
-                                      const CertBlob* certificate) {
-    if (!data || BlobEmpty(signature)) return Fail(TV_CORE_ERR_ARGUMENT, "cert_VerifyData_notDecode: in/out null");
+int __cdecl cert_VerifyData_notDecode(CryptoCoreContext* context, const CertBlob* data,
+                                      const CertBlob* signature, const CertBlob* certificate) {
+    if (!data || BlobEmpty(signature))
+        return Fail(TV_CORE_ERR_ARGUMENT, "cert_VerifyData_notDecode: in/out null");
     InitCrypto();
     X509Ptr cert;
     if (!BlobEmpty(certificate)) {
@@ -336,7 +351,8 @@ int __cdecl cert_VerifyData_notDecode(CryptoCoreContext* context, const CertBlob
         if (rc || (rc = SetCertificate(set, cert)) != 0) return rc;
     }
     EVP_MD_CTX* md = EVP_MD_CTX_new();
-    bool ok = md && EVP_DigestVerifyInit(md, nullptr, EVP_sha256(), nullptr, X509_get0_pubkey(cert.get())) == 1 &&
+    bool ok = md &&
+              EVP_DigestVerifyInit(md, nullptr, EVP_sha256(), nullptr, X509_get0_pubkey(cert.get())) == 1 &&
               EVP_DigestVerify(md, signature->data, signature->length, data->data, data->length) == 1;
     EVP_MD_CTX_free(md);
     ERR_clear_error();
@@ -344,7 +360,8 @@ int __cdecl cert_VerifyData_notDecode(CryptoCoreContext* context, const CertBlob
     return PathValidationOn() ? ValidateCertificate(cert.get(), TV_VALIDATE_CHAIN) : 0;
 }
 
-int __cdecl cert_VerifySignedFile(CryptoCoreContext*, const char* signedFile, uint32_t flags, CertBlob* content) {
+int __cdecl cert_VerifySignedFile(CryptoCoreContext*, const char* signedFile, uint32_t flags,
+                                  CertBlob* content) {
     if (flags != 0) return Fail(TV_CORE_ERR_ARGUMENT, "cert_VerifySignedFile: flags %#x", flags);
     Bytes data;
     int rc = ReadInput(signedFile, data, "cert_VerifySignedFile");
@@ -353,9 +370,10 @@ int __cdecl cert_VerifySignedFile(CryptoCoreContext*, const char* signedFile, ui
     return content ? GiveBlob(content, v.content) : 0;
 }
 
-int __cdecl cert_VerifySignedFileWithSignature(CryptoCoreContext*, const CertBlob* signature, const char* file,
-                                               uint32_t flags) {
-    if (BlobEmpty(signature) || flags != 0) return Fail(TV_CORE_ERR_ARGUMENT, "cert_VerifySignedFileWithSignature: bad argument");
+int __cdecl cert_VerifySignedFileWithSignature(CryptoCoreContext*, const CertBlob* signature,
+                                               const char* file, uint32_t flags) {
+    if (BlobEmpty(signature) || flags != 0)
+        return Fail(TV_CORE_ERR_ARGUMENT, "cert_VerifySignedFileWithSignature: bad argument");
     Bytes data;
     int rc = ReadInput(file, data, "cert_VerifySignedFileWithSignature");
     Verified v;
@@ -363,7 +381,8 @@ int __cdecl cert_VerifySignedFileWithSignature(CryptoCoreContext*, const CertBlo
 }
 
 int __cdecl cert_EncryptDataByCert(const CertBlob* certificate, const CertBlob* in, CertBlob* out) {
-    if (BlobEmpty(certificate) || !in || !out) return Fail(TV_CORE_ERR_ARGUMENT, "cert_EncryptDataByCert: null argument");
+    if (BlobEmpty(certificate) || !in || !out)
+        return Fail(TV_CORE_ERR_ARGUMENT, "cert_EncryptDataByCert: null argument");
     InitCrypto();
     X509Ptr cert = ParseCertificate(certificate->data, certificate->length);
     if (!cert) return Fail(TV_CORE_ERR_BAD_DATA, "cert_EncryptDataByCert: unreadable certificate");
@@ -386,20 +405,25 @@ int __cdecl cert_DecryptData(CryptoCoreContext* context, const CertBlob* in, Cer
     KeyPtr key;
     if (rc || (rc = SigningPair(context, cert, key, nullptr, "cert_DecryptData")) != 0) return rc;
     Bytes plain;
-    if ((rc = OpenEnvelope(BlobBytes(in), key.get(), cert.get(), nullptr, plain, "cert_DecryptData")) != 0) return rc;
+    if ((rc = OpenEnvelope(BlobBytes(in), key.get(), cert.get(), nullptr, plain, "cert_DecryptData")) != 0)
+        return rc;
     rc = GiveBlob(out, plain);
     OPENSSL_cleanse(plain.data(), plain.size());
     return rc;
 }
 
-int __cdecl cert_DecryptDataByKey(const CertBlob* key, const char* password, const CertBlob* in, CertBlob* out) {
-    if (BlobEmpty(key) || BlobEmpty(in) || !out) return Fail(TV_CORE_ERR_ARGUMENT, "cert_DecryptDataByKey: null argument");
+int __cdecl cert_DecryptDataByKey(const CertBlob* key, const char* password, const CertBlob* in,
+                                  CertBlob* out) {
+    if (BlobEmpty(key) || BlobEmpty(in) || !out)
+        return Fail(TV_CORE_ERR_ARGUMENT, "cert_DecryptDataByKey: null argument");
     Secret text;
-    if (!PasswordText(password, text)) return Fail(TV_CORE_ERR_WRONG_PASSWORD, "cert_DecryptDataByKey: password value");
+    if (!PasswordText(password, text))
+        return Fail(TV_CORE_ERR_WRONG_PASSWORD, "cert_DecryptDataByKey: password value");
     KeyPtr pkey;
     int rc = DecryptKey(BlobBytes(key), text.str(), pkey, nullptr);
     Bytes plain;
-    if (rc || (rc = OpenEnvelope(BlobBytes(in), pkey.get(), nullptr, nullptr, plain, "cert_DecryptDataByKey")) != 0)
+    if (rc ||
+        (rc = OpenEnvelope(BlobBytes(in), pkey.get(), nullptr, nullptr, plain, "cert_DecryptDataByKey")) != 0)
         return rc;
     rc = GiveBlob(out, plain);
     OPENSSL_cleanse(plain.data(), plain.size());
@@ -409,7 +433,8 @@ int __cdecl cert_DecryptDataByKey(const CertBlob* key, const char* password, con
 int __cdecl cert_GetSessionKey(CryptoCoreContext* context) {
     if (!context || context->magic != TV_CORE_CONTEXT_MAGIC)
         return Fail(TV_CORE_ERR_ARGUMENT, "cert_GetSessionKey: context null");
-    if (RAND_bytes(context->sessionKey, 16) != 1 || RAND_bytes(context->sessionIv, sizeof(context->sessionIv)) != 1)
+    if (RAND_bytes(context->sessionKey, 16) != 1 ||
+        RAND_bytes(context->sessionIv, sizeof(context->sessionIv)) != 1)
         return Fail(TV_CORE_ERR_CRYPTO, "cert_GetSessionKey: random");
     context->sessionKeyLength = 16;
     return 0;
@@ -431,14 +456,16 @@ int __cdecl cert_EncryptFile(CryptoCoreContext* context, const char* password, c
     InitCrypto();
     CertBlob sealed{};
     Secret text;
-    if (password && !PasswordText(password, text)) return Fail(TV_CORE_ERR_WRONG_PASSWORD, "cert_EncryptFile: password value");
+    if (password && !PasswordText(password, text))
+        return Fail(TV_CORE_ERR_WRONG_PASSWORD, "cert_EncryptFile: password value");
     if (!text.str().empty()) {
         BioPtr in(BIO_new_mem_buf(data.data(), static_cast<int>(data.size())));
         CmsPtr cms(CMS_encrypt(nullptr, nullptr, EnvelopeCipher(), CMS_PARTIAL | kCmsFlags));
         CMS_RecipientInfo* ri =
-            cms ? CMS_add0_recipient_password(cms.get(), -1, NID_undef, NID_undef,
-                                              reinterpret_cast<unsigned char*>(OPENSSL_strdup(text.str().c_str())),
-                                              static_cast<ossl_ssize_t>(text.str().size()), nullptr)
+            cms ? CMS_add0_recipient_password(
+                      cms.get(), -1, NID_undef, NID_undef,
+                      reinterpret_cast<unsigned char*>(OPENSSL_strdup(text.str().c_str())),
+                      static_cast<ossl_ssize_t>(text.str().size()), nullptr)
                 : nullptr;
         if (!ri || CMS_final(cms.get(), in.get(), nullptr, kCmsFlags) != 1)
             return Fail(TV_CORE_ERR_CRYPTO, "cert_EncryptFile: encryption failed");
@@ -446,7 +473,8 @@ int __cdecl cert_EncryptFile(CryptoCoreContext* context, const char* password, c
     } else {
         const CertKeySetBlock* set = nullptr;
         X509Ptr cert;
-        if ((rc = ContextSet(context, set, "cert_EncryptFile")) != 0 || (rc = SetCertificate(set, cert)) != 0) return rc;
+        if ((rc = ContextSet(context, set, "cert_EncryptFile")) != 0 || (rc = SetCertificate(set, cert)) != 0)
+            return rc;
         if ((rc = Envelope(cert.get(), data, &sealed, "cert_EncryptFile")) != 0) return rc;
     }
     return BlobToFile(sealed, outFile, "cert_EncryptFile");
@@ -458,7 +486,8 @@ int __cdecl cert_DecryptFile(CryptoCoreContext* context, const char* password, c
     int rc = ReadInput(inFile, data, "cert_DecryptFile");
     if (rc) return rc;
     Secret text;
-    if (password && !PasswordText(password, text)) return Fail(TV_CORE_ERR_WRONG_PASSWORD, "cert_DecryptFile: password value");
+    if (password && !PasswordText(password, text))
+        return Fail(TV_CORE_ERR_WRONG_PASSWORD, "cert_DecryptFile: password value");
     Bytes plain;
     if (!text.str().empty()) {
         rc = OpenEnvelope(data, nullptr, nullptr, &text.str(), plain, "cert_DecryptFile");
@@ -474,11 +503,13 @@ int __cdecl cert_DecryptFile(CryptoCoreContext* context, const char* password, c
 }
 
 int __cdecl cert_GetCertFromSign(const uint8_t* signedData, uint32_t length, CertBlob* certificate) {
-    if (!signedData || !length || !certificate) return Fail(TV_CORE_ERR_ARGUMENT, "cert_GetCertFromSign: null argument");
+    if (!signedData || !length || !certificate)
+        return Fail(TV_CORE_ERR_ARGUMENT, "cert_GetCertFromSign: null argument");
     CmsPtr cms = Decode(Bytes(signedData, signedData + length));
     if (!cms) return Fail(TV_CORE_ERR_BAD_DATA, "cert_GetCertFromSign: not CMS");
     STACK_OF(CMS_SignerInfo)* infos = CMS_get0_SignerInfos(cms.get());
-    CMS_SignerInfo* info = infos && sk_CMS_SignerInfo_num(infos) > 0 ? sk_CMS_SignerInfo_value(infos, 0) : nullptr;
+    CMS_SignerInfo* info =
+        infos && sk_CMS_SignerInfo_num(infos) > 0 ? sk_CMS_SignerInfo_value(infos, 0) : nullptr;
     CertStackPtr certs(CMS_get1_certs(cms.get()));
     if (!info || !certs) return Fail(TV_CORE_ERR_NOT_FOUND, "cert_GetCertFromSign: no signer");
     for (int i = 0; i < sk_X509_num(certs.get()); ++i) {

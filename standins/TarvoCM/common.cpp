@@ -24,7 +24,8 @@ constexpr DWORD kRegistryLockWaitMs = 30000;
 
 HMODULE ThisModule() {
     HMODULE module = nullptr;
-    ::GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+    ::GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
+                             GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
                          reinterpret_cast<LPCSTR>(&ThisModule), &module);
     return module;
 }
@@ -62,7 +63,8 @@ int Fail(int code, const char* format, ...) {
     DWORD value = static_cast<DWORD>(code);
     ::RegSetValueExA(key, "lastcall_app_id", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&component),
                      sizeof(component));
-    ::RegSetValueExA(key, "# of certapi32", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value));
+    ::RegSetValueExA(key, "# of certapi32", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value),
+                     sizeof(value));
     ::RegSetValueExA(key, "msg of certapi32", 0, REG_SZ, reinterpret_cast<const BYTE*>(message),
                      static_cast<DWORD>(std::strlen(message)));
     if (owned) ::ReleaseMutex(mutex);
@@ -124,7 +126,8 @@ std::string Utf8ToCp949(const std::string& text) {
 }
 
 bool ReadWholeFile(const std::string& path, Bytes& out) {
-    HANDLE file = ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE file =
+        ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
     DWORD size = ::GetFileSize(file, nullptr);
     bool ok = size != INVALID_FILE_SIZE;
@@ -141,9 +144,9 @@ bool WriteWholeFile(const std::string& path, const Bytes& data) {
     HANDLE file = ::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
     DWORD written = 0;
-    bool ok = data.empty() ||
-              (::WriteFile(file, data.data(), static_cast<DWORD>(data.size()), &written, nullptr) &&
-               written == data.size());
+    bool ok =
+        data.empty() || (::WriteFile(file, data.data(), static_cast<DWORD>(data.size()), &written, nullptr) &&
+                         written == data.size());
     ::CloseHandle(file);
     return ok;
 }
@@ -165,7 +168,8 @@ std::vector<std::string> ListFiles(const std::string& folder, const char* patter
     HANDLE find = ::FindFirstFileA((folder + "\\" + pattern).c_str(), &data);
     if (find == INVALID_HANDLE_VALUE) return names;
     do {
-        if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(folder + "\\" + data.cFileName);
+        if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+            names.push_back(folder + "\\" + data.cFileName);
     } while (::FindNextFileA(find, &data));
     ::FindClose(find);
     std::sort(names.begin(), names.end());
@@ -243,14 +247,17 @@ std::string DnText(const X509_NAME* name) {
         const X509_NAME_ENTRY* entry = X509_NAME_get_entry(name, i);
         int nid = OBJ_obj2nid(X509_NAME_ENTRY_get_object(entry));
         std::string key;
-        if (nid == NID_pkcs9_emailAddress) key = "e";
-        else if (nid != NID_undef) key = OBJ_nid2sn(nid);
+        if (nid == NID_pkcs9_emailAddress)
+            key = "e";
+        else if (nid != NID_undef)
+            key = OBJ_nid2sn(nid);
         else {
             char oid[80];
             OBJ_obj2txt(oid, sizeof(oid), X509_NAME_ENTRY_get_object(entry), 1);
             key = oid;
         }
-        std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        std::transform(key.begin(), key.end(), key.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
         if (!text.empty()) text += ",";
         text += key + "=" + EntryValue(entry);
     }

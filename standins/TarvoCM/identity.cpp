@@ -16,9 +16,12 @@ const char* const kIdentityOid = "1.2.410.200004.10.1.1";
 void Tlv(Bytes& out, uint8_t tag, const Bytes& content) {
     out.push_back(tag);
     size_t n = content.size();
-    if (n < 0x80) out.push_back(static_cast<uint8_t>(n));
-    else if (n < 0x100) out.insert(out.end(), {0x81, static_cast<uint8_t>(n)});
-    else out.insert(out.end(), {0x82, static_cast<uint8_t>(n >> 8), static_cast<uint8_t>(n)});
+    if (n < 0x80)
+        out.push_back(static_cast<uint8_t>(n));
+    else if (n < 0x100)
+        out.insert(out.end(), {0x81, static_cast<uint8_t>(n)});
+    else
+        out.insert(out.end(), {0x82, static_cast<uint8_t>(n >> 8), static_cast<uint8_t>(n)});
     out.insert(out.end(), content.begin(), content.end());
 }
 
@@ -41,7 +44,9 @@ bool ReadTlv(const uint8_t*& p, const uint8_t* end, uint8_t& tag, const uint8_t*
 }
 
 const EVP_MD* Digest(uint32_t algorithm) {
-    return algorithm == TV_HASH_SHA1 ? EVP_sha1() : algorithm == TV_HASH_SHA256 || algorithm == TV_HASH_SHA256_ALT ? EVP_sha256() : nullptr;
+    return algorithm == TV_HASH_SHA1                                        ? EVP_sha1()
+           : algorithm == TV_HASH_SHA256 || algorithm == TV_HASH_SHA256_ALT ? EVP_sha256()
+                                                                            : nullptr;
 }
 
 Bytes Hash(const EVP_MD* md, const Bytes& data) {
@@ -109,21 +114,26 @@ bool ReadIdentity(X509* cert, uint32_t& algorithm, Bytes& vid) {
 int CompareIdentity(X509* cert, const Bytes& oneTimeHash, uint32_t algorithm) {
     uint32_t certAlgorithm = 0;
     Bytes vid;
-    if (!ReadIdentity(cert, certAlgorithm, vid)) return Fail(TV_CORE_ERR_IDENTITY, "identity: certificate has none");
-    if (algorithm && algorithm != certAlgorithm) return Fail(TV_CORE_ERR_IDENTITY, "identity: other hash algorithm");
+    if (!ReadIdentity(cert, certAlgorithm, vid))
+        return Fail(TV_CORE_ERR_IDENTITY, "identity: certificate has none");
+    if (algorithm && algorithm != certAlgorithm)
+        return Fail(TV_CORE_ERR_IDENTITY, "identity: other hash algorithm");
     Bytes expected = Hash(Digest(certAlgorithm), oneTimeHash);
-    if (expected != vid) return Fail(TV_CORE_ERR_IDENTITY, "identity: the number does not belong to the certificate");
+    if (expected != vid)
+        return Fail(TV_CORE_ERR_IDENTITY, "identity: the number does not belong to the certificate");
     return 0;
 }
 
 bool ValidR(const KeyRandomInfo* r) {
-    return r && (r->kind == TV_R_PRESENT || r->kind == TV_R_OLD_FORM) && r->length > 0 && r->length <= sizeof(r->r);
+    return r && (r->kind == TV_R_PRESENT || r->kind == TV_R_OLD_FORM) && r->length > 0 &&
+           r->length <= sizeof(r->r);
 }
 
 int VerifyWithR(const KeyRandomInfo* r, const char* number, X509* cert) {
     uint32_t algorithm = 0;
     Bytes vid;
-    if (!ReadIdentity(cert, algorithm, vid)) return Fail(TV_CORE_ERR_IDENTITY, "identity: certificate has none");
+    if (!ReadIdentity(cert, algorithm, vid))
+        return Fail(TV_CORE_ERR_IDENTITY, "identity: certificate has none");
     return CompareIdentity(cert, OneTimeHash(Digest(algorithm), r, number), algorithm);
 }
 
@@ -171,7 +181,8 @@ using namespace cm;
 extern "C" {
 
 int __cdecl cert_Get_VID_Information(const CertBlob* certificate, int* present) {
-    if (BlobEmpty(certificate) || !present) return Fail(TV_CORE_ERR_ARGUMENT, "cert_Get_VID_Information: null argument");
+    if (BlobEmpty(certificate) || !present)
+        return Fail(TV_CORE_ERR_ARGUMENT, "cert_Get_VID_Information: null argument");
     X509Ptr cert = ParseCertificate(certificate->data, certificate->length);
     if (!cert) return Fail(TV_CORE_ERR_BAD_DATA, "cert_Get_VID_Information: unreadable certificate");
     uint32_t algorithm = 0;
@@ -182,11 +193,13 @@ int __cdecl cert_Get_VID_Information(const CertBlob* certificate, int* present) 
 
 int __cdecl cert_Get_R_Information(const CertBlob* certificate, const CertBlob* key, const char* password,
                                    KeyRandomInfo* r, IdentityInfo* info) {
-    if (BlobEmpty(certificate) || BlobEmpty(key) || !r) return Fail(TV_CORE_ERR_ARGUMENT, "cert_Get_R_Information: null argument");
+    if (BlobEmpty(certificate) || BlobEmpty(key) || !r)
+        return Fail(TV_CORE_ERR_ARGUMENT, "cert_Get_R_Information: null argument");
     X509Ptr cert = ParseCertificate(certificate->data, certificate->length);
     if (!cert) return Fail(TV_CORE_ERR_BAD_DATA, "cert_Get_R_Information: unreadable certificate");
     Secret text;
-    if (!PasswordText(password, text)) return Fail(TV_CORE_ERR_WRONG_PASSWORD, "cert_Get_R_Information: password value");
+    if (!PasswordText(password, text))
+        return Fail(TV_CORE_ERR_WRONG_PASSWORD, "cert_Get_R_Information: password value");
     KeyPtr pkey;
     int rc = DecryptKey(BlobBytes(key), text.str(), pkey, r);
     if (rc) return rc;
@@ -202,7 +215,8 @@ int __cdecl cert_Get_R_Information(const CertBlob* certificate, const CertBlob* 
 
 int __cdecl cert_R_idn_Hash(uint32_t algorithm, int rounds, const KeyRandomInfo* r, const char* number,
                             CertBlob* hash) {
-    if (!ValidR(r) || !number || !*number || !hash) return Fail(TV_CORE_ERR_ARGUMENT, "cert_R_idn_Hash: bad argument");
+    if (!ValidR(r) || !number || !*number || !hash)
+        return Fail(TV_CORE_ERR_ARGUMENT, "cert_R_idn_Hash: bad argument");
     const EVP_MD* md = Digest(algorithm);
     if (!md) return Fail(TV_CORE_ERR_ALGORITHM, "cert_R_idn_Hash: algorithm %u", algorithm);
     if (rounds != 1 && rounds != 2) return Fail(TV_CORE_ERR_ARGUMENT, "cert_R_idn_Hash: rounds %d", rounds);
@@ -220,7 +234,8 @@ int __cdecl cert_VerifyECertWithR(const KeyRandomInfo* r, const char* number, co
 }
 
 int __cdecl cert_VerifyECertWith1Hash(const CertBlob* certificate, const CertBlob* hash) {
-    if (BlobEmpty(certificate) || BlobEmpty(hash)) return Fail(TV_CORE_ERR_ARGUMENT, "cert_VerifyECertWith1Hash: null argument");
+    if (BlobEmpty(certificate) || BlobEmpty(hash))
+        return Fail(TV_CORE_ERR_ARGUMENT, "cert_VerifyECertWith1Hash: null argument");
     X509Ptr cert = ParseCertificate(certificate->data, certificate->length);
     if (!cert) return Fail(TV_CORE_ERR_BAD_DATA, "cert_VerifyECertWith1Hash: unreadable certificate");
     return CompareIdentity(cert.get(), BlobBytes(hash), 0);

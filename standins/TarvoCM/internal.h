@@ -121,8 +121,8 @@ bool AddIdentity(X509* cert, const std::string& realName, const std::string& num
 ASN1_OBJECT* RandomAttributeObject();
 
 // A soft-token set's key, when reference names one (true); rc tells how it went.
-bool TokenKey(const uint8_t* reference, uint32_t length, const std::string& pin, KeyPtr& key, KeyRandomInfo* r,
-              int& rc);
+bool TokenKey(const uint8_t* reference, uint32_t length, const std::string& pin, KeyPtr& key,
+              KeyRandomInfo* r, int& rc);
 
 // Validation of a certificate by the local trust (roots folder, CA state).
 int ValidateCertificate(X509* cert, uint32_t options);

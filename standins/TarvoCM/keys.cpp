@@ -31,7 +31,8 @@ bool PasswordKey(uint8_t key[kPasswordKeyBytes]) {
         return true;
     }
     Bytes fresh(kPasswordKeyBytes);
-    if (RAND_bytes(fresh.data(), static_cast<int>(fresh.size())) != 1 || !WriteWholeFile(path, fresh)) return false;
+    if (RAND_bytes(fresh.data(), static_cast<int>(fresh.size())) != 1 || !WriteWholeFile(path, fresh))
+        return false;
     std::memcpy(key, fresh.data(), kPasswordKeyBytes);
     return true;
 }
@@ -105,8 +106,8 @@ bool AddRandomAttribute(PKCS8_PRIV_KEY_INFO* p8, const KeyRandomInfo* r) {
 int CopyOut(const Bytes& data, uint8_t* out, uint32_t* outLength) {
     if (!out || !outLength) return Fail(TV_CORE_ERR_ARGUMENT, "key: output buffer is null");
     if (data.size() > *outLength)
-        return Fail(TV_CORE_ERR_TOO_LONG, "key: %u bytes do not fit in %u", static_cast<unsigned>(data.size()),
-                    *outLength);
+        return Fail(TV_CORE_ERR_TOO_LONG, "key: %u bytes do not fit in %u",
+                    static_cast<unsigned>(data.size()), *outLength);
     std::memcpy(out, data.data(), data.size());
     *outLength = static_cast<uint32_t>(data.size());
     return 0;
@@ -134,7 +135,8 @@ int DecryptToPlain(const uint8_t* key, uint32_t keyLength, const std::string& pa
     int rc = DecryptKey(Bytes(key, key + keyLength), password, pkey, r);
     if (rc) return rc;
     Bytes der = PlainPkcs8(pkey.get());
-    rc = der.empty() ? Fail(TV_CORE_ERR_CRYPTO, "cert_DecryptPriKey: key not encodable") : CopyOut(der, plain, plainLength);
+    rc = der.empty() ? Fail(TV_CORE_ERR_CRYPTO, "cert_DecryptPriKey: key not encodable")
+                     : CopyOut(der, plain, plainLength);
     OPENSSL_cleanse(der.data(), der.size());
     return rc;
 }
@@ -177,11 +179,13 @@ int DecryptKey(const Bytes& encrypted, const std::string& password, KeyPtr& key,
     InitCrypto();
     if (r) std::memset(r, 0, sizeof(*r));
     if (g_passwordLimit > 0 && g_wrongPasswords >= g_passwordLimit)
-        return Fail(TV_CORE_ERR_PASSWORD_LIMIT, "password: limit of %d wrong passwords reached", g_passwordLimit);
+        return Fail(TV_CORE_ERR_PASSWORD_LIMIT, "password: limit of %d wrong passwords reached",
+                    g_passwordLimit);
     const unsigned char* p = encrypted.data();
     SigPtr sig(d2i_X509_SIG(nullptr, &p, static_cast<long>(encrypted.size())));
     if (!sig) return Fail(TV_CORE_ERR_BAD_DATA, "private key: not an encrypted PKCS#8 key");
-    P8Ptr p8(PKCS8_decrypt_ex(sig.get(), password.data(), static_cast<int>(password.size()), nullptr, nullptr));
+    P8Ptr p8(
+        PKCS8_decrypt_ex(sig.get(), password.data(), static_cast<int>(password.size()), nullptr, nullptr));
     ERR_clear_error();
     if (!p8) return WrongPassword();
     key.reset(EVP_PKCS82PKEY(p8.get()));
@@ -200,8 +204,8 @@ int EncryptKey(EVP_PKEY* key, const KeyRandomInfo* r, const std::string& passwor
             return Fail(TV_CORE_ERR_TOO_LONG, "private key: R of %u bytes", r->length);
         if (!AddRandomAttribute(p8.get(), r)) return Fail(TV_CORE_ERR_CRYPTO, "private key: R not added");
     }
-    SigPtr sig(PKCS8_encrypt_ex(-1, EVP_seed_cbc(), password.data(), static_cast<int>(password.size()), nullptr, 0,
-                                kPbkdfIterations, p8.get(), nullptr, nullptr));
+    SigPtr sig(PKCS8_encrypt_ex(-1, EVP_seed_cbc(), password.data(), static_cast<int>(password.size()),
+                                nullptr, 0, kPbkdfIterations, p8.get(), nullptr, nullptr));
     if (!sig) return Fail(TV_CORE_ERR_CRYPTO, "private key: encryption failed");
     unsigned char* der = nullptr;
     int n = i2d_X509_SIG(sig.get(), &der);
@@ -212,7 +216,8 @@ int EncryptKey(EVP_PKEY* key, const KeyRandomInfo* r, const std::string& passwor
 }
 
 int SetKey(const CertKeySetBlock* set, KeyPtr& key, KeyRandomInfo* r) {
-    if (!set || set->privateKeyLength == 0) return Fail(TV_CORE_ERR_NO_SET, "the context names no set with a key");
+    if (!set || set->privateKeyLength == 0)
+        return Fail(TV_CORE_ERR_NO_SET, "the context names no set with a key");
     if (set->privateKeyLength > sizeof(set->privateKey))
         return Fail(TV_CORE_ERR_TOO_LONG, "set: key length %u", set->privateKeyLength);
     Secret password;
@@ -220,7 +225,8 @@ int SetKey(const CertKeySetBlock* set, KeyPtr& key, KeyRandomInfo* r) {
         return Fail(TV_CORE_ERR_WRONG_PASSWORD, "set: password value does not open");
     int rc = 0;
     if (TokenKey(set->privateKey, set->privateKeyLength, password.str(), key, r, rc)) return rc;
-    return DecryptKey(Bytes(set->privateKey, set->privateKey + set->privateKeyLength), password.str(), key, r);
+    return DecryptKey(Bytes(set->privateKey, set->privateKey + set->privateKeyLength), password.str(), key,
+                      r);
 }
 
 } // namespace cm
@@ -240,14 +246,16 @@ int __cdecl cert_SetPasswdCheckCount(int limit) {
 int __cdecl cert_DecryptPriKey(const uint8_t* key, uint32_t keyLength, const char* password, uint8_t* plain,
                                uint32_t* plainLength, KeyRandomInfo* r) {
     Secret text;
-    if (!PasswordText(password, text)) return Fail(TV_CORE_ERR_WRONG_PASSWORD, "cert_DecryptPriKey: password value");
+    if (!PasswordText(password, text))
+        return Fail(TV_CORE_ERR_WRONG_PASSWORD, "cert_DecryptPriKey: password value");
     return DecryptToPlain(key, keyLength, text.str(), plain, plainLength, r);
 }
 
 int __cdecl cert_DecryptPriKeyWithPassLen(const uint8_t* key, uint32_t keyLength, const char* password,
                                           uint32_t passwordLength, uint8_t* plain, uint32_t* plainLength,
                                           KeyRandomInfo* r) {
-    if (!password && passwordLength) return Fail(TV_CORE_ERR_ARGUMENT, "cert_DecryptPriKeyWithPassLen: password");
+    if (!password && passwordLength)
+        return Fail(TV_CORE_ERR_ARGUMENT, "cert_DecryptPriKeyWithPassLen: password");
     Secret text(std::string(password ? password : "", passwordLength));
     return DecryptToPlain(key, keyLength, text.str(), plain, plainLength, r);
 }
@@ -265,8 +273,8 @@ int __cdecl cert_EncryptPriKey(const uint8_t* plain, uint32_t plainLength, const
     return rc ? rc : CopyOut(der, out, outLength);
 }
 
-int __cdecl cert_EncryptPriKeyV15(const uint8_t* plain, uint32_t plainLength, int reserved, const char* password,
-                                  uint8_t* out, uint32_t* outLength) {
+int __cdecl cert_EncryptPriKeyV15(const uint8_t* plain, uint32_t plainLength, int reserved,
+                                  const char* password, uint8_t* out, uint32_t* outLength) {
     if (reserved != 0) return Fail(TV_CORE_ERR_ARGUMENT, "cert_EncryptPriKeyV15: reserved %d", reserved);
     return cert_EncryptPriKey(plain, plainLength, nullptr, password, out, outLength);
 }
@@ -289,7 +297,8 @@ int __cdecl cert_GetEncryptedPassword(const char* plain, PasswordValue* out) {
 }
 
 int __cdecl cert_GetDecryptedPassword(const PasswordValue* value, char* out, uint32_t size) {
-    if (!value || !out || size == 0) return Fail(TV_CORE_ERR_ARGUMENT, "cert_GetDecryptedPassword: null argument");
+    if (!value || !out || size == 0)
+        return Fail(TV_CORE_ERR_ARGUMENT, "cert_GetDecryptedPassword: null argument");
     Secret text;
     if (!PasswordText(reinterpret_cast<const char*>(value->bytes), text))
         return Fail(TV_CORE_ERR_BAD_DATA, "cert_GetDecryptedPassword: value does not open");
@@ -298,8 +307,8 @@ int __cdecl cert_GetDecryptedPassword(const PasswordValue* value, char* out, uin
     return 0;
 }
 
-int __cdecl cert_GenKeyPair(int kind, PasswordValue* password, uint8_t* key, uint32_t* keyLength, uint8_t* publicKey,
-                            uint32_t* publicKeyLength) {
+int __cdecl cert_GenKeyPair(int kind, PasswordValue* password, uint8_t* key, uint32_t* keyLength,
+                            uint8_t* publicKey, uint32_t* publicKeyLength) {
     if (kind != 0) return Fail(TV_CORE_ERR_ARGUMENT, "cert_GenKeyPair: kind %d", kind);
     if (!password || !key || !keyLength || !publicKey || !publicKeyLength)
         return Fail(TV_CORE_ERR_ARGUMENT, "cert_GenKeyPair: null argument");
@@ -311,7 +320,8 @@ int __cdecl cert_GenKeyPair(int kind, PasswordValue* password, uint8_t* key, uin
         // A temporary pair: the password is made here and handed back.
         static const char alphabet[] = "abcdefghijkmnpqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789";
         uint8_t random[16];
-        if (RAND_bytes(random, sizeof(random)) != 1) return Fail(TV_CORE_ERR_CRYPTO, "cert_GenKeyPair: random");
+        if (RAND_bytes(random, sizeof(random)) != 1)
+            return Fail(TV_CORE_ERR_CRYPTO, "cert_GenKeyPair: random");
         for (uint8_t b : random) text.str() += alphabet[b % (sizeof(alphabet) - 1)];
         OPENSSL_cleanse(random, sizeof(random));
     }

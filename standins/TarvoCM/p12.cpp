@@ -34,7 +34,8 @@ void TakeBags(const STACK_OF(PKCS12_SAFEBAG) * bags, const std::string& password
         const PKCS12_SAFEBAG* bag = sk_PKCS12_SAFEBAG_value(bags, i);
         switch (PKCS12_SAFEBAG_get_nid(bag)) {
         case NID_pkcs8ShroudedKeyBag: {
-            P8Ptr p8(PKCS12_decrypt_skey_ex(bag, password.c_str(), static_cast<int>(password.size()), nullptr, nullptr));
+            P8Ptr p8(PKCS12_decrypt_skey_ex(bag, password.c_str(), static_cast<int>(password.size()), nullptr,
+                                            nullptr));
             if (p8)
                 if (EVP_PKEY* key = EVP_PKCS82PKEY(p8.get())) keys.emplace_back(key);
             break;
@@ -57,7 +58,8 @@ int Parse(const Bytes& der, const std::string& password, Contents& out) {
     const unsigned char* p = der.data();
     P12Ptr p12(d2i_PKCS12(nullptr, &p, static_cast<long>(der.size())));
     if (!p12) return Fail(TV_CORE_ERR_BAD_DATA, "PKCS#12: unreadable");
-    if (PKCS12_mac_present(p12.get()) && PKCS12_verify_mac(p12.get(), password.c_str(), static_cast<int>(password.size())) != 1) {
+    if (PKCS12_mac_present(p12.get()) &&
+        PKCS12_verify_mac(p12.get(), password.c_str(), static_cast<int>(password.size())) != 1) {
         ERR_clear_error();
         return Fail(TV_CORE_ERR_WRONG_PASSWORD, "PKCS#12: wrong password");
     }
@@ -69,8 +71,10 @@ int Parse(const Bytes& der, const std::string& password, Contents& out) {
         PKCS7* safe = sk_PKCS7_value(safes, i);
         STACK_OF(PKCS12_SAFEBAG)* bags = nullptr;
         int nid = OBJ_obj2nid(safe->type);
-        if (nid == NID_pkcs7_data) bags = PKCS12_unpack_p7data(safe);
-        else if (nid == NID_pkcs7_encrypted) bags = PKCS12_unpack_p7encdata(safe, password.c_str(), static_cast<int>(password.size()));
+        if (nid == NID_pkcs7_data)
+            bags = PKCS12_unpack_p7data(safe);
+        else if (nid == NID_pkcs7_encrypted)
+            bags = PKCS12_unpack_p7encdata(safe, password.c_str(), static_cast<int>(password.size()));
         if (bags) TakeBags(bags, password, keys, certs);
         sk_PKCS12_SAFEBAG_pop_free(bags, PKCS12_SAFEBAG_free);
     }
@@ -98,8 +102,8 @@ int GivePair(const Pair& pair, const std::string& keyPassword, CertBlob* key, Ce
     return cert ? GiveBlob(cert, CertificateDer(pair.cert.get())) : 0;
 }
 
-bool AddPairBags(STACK_OF(PKCS12_SAFEBAG) * *certBags, STACK_OF(PKCS12_SAFEBAG) * *keyBags, EVP_PKEY* key, X509* cert,
-                 const std::string& nameUtf8, const std::string& password) {
+bool AddPairBags(STACK_OF(PKCS12_SAFEBAG) * *certBags, STACK_OF(PKCS12_SAFEBAG) * *keyBags, EVP_PKEY* key,
+                 X509* cert, const std::string& nameUtf8, const std::string& password) {
     unsigned char id[EVP_MAX_MD_SIZE];
     unsigned int idLength = 0;
     if (!X509_digest(cert, EVP_sha1(), id, &idLength)) return false;
@@ -116,8 +120,8 @@ bool AddPairBags(STACK_OF(PKCS12_SAFEBAG) * *certBags, STACK_OF(PKCS12_SAFEBAG) 
 }
 
 int Export(const std::string& macPassword, const std::string& keyPassword, const char* friendlyName,
-           const CertBlob* key, const CertBlob* certificate, const CertBlob* kmKey, const CertBlob* kmCertificate,
-           const CertBlob* caCertificates, CertBlob* out, const char* where) {
+           const CertBlob* key, const CertBlob* certificate, const CertBlob* kmKey,
+           const CertBlob* kmCertificate, const CertBlob* caCertificates, CertBlob* out, const char* where) {
     InitCrypto();
     if (!out) return Fail(TV_CORE_ERR_ARGUMENT, "%s: output null", where);
     std::string name = Cp949ToUtf8(friendlyName && *friendlyName ? friendlyName : "Kestrelia");
@@ -137,27 +141,33 @@ int Export(const std::string& macPassword, const std::string& keyPassword, const
         }
         X509Ptr cert = ParseCertificate(g.cert->data, g.cert->length);
         KeyPtr pkey;
-        if (!cert) rc = Fail(TV_CORE_ERR_BAD_DATA, "%s: unreadable certificate", where);
+        if (!cert)
+            rc = Fail(TV_CORE_ERR_BAD_DATA, "%s: unreadable certificate", where);
         else if ((rc = DecryptKey(BlobBytes(g.key), keyPassword, pkey, nullptr)) == 0 &&
                  X509_check_private_key(cert.get(), pkey.get()) != 1)
             rc = Fail(TV_CORE_ERR_BAD_DATA, "%s: key and certificate do not belong together", where);
-        if (!rc && !AddPairBags(&certBags, &keyBags, pkey.get(), cert.get(), g.key == kmKey ? name + "_KM" : name, macPassword))
+        if (!rc && !AddPairBags(&certBags, &keyBags, pkey.get(), cert.get(),
+                                g.key == kmKey ? name + "_KM" : name, macPassword))
             rc = Fail(TV_CORE_ERR_CRYPTO, "%s: bags not made", where);
     }
     for (const X509Ptr& c : ParseCertificateList(BlobBytes(caCertificates)))
-        if (!rc && !PKCS12_add_cert(&certBags, c.get())) rc = Fail(TV_CORE_ERR_CRYPTO, "%s: CA certificate", where);
+        if (!rc && !PKCS12_add_cert(&certBags, c.get()))
+            rc = Fail(TV_CORE_ERR_CRYPTO, "%s: CA certificate", where);
     PKCS12* p12 = nullptr;
     if (!rc) {
-        if (!PKCS12_add_safe_ex(&safes, certBags, NID_aes_256_cbc, kIterations, macPassword.c_str(), nullptr, nullptr) ||
+        if (!PKCS12_add_safe_ex(&safes, certBags, NID_aes_256_cbc, kIterations, macPassword.c_str(), nullptr,
+                                nullptr) ||
             !PKCS12_add_safe_ex(&safes, keyBags, -1, 0, nullptr, nullptr, nullptr) ||
             !(p12 = PKCS12_add_safes_ex(safes, 0, nullptr, nullptr)) ||
-            !PKCS12_set_mac(p12, macPassword.c_str(), static_cast<int>(macPassword.size()), nullptr, 0, kIterations, EVP_sha256()))
+            !PKCS12_set_mac(p12, macPassword.c_str(), static_cast<int>(macPassword.size()), nullptr, 0,
+                            kIterations, EVP_sha256()))
             rc = Fail(TV_CORE_ERR_CRYPTO, "%s: PKCS#12 not made", where);
     }
     if (!rc) {
         unsigned char* der = nullptr;
         int n = i2d_PKCS12(p12, &der);
-        rc = n > 0 ? GiveBlob(out, der, static_cast<size_t>(n)) : Fail(TV_CORE_ERR_CRYPTO, "%s: not encoded", where);
+        rc = n > 0 ? GiveBlob(out, der, static_cast<size_t>(n))
+                   : Fail(TV_CORE_ERR_CRYPTO, "%s: not encoded", where);
         OPENSSL_free(der);
     }
     PKCS12_free(p12);
@@ -168,7 +178,8 @@ int Export(const std::string& macPassword, const std::string& keyPassword, const
 }
 
 bool Passwords(const char* a, const char* b, Secret& first, Secret& second) {
-    return PasswordText(a, first) && PasswordText(b ? b : a, second) && !first.str().empty() && !second.str().empty();
+    return PasswordText(a, first) && PasswordText(b ? b : a, second) && !first.str().empty() &&
+           !second.str().empty();
 }
 
 } // namespace
@@ -179,14 +190,17 @@ using namespace cm;
 
 extern "C" {
 
-int __cdecl cert_importV2_p12(const char* macPassword, const char* keyPassword, const char* file, CertBlob* signKey,
-                              CertBlob* signCertificate, CertBlob* kmKey, CertBlob* kmCertificate, int* kind) {
+int __cdecl cert_importV2_p12(const char* macPassword, const char* keyPassword, const char* file,
+                              CertBlob* signKey, CertBlob* signCertificate, CertBlob* kmKey,
+                              CertBlob* kmCertificate, int* kind) {
     Secret mac, keyPass;
     if (!file || !*file || !signKey || !signCertificate || !kind)
         return Fail(TV_CORE_ERR_ARGUMENT, "cert_importV2_p12: null argument");
-    if (!Passwords(macPassword, keyPassword, mac, keyPass)) return Fail(TV_CORE_ERR_ARGUMENT, "cert_importV2_p12: no password");
+    if (!Passwords(macPassword, keyPassword, mac, keyPass))
+        return Fail(TV_CORE_ERR_ARGUMENT, "cert_importV2_p12: no password");
     Bytes der;
-    if (!ReadWholeFile(file, der)) return Fail(TV_CORE_ERR_FILE_MISSING, "cert_importV2_p12: %s not read", file);
+    if (!ReadWholeFile(file, der))
+        return Fail(TV_CORE_ERR_FILE_MISSING, "cert_importV2_p12: %s not read", file);
     Contents contents;
     int rc = Parse(der, mac.str(), contents);
     if (rc) return rc;
@@ -201,19 +215,21 @@ int __cdecl cert_importV2_p12(const char* macPassword, const char* keyPassword, 
     }
     if (sign && (rc = GivePair(*sign, keyPass.str(), signKey, signCertificate)) != 0) return rc;
     if (km) {
-        if (!kmKey || !kmCertificate) return Fail(TV_CORE_ERR_ARGUMENT, "cert_importV2_p12: no room for the second pair");
+        if (!kmKey || !kmCertificate)
+            return Fail(TV_CORE_ERR_ARGUMENT, "cert_importV2_p12: no room for the second pair");
         if ((rc = GivePair(*km, keyPass.str(), kmKey, kmCertificate)) != 0) return rc;
     }
     *kind = sign && km ? 5 : km ? 1 : 0;
     return 0;
 }
 
-int __cdecl cert_import_p12(const char* password, const CertBlob* pkcs12, CertBlob* key, CertBlob* certificate,
-                            int flags, CertBlob* caCertificates) {
+int __cdecl cert_import_p12(const char* password, const CertBlob* pkcs12, CertBlob* key,
+                            CertBlob* certificate, int flags, CertBlob* caCertificates) {
     Secret text;
     if (BlobEmpty(pkcs12) || !key || !certificate || flags != 0)
         return Fail(TV_CORE_ERR_ARGUMENT, "cert_import_p12: bad argument");
-    if (!PasswordText(password, text) || text.str().empty()) return Fail(TV_CORE_ERR_ARGUMENT, "cert_import_p12: no password");
+    if (!PasswordText(password, text) || text.str().empty())
+        return Fail(TV_CORE_ERR_ARGUMENT, "cert_import_p12: no password");
     Contents contents;
     int rc = Parse(BlobBytes(pkcs12), text.str(), contents);
     if (rc || (rc = GivePair(contents.pairs.front(), text.str(), key, certificate)) != 0) return rc;
@@ -231,18 +247,20 @@ int __cdecl cert_import_p12(const char* password, const CertBlob* pkcs12, CertBl
 int __cdecl cert_export_p12(const char* password, const char* friendlyName, const CertBlob* key,
                             const CertBlob* certificate, const CertBlob* caCertificates, CertBlob* out) {
     Secret text, same;
-    if (!Passwords(password, nullptr, text, same)) return Fail(TV_CORE_ERR_ARGUMENT, "cert_export_p12: no password");
-    return Export(text.str(), text.str(), friendlyName, key, certificate, nullptr, nullptr, caCertificates, out,
-                  "cert_export_p12");
+    if (!Passwords(password, nullptr, text, same))
+        return Fail(TV_CORE_ERR_ARGUMENT, "cert_export_p12: no password");
+    return Export(text.str(), text.str(), friendlyName, key, certificate, nullptr, nullptr, caCertificates,
+                  out, "cert_export_p12");
 }
 
 int __cdecl cert_exportV2_p12(const char* macPassword, const char* keyPassword, const char* friendlyName,
                               const CertBlob* key, const CertBlob* certificate, const CertBlob* kmKey,
                               const CertBlob* kmCertificate, const CertBlob* caCertificates, CertBlob* out) {
     Secret mac, keyPass;
-    if (!Passwords(macPassword, keyPassword, mac, keyPass)) return Fail(TV_CORE_ERR_ARGUMENT, "cert_exportV2_p12: no password");
-    return Export(mac.str(), keyPass.str(), friendlyName, key, certificate, kmKey, kmCertificate, caCertificates, out,
-                  "cert_exportV2_p12");
+    if (!Passwords(macPassword, keyPassword, mac, keyPass))
+        return Fail(TV_CORE_ERR_ARGUMENT, "cert_exportV2_p12: no password");
+    return Export(mac.str(), keyPass.str(), friendlyName, key, certificate, kmKey, kmCertificate,
+                  caCertificates, out, "cert_exportV2_p12");
 }
 
 } // extern "C"

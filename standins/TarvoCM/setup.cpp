@@ -67,7 +67,8 @@ int __cdecl cert_Pem2Bin(const char* pem, CertBlob* out) {
         if (c != '\r' && c != '\n' && c != ' ' && c != '\t') b64 += c;
     if (b64.empty() || b64.size() % 4 != 0) return Fail(TV_CORE_ERR_BAD_DATA, "cert_Pem2Bin: not Base64");
     Bytes bin(b64.size() / 4 * 3);
-    int n = EVP_DecodeBlock(bin.data(), reinterpret_cast<const unsigned char*>(b64.data()), static_cast<int>(b64.size()));
+    int n = EVP_DecodeBlock(bin.data(), reinterpret_cast<const unsigned char*>(b64.data()),
+                            static_cast<int>(b64.size()));
     if (n < 0) return Fail(TV_CORE_ERR_BAD_DATA, "cert_Pem2Bin: not Base64");
     size_t padding = (b64.back() == '=') + (b64.size() > 1 && b64[b64.size() - 2] == '=');
     bin.resize(static_cast<size_t>(n) - padding);
@@ -80,7 +81,8 @@ char* __cdecl cert_Bin2Pem(const CertBlob* in) {
         return nullptr;
     }
     std::string text(4 * ((in->length + 2) / 3) + 1, '\0');
-    int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(text.data()), in->data, static_cast<int>(in->length));
+    int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(text.data()), in->data,
+                            static_cast<int>(in->length));
     text.resize(static_cast<size_t>(n));
     char* out = GiveText(text);
     if (!out) Fail(TV_CORE_ERR_NO_MEMORY, "cert_Bin2Pem: out of memory");
@@ -103,7 +105,8 @@ int __cdecl cert_decode_utf8(const char* utf8, CertBlob* out) {
 }
 
 int __cdecl cert_Hash(int algorithm, const CertBlob* data, CertBlob* out) {
-    if (!data || !out || (!data->data && data->length)) return Fail(TV_CORE_ERR_ARGUMENT, "cert_Hash: null argument");
+    if (!data || !out || (!data->data && data->length))
+        return Fail(TV_CORE_ERR_ARGUMENT, "cert_Hash: null argument");
     InitCrypto();
     const EVP_MD* md = HashAlgorithm(algorithm);
     if (!md) return Fail(TV_CORE_ERR_ALGORITHM, "cert_Hash: unknown algorithm %d", algorithm);

@@ -68,13 +68,15 @@ int Login(TokenLibRequest* request, bool usim) {
         return Fail(TV_P11_ARGUMENTS_BAD, "token: driver name too long");
     std::string folder = TokenFolder(request->driver, usim);
     PinRecord record;
-    if (!ReadPin(folder, record)) return Fail(TV_P11_TOKEN_NOT_PRESENT, "token: none attached for %s", request->driver);
+    if (!ReadPin(folder, record))
+        return Fail(TV_P11_TOKEN_NOT_PRESENT, "token: none attached for %s", request->driver);
     if (g_session.folder == folder) return Fail(TV_P11_USER_ALREADY_LOGGED_IN, "token: already logged in");
     Secret pin;
     if (!PasswordText(reinterpret_cast<const char*>(request->pin.bytes), pin))
         return Fail(TV_P11_PIN_INCORRECT, "token: PIN value does not open");
     if (pin.str().size() < kPinMin || pin.str().size() > kPinMax)
-        return Fail(TV_P11_PIN_LEN_RANGE, "token: PIN of %u characters", static_cast<unsigned>(pin.str().size()));
+        return Fail(TV_P11_PIN_LEN_RANGE, "token: PIN of %u characters",
+                    static_cast<unsigned>(pin.str().size()));
     if (record.tries <= 0) return Fail(TV_P11_PIN_LOCKED, "token: PIN locked");
     Bytes hash = PinHash(record.salt, pin.str());
     if (LowerHex(hash.data(), hash.size()) != record.hash) {
@@ -101,7 +103,8 @@ std::vector<std::string> Sets() {
     for (int i = 0; i < kMaxSets; ++i) {
         char name[16];
         std::snprintf(name, sizeof(name), "\\set%02d", i);
-        if (FileExists(g_session.folder + name + "\\signcert") || FileExists(g_session.folder + name + "\\kmcert"))
+        if (FileExists(g_session.folder + name + "\\signcert") ||
+            FileExists(g_session.folder + name + "\\kmcert"))
             sets.push_back(g_session.folder + name);
     }
     return sets;
@@ -137,7 +140,8 @@ int ReadItems(int index, const char* const* names, uint8_t** buffers, uint32_t* 
 
 // "TVTOKEN:<token folder>|<set folder name>"
 std::string ReferenceFolder(const uint8_t* reference, uint32_t length) {
-    std::string text(reinterpret_cast<const char*>(reference), strnlen(reinterpret_cast<const char*>(reference), length));
+    std::string text(reinterpret_cast<const char*>(reference),
+                     strnlen(reinterpret_cast<const char*>(reference), length));
     if (text.rfind(kReferencePrefix, 0) != 0) return {};
     text = text.substr(sizeof(kReferencePrefix) - 1);
     size_t bar = text.find('|');
@@ -148,8 +152,8 @@ std::string ReferenceFolder(const uint8_t* reference, uint32_t length) {
 } // namespace
 
 // A token set's key: the reference names it, the session's PIN opens it.
-bool TokenKey(const uint8_t* reference, uint32_t length, const std::string& pin, KeyPtr& key, KeyRandomInfo* r,
-              int& rc) {
+bool TokenKey(const uint8_t* reference, uint32_t length, const std::string& pin, KeyPtr& key,
+              KeyRandomInfo* r, int& rc) {
     std::string folder = ReferenceFolder(reference, length);
     if (folder.empty()) return false;
     Bytes encrypted;
@@ -205,14 +209,18 @@ int __cdecl cert_USIM_read(TokenLibRequest*, int slot, const char* const* names,
 
 int __cdecl cert_HSM_ObjectManager(const uint8_t* keyReference, uint32_t referenceLength, const char* command,
                                    uint32_t* length, uint8_t** data) {
-    if (!keyReference || !referenceLength || !command) return Fail(TV_P11_ARGUMENTS_BAD, "cert_HSM_ObjectManager: null argument");
-    if (g_session.folder.empty()) return Fail(TV_P11_USER_NOT_LOGGED_IN, "cert_HSM_ObjectManager: not logged in");
+    if (!keyReference || !referenceLength || !command)
+        return Fail(TV_P11_ARGUMENTS_BAD, "cert_HSM_ObjectManager: null argument");
+    if (g_session.folder.empty())
+        return Fail(TV_P11_USER_NOT_LOGGED_IN, "cert_HSM_ObjectManager: not logged in");
     std::string folder = ReferenceFolder(keyReference, referenceLength);
     if (folder.empty() || ::GetFileAttributesA(folder.c_str()) == INVALID_FILE_ATTRIBUTES)
         return Fail(TV_P11_ARGUMENTS_BAD, "cert_HSM_ObjectManager: no such object");
     if (std::strcmp(command, "D") == 0) {
         for (const std::string& f : ListFiles(folder, "*")) ::DeleteFileA(f.c_str());
-        return ::RemoveDirectoryA(folder.c_str()) ? 0 : Fail(TV_P11_ARGUMENTS_BAD, "cert_HSM_ObjectManager: not deleted");
+        return ::RemoveDirectoryA(folder.c_str())
+                   ? 0
+                   : Fail(TV_P11_ARGUMENTS_BAD, "cert_HSM_ObjectManager: not deleted");
     }
     if (std::strcmp(command, "ER") == 0) {
         if (!length || !data) return Fail(TV_P11_ARGUMENTS_BAD, "cert_HSM_ObjectManager: out null");
@@ -221,7 +229,8 @@ int __cdecl cert_HSM_ObjectManager(const uint8_t* keyReference, uint32_t referen
         int rc = 0;
         TokenKey(keyReference, referenceLength, "", key, &r, rc);
         if (rc) return rc;
-        if (r.kind != TV_R_PRESENT && r.kind != TV_R_OLD_FORM) return Fail(TV_CORE_ERR_IDENTITY, "token: the key holds no R");
+        if (r.kind != TV_R_PRESENT && r.kind != TV_R_OLD_FORM)
+            return Fail(TV_CORE_ERR_IDENTITY, "token: the key holds no R");
         auto* out = static_cast<uint8_t*>(Allocate(r.length));
         if (!out) return Fail(TV_CORE_ERR_NO_MEMORY, "token: out of memory");
         std::memcpy(out, r.r, r.length);
@@ -240,7 +249,8 @@ int __cdecl cert_export_HSM(const char* password, const CertBlob* key, const Cer
     X509Ptr cert = ParseCertificate(certificate->data, certificate->length);
     if (!cert) return Fail(TV_CORE_ERR_BAD_DATA, "cert_export_HSM: unreadable certificate");
     Secret text;
-    if (!PasswordText(password, text)) return Fail(TV_CORE_ERR_WRONG_PASSWORD, "cert_export_HSM: password value");
+    if (!PasswordText(password, text))
+        return Fail(TV_CORE_ERR_WRONG_PASSWORD, "cert_export_HSM: password value");
     KeyPtr pkey;
     KeyRandomInfo r{};
     int rc = DecryptKey(BlobBytes(key), text.str(), pkey, &r);
@@ -249,7 +259,8 @@ int __cdecl cert_export_HSM(const char* password, const CertBlob* key, const Cer
     std::vector<std::string> sets = Sets();
     std::string folder;
     if (km) {
-        if (sets.empty()) return Fail(TV_P11_ARGUMENTS_BAD, "cert_export_HSM: no set for the key-management pair");
+        if (sets.empty())
+            return Fail(TV_P11_ARGUMENTS_BAD, "cert_export_HSM: no set for the key-management pair");
         folder = sets.back();
     } else {
         for (int i = 0; i < kMaxSets && folder.empty(); ++i) {
@@ -266,10 +277,11 @@ int __cdecl cert_export_HSM(const char* password, const CertBlob* key, const Cer
     std::string setName = folder.substr(folder.find_last_of('\\') + 1) + (km ? "\\km" : "");
     std::string reference = std::string(kReferencePrefix) + g_session.folder + "|" + setName;
     std::string dn = DnText(X509_get_subject_name(cert.get()));
-    bool ok = WriteWholeFile(folder + sub + "\\key.p8", protectedKey) &&
-              WriteWholeFile(folder + (km ? "\\kmcert" : "\\signcert"), BlobBytes(certificate)) &&
-              WriteWholeFile(folder + (km ? "\\kmkey" : "\\signkey"), Bytes(reference.begin(), reference.end())) &&
-              (km || WriteWholeFile(folder + "\\dn", Bytes(dn.begin(), dn.end())));
+    bool ok =
+        WriteWholeFile(folder + sub + "\\key.p8", protectedKey) &&
+        WriteWholeFile(folder + (km ? "\\kmcert" : "\\signcert"), BlobBytes(certificate)) &&
+        WriteWholeFile(folder + (km ? "\\kmkey" : "\\signkey"), Bytes(reference.begin(), reference.end())) &&
+        (km || WriteWholeFile(folder + "\\dn", Bytes(dn.begin(), dn.end())));
     OPENSSL_cleanse(&r, sizeof(r));
     return ok ? 0 : Fail(TV_P11_DEVICE_MEMORY, "cert_export_HSM: not written");
 }
@@ -291,8 +303,10 @@ int __cdecl cert_verifyTrustedToken(const CertBlob* root, const char* driver, co
         }
     }
     Bytes module, signature;
-    if (!ReadWholeFile(path, module)) return Fail(TV_CORE_ERR_FILE_MISSING, "cert_verifyTrustedToken: no driver %s", path.c_str());
-    if (!ReadWholeFile(signatureFile, signature)) return Fail(TV_CORE_ERR_FILE_MISSING, "cert_verifyTrustedToken: no signature");
+    if (!ReadWholeFile(path, module))
+        return Fail(TV_CORE_ERR_FILE_MISSING, "cert_verifyTrustedToken: no driver %s", path.c_str());
+    if (!ReadWholeFile(signatureFile, signature))
+        return Fail(TV_CORE_ERR_FILE_MISSING, "cert_verifyTrustedToken: no signature");
     X509Ptr anchor = ParseCertificate(root->data, root->length);
     if (!anchor) return Fail(TV_CORE_ERR_BAD_DATA, "cert_verifyTrustedToken: unreadable root");
     const unsigned char* p = signature.data();
@@ -304,7 +318,9 @@ int __cdecl cert_verifyTrustedToken(const CertBlob* root, const char* driver, co
     BioPtr content(BIO_new_mem_buf(module.data(), static_cast<int>(module.size())));
     int ok = CMS_verify(cms.get(), nullptr, store.get(), content.get(), nullptr, CMS_BINARY);
     ERR_clear_error();
-    return ok == 1 ? 0 : Fail(TV_CORE_ERR_SIGNATURE, "cert_verifyTrustedToken: %s is not signed under the root", driver);
+    return ok == 1 ? 0
+                   : Fail(TV_CORE_ERR_SIGNATURE, "cert_verifyTrustedToken: %s is not signed under the root",
+                          driver);
 }
 
 // Development only: attaches a new soft token (or USIM) with its PIN,

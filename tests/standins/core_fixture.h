@@ -17,7 +17,8 @@ using RegisterApplicantFn = int(__cdecl*)(const char*, const char*, const char*,
 using TokenCreateFn = int(__cdecl*)(const char*, const char*, int);
 
 template <typename F> F StandinCall(const char* name) {
-    return reinterpret_cast<F>(reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleA("TarvoCM.dll"), name)));
+    return reinterpret_cast<F>(
+        reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleA("TarvoCM.dll"), name)));
 }
 
 inline const char kSetPassword[] = "pass1234word";
@@ -50,7 +51,8 @@ inline void PointAt(CryptoCoreContext& core, CertKeySetBlock& set) {
 inline int CoreErrorCode() {
     HKEY key = nullptr;
     DWORD value = 0, size = sizeof(value);
-    if (::RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\AppDataLow\\Kestrelia\\Error Report", 0, KEY_READ, &key) != 0)
+    if (::RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\AppDataLow\\Kestrelia\\Error Report", 0, KEY_READ,
+                        &key) != 0)
         return -1;
     ::RegQueryValueExA(key, "# of certapi32", nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size);
     ::RegCloseKey(key);

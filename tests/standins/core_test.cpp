@@ -22,7 +22,8 @@ CertBlob Blob(const std::vector<uint8_t>& v) {
 }
 
 CertBlob Blob(const char* text) {
-    return CertBlob{static_cast<uint32_t>(std::strlen(text)), reinterpret_cast<uint8_t*>(const_cast<char*>(text))};
+    return CertBlob{static_cast<uint32_t>(std::strlen(text)),
+                    reinterpret_cast<uint8_t*>(const_cast<char*>(text))};
 }
 
 std::vector<uint8_t> Take(CertBlob& b) {
@@ -50,8 +51,10 @@ struct RootCase {
 
 TEST(CoreCertificateInfo, PublicRootsParseIntoTheirFields) {
     const RootCase cases[] = {
-        {"national-root-1.pem", "bfb627d8035a76654c6101415631e58b7b3ad9cc", "4", "sha1WithRSAEncryption", "2025-08-24"},
-        {"national-root-4.pem", "c8d08ec749ae1f2042b24b7f13c977580ca1cdc1", "1", "sha256WithRSAEncryption", "2030-07-12"},
+        {"national-root-1.pem", "bfb627d8035a76654c6101415631e58b7b3ad9cc", "4", "sha1WithRSAEncryption",
+         "2025-08-24"},
+        {"national-root-4.pem", "c8d08ec749ae1f2042b24b7f13c977580ca1cdc1", "1", "sha256WithRSAEncryption",
+         "2030-07-12"},
     };
     for (const RootCase& c : cases) {
         SCOPED_TRACE(c.file);
@@ -62,9 +65,10 @@ TEST(CoreCertificateInfo, PublicRootsParseIntoTheirFields) {
         ASSERT_EQ(cert_ExtractSignCertificateInfo_Option(der.data(), static_cast<uint32_t>(der.size()), &info,
                                                          TV_CERTINFO_WITH_KEY),
                   1);
-        ASSERT_EQ(cert_ExtractSignCertificateInfoExtensionFlag(der.data(), static_cast<uint32_t>(der.size()), &info, 1,
-                                                               TV_CERTEXT_FINGERPRINT | TV_CERTEXT_CONSTRAINTS),
-                  1);
+        ASSERT_EQ(
+            cert_ExtractSignCertificateInfoExtensionFlag(der.data(), static_cast<uint32_t>(der.size()), &info,
+                                                         1, TV_CERTEXT_FINGERPRINT | TV_CERTEXT_CONSTRAINTS),
+            1);
         EXPECT_STREQ(info.fingerprint, c.fingerprint);
         EXPECT_STREQ(info.serial, c.serial);
         EXPECT_STREQ(info.signatureAlgorithm, c.algorithm);
@@ -114,8 +118,8 @@ TEST(CoreKeys, EncryptedKeyKeepsRAndCountsWrongPasswords) {
     EXPECT_EQ(encrypted.bytes[0], TV_PASSWORD_ENC16);
     uint8_t rekeyed[2048];
     uint32_t rekeyedLength = sizeof(rekeyed);
-    ASSERT_EQ(cert_EncryptPriKey(plain, plainLength, &withR, reinterpret_cast<const char*>(encrypted.bytes), rekeyed,
-                                 &rekeyedLength),
+    ASSERT_EQ(cert_EncryptPriKey(plain, plainLength, &withR, reinterpret_cast<const char*>(encrypted.bytes),
+                                 rekeyed, &rekeyedLength),
               0);
     KeyRandomInfo back{};
     uint32_t backLength = sizeof(plain);
@@ -126,14 +130,18 @@ TEST(CoreKeys, EncryptedKeyKeepsRAndCountsWrongPasswords) {
 
     // A buffer that is too small is refused, not overrun.
     uint32_t tiny = 16;
-    EXPECT_EQ(cert_DecryptPriKey(rekeyed, rekeyedLength, "second-pass-2", plain, &tiny, nullptr), TV_CORE_ERR_TOO_LONG);
+    EXPECT_EQ(cert_DecryptPriKey(rekeyed, rekeyedLength, "second-pass-2", plain, &tiny, nullptr),
+              TV_CORE_ERR_TOO_LONG);
 
     ASSERT_EQ(cert_SetPasswdCheckCount(3), 0);
     EXPECT_EQ(cert_SetPasswdCheckCount(-1), 3);
-    EXPECT_EQ(cert_DecryptPriKey(rekeyed, rekeyedLength, "wrong", plain, &backLength, nullptr), TV_CORE_ERR_WRONG_PASSWORD);
+    EXPECT_EQ(cert_DecryptPriKey(rekeyed, rekeyedLength, "wrong", plain, &backLength, nullptr),
+              TV_CORE_ERR_WRONG_PASSWORD);
     EXPECT_EQ(CoreErrorCode(), TV_CORE_ERR_WRONG_PASSWORD);
-    EXPECT_EQ(cert_DecryptPriKey(rekeyed, rekeyedLength, "wrong", plain, &backLength, nullptr), TV_CORE_ERR_WRONG_PASSWORD);
-    EXPECT_EQ(cert_DecryptPriKey(rekeyed, rekeyedLength, "wrong", plain, &backLength, nullptr), TV_CORE_ERR_PASSWORD_LIMIT);
+    EXPECT_EQ(cert_DecryptPriKey(rekeyed, rekeyedLength, "wrong", plain, &backLength, nullptr),
+              TV_CORE_ERR_WRONG_PASSWORD);
+    EXPECT_EQ(cert_DecryptPriKey(rekeyed, rekeyedLength, "wrong", plain, &backLength, nullptr),
+              TV_CORE_ERR_PASSWORD_LIMIT);
     // Once the limit is reached even the right password is refused.
     EXPECT_EQ(cert_DecryptPriKey(rekeyed, rekeyedLength, "second-pass-2", plain, &backLength, nullptr),
               TV_CORE_ERR_PASSWORD_LIMIT);
@@ -155,7 +163,8 @@ protected:
         cert_PathValidationOnOff(1);
     }
     std::vector<uint8_t> Certificate() const {
-        return std::vector<uint8_t>(set_.sign.certificate, set_.sign.certificate + set_.sign.certificateLength);
+        return std::vector<uint8_t>(set_.sign.certificate,
+                                    set_.sign.certificate + set_.sign.certificateLength);
     }
 
     static inline SD_API_CONTEXT_NEW set_;
@@ -177,7 +186,9 @@ TEST_F(CoreWithSet, IssuedSetIsOnDiskAndValid) {
     CertBlob blob = Blob(cert);
     EXPECT_EQ(cert_CheckCertificateValidation(&blob, TV_VALIDATE_REVOCATION), 0);
     CertificateInfo info{};
-    ASSERT_EQ(cert_ExtractSignCertificateInfo_Option(cert.data(), static_cast<uint32_t>(cert.size()), &info, 13), 1);
+    ASSERT_EQ(
+        cert_ExtractSignCertificateInfo_Option(cert.data(), static_cast<uint32_t>(cert.size()), &info, 13),
+        1);
     EXPECT_NE(std::string(info.keyUsage).find("Signature"), std::string::npos);
     EXPECT_EQ(cert_GetCaNameFromDn(info.issuerDn, nullptr), TV_CA_OWN);
     CertBlob fetched{};
@@ -262,7 +273,8 @@ TEST_F(CoreWithSet, Pkcs12RoundTripAndWrongPassword) {
 
     CertBlob k{}, c{}, kk{}, kc{};
     int kind = -1;
-    EXPECT_EQ(cert_importV2_p12("wrong", "wrong", file.c_str(), &k, &c, &kk, &kc, &kind), TV_CORE_ERR_WRONG_PASSWORD);
+    EXPECT_EQ(cert_importV2_p12("wrong", "wrong", file.c_str(), &k, &c, &kk, &kc, &kind),
+              TV_CORE_ERR_WRONG_PASSWORD);
     EXPECT_EQ(CoreErrorCode(), TV_CORE_ERR_WRONG_PASSWORD);
     ASSERT_EQ(cert_importV2_p12(kSetPassword, "new-key-pass", file.c_str(), &k, &c, &kk, &kc, &kind), 0);
     EXPECT_EQ(kind, 0);
@@ -366,7 +378,8 @@ TEST(CoreToken, PinLocksAfterWrongTriesAndSetsLiveOnTheToken) {
     std::strcpy(reinterpret_cast<char*>(request.pin.bytes), "12");
     EXPECT_EQ(cert_HSM_LibManager(TV_TOKEN_LOGIN, &request, 0), TV_P11_PIN_LEN_RANGE);
     std::strcpy(reinterpret_cast<char*>(request.pin.bytes), "654321");
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(cert_HSM_LibManager(TV_TOKEN_LOGIN, &request, 0), TV_P11_PIN_INCORRECT);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(cert_HSM_LibManager(TV_TOKEN_LOGIN, &request, 0), TV_P11_PIN_INCORRECT);
     std::strcpy(reinterpret_cast<char*>(request.pin.bytes), "123456");
     ASSERT_EQ(cert_HSM_LibManager(TV_TOKEN_LOGIN, &request, 0), 0);
     EXPECT_EQ(cert_HSM_LibManager(TV_TOKEN_LOGIN, &request, 0), TV_P11_USER_ALREADY_LOGGED_IN);
@@ -414,7 +427,8 @@ TEST(CoreToken, PinLocksAfterWrongTriesAndSetsLiveOnTheToken) {
     // The fifth wrong PIN locks the token for good.
     ASSERT_EQ(cert_HSM_LibManager(TV_TOKEN_END_SESSION, nullptr, 0), 0);
     std::strcpy(reinterpret_cast<char*>(request.pin.bytes), "000000");
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(cert_HSM_LibManager(TV_TOKEN_LOGIN, &request, 0), TV_P11_PIN_INCORRECT);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(cert_HSM_LibManager(TV_TOKEN_LOGIN, &request, 0), TV_P11_PIN_INCORRECT);
     EXPECT_EQ(cert_HSM_LibManager(TV_TOKEN_LOGIN, &request, 0), TV_P11_PIN_LOCKED);
     std::strcpy(reinterpret_cast<char*>(request.pin.bytes), "123456");
     EXPECT_EQ(cert_HSM_LibManager(TV_TOKEN_LOGIN, &request, 0), TV_P11_PIN_LOCKED);
