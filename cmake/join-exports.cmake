@@ -1,7 +1,6 @@
 # Joins the export lists of the folders into one module definition file.
-string(REPLACE "|" ";" LISTS "${LISTS}")
 set(text "LIBRARY TarvoIF.dll\nEXPORTS\n")
-foreach(list IN ITEMS ${LISTS})
+foreach(list IN LISTS LISTS)
     file(STRINGS ${list} lines)
     foreach(line IN LISTS lines)
         string(STRIP "${line}" line)

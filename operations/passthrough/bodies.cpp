@@ -84,11 +84,13 @@ bool TakeChoice(SignedDataVerifyRecord* record) {
     return cms;
 }
 
-int VerifyIntegrate(CryptoCoreContext* context, const CertBlob* in, CertBlob* out, SignedDataVerifyRecord* record) {
+int VerifyIntegrate(CryptoCoreContext* context, const CertBlob* in, CertBlob* out,
+                    SignedDataVerifyRecord* record) {
     if (!in || !out) return Refuse("tv_if_cert_VerifySign(E), in/out null", -1);
     // The core writes its work record into the host's (larger) record here.
     auto* work = reinterpret_cast<SignerVerifyRecord*>(record);
-    if (record && TakeChoice(record)) return cert_CMSVerifySignedDataInfo(context, kCmsMode, in, out, 0, work);
+    if (record && TakeChoice(record))
+        return cert_CMSVerifySignedDataInfo(context, kCmsMode, in, out, 0, work);
     return cert_VerifySignedData_Ext(context, in, out, work);
 }
 
@@ -98,16 +100,17 @@ int VerifyExt(CryptoCoreContext* context, const CertBlob* in, CertBlob* out, Sig
     auto work = std::make_unique<SignerVerifyRecord>();
     std::memset(work.get(), 0, sizeof *work);
     work->word = record->word;
-    const int result = TakeChoice(record) ? cert_CMSVerifySignedDataInfo(context, kCmsMode, in, out, 0, work.get())
-                                          : cert_VerifySignedData_Ext(context, in, out, work.get());
+    const int result = TakeChoice(record)
+                           ? cert_CMSVerifySignedDataInfo(context, kCmsMode, in, out, 0, work.get())
+                           : cert_VerifySignedData_Ext(context, in, out, work.get());
     if (result != 0) return result;
     std::memcpy(record->signerResult, work->signerResult, sizeof record->signerResult);
     // A signer certificate longer than the work record's field is not read.
     if (work->certificateLength > sizeof work->certificate) return result;
     if (cert_ExtractSignCertificateInfo_Option(work->certificate, work->certificateLength, &record->signer,
                                                TV_CERTINFO_WITH_KEY) == 1)
-        cert_ExtractSignCertificateInfoExtensionFlag(work->certificate, work->certificateLength, &record->signer, 1,
-                                                     kSignerExtensions);
+        cert_ExtractSignCertificateInfoExtensionFlag(work->certificate, work->certificateLength,
+                                                     &record->signer, 1, kSignerExtensions);
     return result;
 }
 
@@ -118,6 +121,10 @@ const char* LastErrorMessage() {
     if (code != kErrRecorded) return GetErrorMessage(code);
     FormatRecordedMessage(GetErrorMessage(code), recorded, formatted, sizeof formatted);
     return formatted;
+}
+
+int RetiredNoOp() {
+    return -1;
 }
 
 int Retired(const char* message) {
@@ -142,7 +149,8 @@ int TV_IF_CALL tv_if_BIN2PEM(const uint8_t* data, uint32_t length, char** out) {
 }
 
 int TV_IF_CALL tv_if_Hash(int algorithm, const CertBlob* data, HashResult* out) {
-    return ExportBarrier("tv_if_Hash", -1, [&] { return Hash(algorithm, data, out, "tv_if_Hash, context is null"); });
+    return ExportBarrier("tv_if_Hash", -1,
+                         [&] { return Hash(algorithm, data, out, "tv_if_Hash, context is null"); });
 }
 
 int TV_IF_CALL tv_if_cert_Hash_const(const uint32_t* algorithm, const CertBlob* data, HashResult* out) {
@@ -164,7 +172,8 @@ int TV_IF_CALL tv_if_cert_VerifySignedData_ExtV2_Integrate(CryptoCoreContext* co
 
 int TV_IF_CALL tv_if_cert_VerifySignedData_Ext(CryptoCoreContext* context, const CertBlob* in, CertBlob* out,
                                                SignedDataVerifyRecord* record) {
-    return ExportBarrier("tv_if_cert_VerifySignedData_Ext", -1, [&] { return VerifyExt(context, in, out, record); });
+    return ExportBarrier("tv_if_cert_VerifySignedData_Ext", -1,
+                         [&] { return VerifyExt(context, in, out, record); });
 }
 
 int TV_IF_CALL tv_if_GetLastErrorCode(void) {
@@ -172,7 +181,8 @@ int TV_IF_CALL tv_if_GetLastErrorCode(void) {
 }
 
 const char* TV_IF_CALL tv_if_GetLastErrorMsg(void) {
-    return ExportBarrier("tv_if_GetLastErrorMsg", static_cast<const char*>(""), [] { return LastErrorMessage(); });
+    return ExportBarrier("tv_if_GetLastErrorMsg", static_cast<const char*>(""),
+                         [] { return LastErrorMessage(); });
 }
 
 void TV_IF_CALL tv_if_MemFree(void* p) {
@@ -189,10 +199,33 @@ int TV_IF_CALL tv_if_DecryptPrivateKey(void) {
                          [] { return Retired("please... use tv_if_DecryptPrivateKey_Ext"); });
 }
 
-// Seven retired names share one body that does nothing; the export list
-// maps each of them to it.
-int TV_IF_CALL tv_if_RetiredNoOp(void) {
-    return -1;
+// Seven retired names over one body that does nothing.
+int TV_IF_CALL tv_if_ShowMsg(void) {
+    return RetiredNoOp();
+}
+
+int TV_IF_CALL tv_if_SetOldCertUpdateMode(void) {
+    return RetiredNoOp();
+}
+
+int TV_IF_CALL tv_if_cert_set_static_context(void) {
+    return RetiredNoOp();
+}
+
+int TV_IF_CALL tv_if_cert_static_context(void) {
+    return RetiredNoOp();
+}
+
+int TV_IF_CALL tv_if_cert_static_contextV2(void) {
+    return RetiredNoOp();
+}
+
+int TV_IF_CALL tv_if_cert_static_context_release(void) {
+    return RetiredNoOp();
+}
+
+int TV_IF_CALL tv_if_set_static_context(void) {
+    return RetiredNoOp();
 }
 
 } // extern "C"

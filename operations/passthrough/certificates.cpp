@@ -85,11 +85,13 @@ using namespace tarvo;
 extern "C" {
 
 int TV_IF_CALL tv_if_VerifySignCert(const char* pem) {
-    return ExportBarrier("tv_if_VerifySignCert", 0, [&] { return CERTAPI_VerifySignCert(pem, kValidateAsSigner); });
+    return ExportBarrier("tv_if_VerifySignCert", 0,
+                         [&] { return CERTAPI_VerifySignCert(pem, kValidateAsSigner); });
 }
 
 int TV_IF_CALL tv_if_ValidateCert(const char* pem) {
-    return ExportBarrier("tv_if_ValidateCert", 0, [&] { return CERTAPI_VerifySignCert(pem, kValidateAsSigner); });
+    return ExportBarrier("tv_if_ValidateCert", 0,
+                         [&] { return CERTAPI_VerifySignCert(pem, kValidateAsSigner); });
 }
 
 int TV_IF_CALL tv_if_VerifySignCertV2(const char* pem, uint32_t option) {
@@ -98,7 +100,9 @@ int TV_IF_CALL tv_if_VerifySignCertV2(const char* pem, uint32_t option) {
 
 int TV_IF_CALL tv_if_VerifySignCert_ebid(int pem, const uint8_t* certificate, uint32_t length) {
     return ExportBarrier("tv_if_VerifySignCert_ebid", 1, [&] {
-        if (pem) return CERTAPI_VerifySignCert(reinterpret_cast<const char*>(certificate), kValidateAsSigner) ? 0 : 1;
+        if (pem)
+            return CERTAPI_VerifySignCert(reinterpret_cast<const char*>(certificate), kValidateAsSigner) ? 0
+                                                                                                         : 1;
         if (!certificate || length == 0) return Refuse("tv_if_VerifySignCert, cert null", 1);
         CertBlob der{length, const_cast<uint8_t*>(certificate)};
         return cert_CheckCertificateValidation(&der, kValidateDer) == 0 ? 0 : 1;
@@ -107,11 +111,13 @@ int TV_IF_CALL tv_if_VerifySignCert_ebid(int pem, const uint8_t* certificate, ui
 
 int TV_IF_CALL tv_if_cert_VerifyCertWithR(const CertBlob* r, const char* number, const CertBlob* certificate,
                                           int pem) {
-    return ExportBarrier("tv_if_cert_VerifyCertWithR", -1, [&] { return VerifyCertWithR(r, number, certificate, pem); });
+    return ExportBarrier("tv_if_cert_VerifyCertWithR", -1,
+                         [&] { return VerifyCertWithR(r, number, certificate, pem); });
 }
 
 int TV_IF_CALL tv_if_cert_DownloadCertificate(const char* dn, int id, CertBlob* out) {
-    return ExportBarrier("tv_if_cert_DownloadCertificate", -1, [&] { return CERTAPI_DownloadCertificate(dn, id, out); });
+    return ExportBarrier("tv_if_cert_DownloadCertificate", -1,
+                         [&] { return CERTAPI_DownloadCertificate(dn, id, out); });
 }
 
 int TV_IF_CALL tv_if_DownloadSignCert(const char* dn, char** out) {
@@ -132,7 +138,8 @@ int TV_IF_CALL tv_if_DownloadCRLs(const char* caPem, char** userList, char** aut
         CoreBlob ca;
         if (caPem && *caPem && cert_Pem2Bin(caPem, &ca.blob) != 0) return 0;
         CoreBlob authority, user;
-        if (cert_GetCertificateCRLs(ca.blob.data ? &ca.blob : nullptr, &authority.blob, &user.blob) != 0) return 0;
+        if (cert_GetCertificateCRLs(ca.blob.data ? &ca.blob : nullptr, &authority.blob, &user.blob) != 0)
+            return 0;
         *authorityList = nullptr;
         *userList = nullptr;
         CrlToPem(authority.blob.data, authority.blob.length, authorityList);

@@ -31,7 +31,8 @@ void TV_IF_CALL tv_if_cert_MemFree(void* p) {
 }
 
 int TV_IF_CALL tv_if_cert_PathValidationOnOff(int on) {
-    return ExportBarrier("tv_if_cert_PathValidationOnOff", kFailure, [&] { return cert_PathValidationOnOff(on); });
+    return ExportBarrier("tv_if_cert_PathValidationOnOff", kFailure,
+                         [&] { return cert_PathValidationOnOff(on); });
 }
 
 int TV_IF_CALL tv_if_cert_EncodeUTF8(const char* text, CertBlob* out) {
@@ -43,7 +44,8 @@ int TV_IF_CALL tv_if_cert_DecodeUTF8(const char* utf8, CertBlob* out) {
 }
 
 int TV_IF_CALL tv_if_CertExtract(const uint8_t* der, uint32_t length, CertificateInfo* info) {
-    return ExportBarrier("tv_if_CertExtract", 0, [&] { return cert_ExtractSignCertificateInfo(der, length, info); });
+    return ExportBarrier("tv_if_CertExtract", 0,
+                         [&] { return cert_ExtractSignCertificateInfo(der, length, info); });
 }
 
 int TV_IF_CALL tv_if_cert_EncryptDataByCert(const CertBlob* certificate, const CertBlob* in, CertBlob* out) {
@@ -62,8 +64,8 @@ int TV_IF_CALL tv_if_cert_Get_VID_Information(const CertBlob* certificate, int* 
                          [&] { return cert_Get_VID_Information(certificate, present); });
 }
 
-int TV_IF_CALL tv_if_cert_Get_R_Information(const CertBlob* certificate, const CertBlob* key, const char* password,
-                                            KeyRandomInfo* r, IdentityInfo* info) {
+int TV_IF_CALL tv_if_cert_Get_R_Information(const CertBlob* certificate, const CertBlob* key,
+                                            const char* password, KeyRandomInfo* r, IdentityInfo* info) {
     return ExportBarrier("tv_if_cert_Get_R_Information", kFailure,
                          [&] { return cert_Get_R_Information(certificate, key, password, r, info); });
 }
@@ -73,11 +75,12 @@ int TV_IF_CALL tv_if_cert_Hash(int algorithm, const CertBlob* data, CertBlob* ou
 }
 
 int TV_IF_CALL tv_if_SetWrongPasswordLimit(int limit) {
-    return ExportBarrier("tv_if_SetWrongPasswordLimit", kFailure, [&] { return cert_SetPasswdCheckCount(limit); });
+    return ExportBarrier("tv_if_SetWrongPasswordLimit", kFailure,
+                         [&] { return cert_SetPasswdCheckCount(limit); });
 }
 
-int TV_IF_CALL tv_if_cert_IdentifyCertificate(const CertBlob* certificate, const CertBlob* key, const char* password,
-                                              const char* number) {
+int TV_IF_CALL tv_if_cert_IdentifyCertificate(const CertBlob* certificate, const CertBlob* key,
+                                              const char* password, const char* number) {
     return ExportBarrier("tv_if_cert_IdentifyCertificate", kFailure,
                          [&] { return cert_IdentifyCertificate(certificate, key, password, number); });
 }
@@ -88,18 +91,21 @@ int TV_IF_CALL tv_if_cert_IdentifyCertificate1Hash(const CertBlob* certificate, 
 }
 
 int TV_IF_CALL tv_if_cert_download_crl(const CertBlob* certificate, CertBlob* crl) {
-    return ExportBarrier("tv_if_cert_download_crl", kFailure, [&] { return cert_download_crl(certificate, crl); });
+    return ExportBarrier("tv_if_cert_download_crl", kFailure,
+                         [&] { return cert_download_crl(certificate, crl); });
 }
 
 int TV_IF_CALL tv_if_cert_CMSVerifySignedDataInfo(CryptoCoreContext* context, int mode, const CertBlob* in,
                                                   CertBlob* content, uint32_t flags, void* record) {
     return ExportBarrier("tv_if_cert_CMSVerifySignedDataInfo", kFailure, [&] {
-        return cert_CMSVerifySignedDataInfo(context, mode, in, content, flags, static_cast<SignerVerifyRecord*>(record));
+        return cert_CMSVerifySignedDataInfo(context, mode, in, content, flags,
+                                            static_cast<SignerVerifyRecord*>(record));
     });
 }
 
 uint32_t TV_IF_CALL tv_if_cert_GetCaNameFromDn(const char* dn, char* name) {
-    return ExportBarrier("tv_if_cert_GetCaNameFromDn", TV_CA_UNKNOWN, [&] { return cert_GetCaNameFromDn(dn, name); });
+    return ExportBarrier("tv_if_cert_GetCaNameFromDn", TV_CA_UNKNOWN,
+                         [&] { return cert_GetCaNameFromDn(dn, name); });
 }
 
 int TV_IF_CALL tv_if_CMP_SetCmpConfig(const char* address, int port) {
@@ -107,7 +113,8 @@ int TV_IF_CALL tv_if_CMP_SetCmpConfig(const char* address, int port) {
 }
 
 int TV_IF_CALL tv_if_GetEncryptedPassword(const char* plain, PasswordValue* out) {
-    return ExportBarrier("tv_if_GetEncryptedPassword", kFailure, [&] { return cert_GetEncryptedPassword(plain, out); });
+    return ExportBarrier("tv_if_GetEncryptedPassword", kFailure,
+                         [&] { return cert_GetEncryptedPassword(plain, out); });
 }
 
 int TV_IF_CALL tv_if_cert_VerifySignedData(CryptoCoreContext* context, const CertBlob* in, CertBlob* out) {
@@ -120,7 +127,8 @@ int TV_IF_CALL tv_if_cert_VerifySignedData(CryptoCoreContext* context, const Cer
 int TV_IF_CALL tv_if_cert_VerifySignedFile(CryptoCoreContext* context, const char* signedFile, uint32_t flags,
                                            CertBlob* content) {
     return ExportBarrier("tv_if_cert_VerifySignedFile", kFailure, [&] {
-        if (!signedFile || !content) return Refuse("tv_if_cert_VerifySignedFile, signed file info null", kFailure);
+        if (!signedFile || !content)
+            return Refuse("tv_if_cert_VerifySignedFile, signed file info null", kFailure);
         if (!*signedFile) return Refuse("tv_if_cert_VerifySignedFile, signed file null", kFailure);
         return cert_VerifySignedFile(context, signedFile, flags, content);
     });
@@ -161,7 +169,8 @@ int TV_IF_CALL tv_if_cert_EncryptFile(CryptoCoreContext* context, const char* pa
     return ExportBarrier("tv_if_cert_EncryptFile", kFailure, [&] {
         if (!context) return Refuse("tv_if_cipher_EncryptFile, context null", kFailure);
         if (EmptyText(password)) return Refuse("tv_if_cipher_EncryptFile, password null", kFailure);
-        if (EmptyText(inFile) || EmptyText(outFile)) return Refuse("tv_if_cipher_EncryptFile, file info null", kFailure);
+        if (EmptyText(inFile) || EmptyText(outFile))
+            return Refuse("tv_if_cipher_EncryptFile, file info null", kFailure);
         return cert_EncryptFile(context, password, inFile, outFile);
     });
 }
@@ -171,21 +180,22 @@ int TV_IF_CALL tv_if_cert_DecryptFile(CryptoCoreContext* context, const char* pa
     return ExportBarrier("tv_if_cert_DecryptFile", kFailure, [&] {
         if (!context) return Refuse("tv_if_cipher_DecryptFile, context null", kFailure);
         if (EmptyText(password)) return Refuse("tv_if_cipher_DecryptFile, password null", kFailure);
-        if (EmptyText(inFile) || EmptyText(outFile)) return Refuse("tv_if_cipher_DecryptFile, file info null", kFailure);
+        if (EmptyText(inFile) || EmptyText(outFile))
+            return Refuse("tv_if_cipher_DecryptFile, file info null", kFailure);
         return cert_DecryptFile(context, password, inFile, outFile);
     });
 }
 
-int TV_IF_CALL tv_if_cert_VerifySignedDataAndGetPubKey(CryptoCoreContext* context, const CertBlob* in, CertBlob* out,
-                                                       CertBlob* publicKey) {
+int TV_IF_CALL tv_if_cert_VerifySignedDataAndGetPubKey(CryptoCoreContext* context, const CertBlob* in,
+                                                       CertBlob* out, CertBlob* publicKey) {
     return ExportBarrier("tv_if_cert_VerifySignedDataAndGetPubKey", kFailure, [&] {
         if (!in || !out) return Refuse("tv_if_cert_VerifySign(GetPub), in/out is null", kFailure);
         return cert_VerifySignedDataAndGetPubKey(context, in, out, publicKey);
     });
 }
 
-int TV_IF_CALL tv_if_cert_VerifySignedDataUsingPubKey(CryptoCoreContext* context, const CertBlob* in, CertBlob* out,
-                                                      const CertBlob* publicKey) {
+int TV_IF_CALL tv_if_cert_VerifySignedDataUsingPubKey(CryptoCoreContext* context, const CertBlob* in,
+                                                      CertBlob* out, const CertBlob* publicKey) {
     return ExportBarrier("tv_if_cert_VerifySignedDataUsingPubKey", kFailure, [&] {
         if (!in || !out) return Refuse("tv_if_cert_VerifySign(usePub), in/out null", kFailure);
         return cert_VerifySignedDataUsingPubKey(context, in, out, publicKey);
@@ -209,8 +219,8 @@ int TV_IF_CALL tv_if_cert_VerifySignedFileWithSignature(CryptoCoreContext* conte
     });
 }
 
-int TV_IF_CALL tv_if_cert_VerifySignedData_ExtV2(CryptoCoreContext* context, const CertBlob* in, CertBlob* out,
-                                                 void* record) {
+int TV_IF_CALL tv_if_cert_VerifySignedData_ExtV2(CryptoCoreContext* context, const CertBlob* in,
+                                                 CertBlob* out, void* record) {
     return ExportBarrier("tv_if_cert_VerifySignedData_ExtV2", kFailure, [&] {
         if (!in || !out) return Refuse("tv_if_cert_VerifySign(E), in/out null", kFailure);
         return cert_VerifySignedData_Ext(context, in, out, static_cast<SignerVerifyRecord*>(record));

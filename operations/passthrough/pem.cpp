@@ -19,8 +19,10 @@ int Armoured(const uint8_t* data, uint32_t length, const char* begin, const char
     const std::size_t size = std::strlen(base64) + std::strlen(begin) + std::strlen(end) + 3;
     char* text = static_cast<char*>(std::calloc(size, 1));
     if (text) {
-        if (*begin) std::snprintf(text, size, "%s\n%s\n%s", begin, base64, end);
-        else std::memcpy(text, base64, std::strlen(base64));
+        if (*begin)
+            std::snprintf(text, size, "%s\n%s\n%s", begin, base64, end);
+        else
+            std::memcpy(text, base64, std::strlen(base64));
     }
     cert_MemFree(base64);
     *out = text;
