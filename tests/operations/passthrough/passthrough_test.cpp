@@ -45,7 +45,8 @@ protected:
         return text;
     }
     std::vector<uint8_t> Sign(const char* text) {
-        CertBlob data{static_cast<uint32_t>(std::strlen(text)), reinterpret_cast<uint8_t*>(const_cast<char*>(text))};
+        CertBlob data{static_cast<uint32_t>(std::strlen(text)),
+                      reinterpret_cast<uint8_t*>(const_cast<char*>(text))};
         CertBlob out{};
         EXPECT_EQ(cert_SignData(&core_, &data, &out, 0), 0);
         std::vector<uint8_t> der(out.data, out.data + out.length);
@@ -76,8 +77,8 @@ TEST_F(Passthrough, TamperedSignatureWrongPasswordAndRevocationGiveTheirCodes) {
 
     CertBlob cert = Certificate();
     CertBlob sealed{}, opened{};
-    ASSERT_EQ(Export<int(__cdecl*)(const CertBlob*, const CertBlob*, CertBlob*)>("tv_if_cert_EncryptDataByCert")(
-                  &cert, &in, &sealed),
+    ASSERT_EQ(Export<int(__cdecl*)(const CertBlob*, const CertBlob*, CertBlob*)>(
+                  "tv_if_cert_EncryptDataByCert")(&cert, &in, &sealed),
               0);
     CertBlob key{set_.sign.privateKeyLength, set_.sign.privateKey};
     auto decrypt = Export<int(__cdecl*)(const CertBlob*, const char*, const CertBlob*, CertBlob*)>(
@@ -123,7 +124,8 @@ TEST_F(Passthrough, ValidCertificateIsOneForVerifyAndZeroForEbid) {
 
 TEST_F(Passthrough, HashGivesMinusOneWithClearedRecordWhenTheCoreFails) {
     auto hash = Export<int(__cdecl*)(int, const CertBlob*, HashResult*)>("tv_if_Hash");
-    auto hashConst = Export<int(__cdecl*)(const uint32_t*, const CertBlob*, HashResult*)>("tv_if_cert_Hash_const");
+    auto hashConst =
+        Export<int(__cdecl*)(const uint32_t*, const CertBlob*, HashResult*)>("tv_if_cert_Hash_const");
     CertBlob abc{3, reinterpret_cast<uint8_t*>(const_cast<char*>("abc"))};
     HashResult result;
     std::memset(&result, 0xEE, sizeof result);
@@ -146,8 +148,10 @@ TEST_F(Passthrough, HashGivesMinusOneWithClearedRecordWhenTheCoreFails) {
         SCOPED_TRACE(c.algorithm);
         std::memset(&result, 0xEE, sizeof result);
         EXPECT_EQ(hashConst(&c.algorithm, &abc, &result), c.result);
-        if (c.result == 0) EXPECT_EQ(result.length, c.length);
-        else EXPECT_EQ(LastCode(), kErrHashAlgorithm);
+        if (c.result == 0)
+            EXPECT_EQ(result.length, c.length);
+        else
+            EXPECT_EQ(LastCode(), kErrHashAlgorithm);
     }
     EXPECT_EQ(hash(6, nullptr, &result), -1);
     EXPECT_EQ(LastCode(), kErrMissingArgument);
@@ -155,7 +159,8 @@ TEST_F(Passthrough, HashGivesMinusOneWithClearedRecordWhenTheCoreFails) {
 
 TEST_F(Passthrough, DnAndPublicKeyExtraction) {
     auto dnExtract = Export<int(__cdecl*)(const uint8_t*, uint32_t, char*)>("tv_if_DnExtract");
-    auto keyExtract = Export<int(__cdecl*)(const uint8_t*, uint32_t, PublicKeyBytes*)>("tv_if_PublicKeyExtract");
+    auto keyExtract =
+        Export<int(__cdecl*)(const uint8_t*, uint32_t, PublicKeyBytes*)>("tv_if_PublicKeyExtract");
     char dn[256];
     std::memset(dn, 'x', sizeof dn);
     ASSERT_EQ(dnExtract(set_.sign.certificate, set_.sign.certificateLength, dn), 1);
@@ -217,7 +222,8 @@ TEST_F(Passthrough, PemConversionsAndDirectory) {
 }
 
 TEST_F(Passthrough, IdentityWithRChecksItsLengthBeforeTheCore) {
-    auto withR = Export<int(__cdecl*)(const CertBlob*, const char*, const CertBlob*, int)>("tv_if_cert_VerifyCertWithR");
+    auto withR = Export<int(__cdecl*)(const CertBlob*, const char*, const CertBlob*, int)>(
+        "tv_if_cert_VerifyCertWithR");
     CertBlob key{set_.sign.privateKeyLength, set_.sign.privateKey};
     CertBlob cert = Certificate();
     KeyRandomInfo r{};
@@ -271,22 +277,23 @@ TEST_F(Passthrough, CheckedForwardsRefuseMissingArguments) {
         const char* name;
         int result;
     } cases[] = {
-        {"tv_if_cert_VerifySignedData", Export<VerifyFn>("tv_if_cert_VerifySignedData")(&core_, nullptr, &out)},
+        {"tv_if_cert_VerifySignedData",
+         Export<VerifyFn>("tv_if_cert_VerifySignedData")(&core_, nullptr, &out)},
         {"tv_if_cert_EncryptData", Export<VerifyFn>("tv_if_cert_EncryptData")(nullptr, &blob, &out)},
-        {"tv_if_cert_GetSessionKey", Export<int(__cdecl*)(CryptoCoreContext*)>("tv_if_cert_GetSessionKey")(nullptr)},
+        {"tv_if_cert_GetSessionKey",
+         Export<int(__cdecl*)(CryptoCoreContext*)>("tv_if_cert_GetSessionKey")(nullptr)},
         {"tv_if_cert_Encrypt", Export<VerifyFn>("tv_if_cert_Encrypt")(nullptr, &blob, &out)},
         {"tv_if_cert_EncryptFile",
-         Export<int(__cdecl*)(CryptoCoreContext*, const char*, const char*, const char*)>("tv_if_cert_EncryptFile")(
-             &core_, "", "a", "b")},
+         Export<int(__cdecl*)(CryptoCoreContext*, const char*, const char*, const char*)>(
+             "tv_if_cert_EncryptFile")(&core_, "", "a", "b")},
         {"tv_if_cert_DecryptFile",
-         Export<int(__cdecl*)(CryptoCoreContext*, const char*, const char*, const char*)>("tv_if_cert_DecryptFile")(
-             &core_, nullptr, "", "b")},
-        {"tv_if_cert_GetCaCertififcates",
-         Export<int(__cdecl*)(const CertBlob*, CertBlob*, CertBlob*)>("tv_if_cert_GetCaCertififcates")(&blob, &out,
-                                                                                                      nullptr)},
+         Export<int(__cdecl*)(CryptoCoreContext*, const char*, const char*, const char*)>(
+             "tv_if_cert_DecryptFile")(&core_, nullptr, "", "b")},
+        {"tv_if_cert_GetCaCertififcates", Export<int(__cdecl*)(const CertBlob*, CertBlob*, CertBlob*)>(
+                                              "tv_if_cert_GetCaCertififcates")(&blob, &out, nullptr)},
         {"tv_if_cert_VerifySignedFile",
-         Export<int(__cdecl*)(CryptoCoreContext*, const char*, uint32_t, CertBlob*)>("tv_if_cert_VerifySignedFile")(
-             &core_, "", 0, &out)},
+         Export<int(__cdecl*)(CryptoCoreContext*, const char*, uint32_t, CertBlob*)>(
+             "tv_if_cert_VerifySignedFile")(&core_, "", 0, &out)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -307,16 +314,21 @@ TEST_F(Passthrough, SessionCipherAndFileCipherThroughTheLibrary) {
     EXPECT_EQ(Export<VerifyFn>("tv_if_cert_Decrypt")(&core_, &sealed, &opened), -1);
 
     using FileFn = int(__cdecl*)(CryptoCoreContext*, const char*, const char*, const char*);
-    std::string source = RunFolder() + "\\plain.txt", sealedFile = RunFolder() + "\\sealed.p7", back = RunFolder() + "\\back.txt";
+    std::string source = RunFolder() + "\\plain.txt", sealedFile = RunFolder() + "\\sealed.p7",
+                back = RunFolder() + "\\back.txt";
     ASSERT_TRUE(WriteFileBytes(source, "file content", 12));
     for (const char* password : {"file-password", static_cast<const char*>(nullptr)}) {
         SCOPED_TRACE(password ? password : "(set)");
-        ASSERT_EQ(Export<FileFn>("tv_if_cert_EncryptFile")(&core_, password, source.c_str(), sealedFile.c_str()), 0);
-        ASSERT_EQ(Export<FileFn>("tv_if_cert_DecryptFile")(&core_, password, sealedFile.c_str(), back.c_str()), 0);
+        ASSERT_EQ(
+            Export<FileFn>("tv_if_cert_EncryptFile")(&core_, password, source.c_str(), sealedFile.c_str()),
+            0);
+        ASSERT_EQ(
+            Export<FileFn>("tv_if_cert_DecryptFile")(&core_, password, sealedFile.c_str(), back.c_str()), 0);
         EXPECT_EQ(ReadFileBytes(back), ReadFileBytes(source));
     }
-    EXPECT_EQ(Export<FileFn>("tv_if_cert_DecryptFile")(&core_, "other-password", sealedFile.c_str(), back.c_str()),
-              TV_CORE_ERR_WRONG_PASSWORD);
+    EXPECT_EQ(
+        Export<FileFn>("tv_if_cert_DecryptFile")(&core_, "other-password", sealedFile.c_str(), back.c_str()),
+        TV_CORE_ERR_WRONG_PASSWORD);
 }
 
 TEST_F(Passthrough, LastErrorMessageOfRecordedCodeAndRetiredNames) {
