@@ -9,6 +9,7 @@
 #include <shellapi.h>
 
 #include <cstdio>
+#include <cstring>
 #include <cwchar>
 
 namespace tarvo {
@@ -190,7 +191,12 @@ int RegisterElevationServer() {
     std::snprintf(tool, sizeof tool, "%s\\%s", system, outside::kTarvoTmFileName);
     if (!FileExists(tool)) {
         Log(kCompStorage, "TarvoTM is not exist in %s", tool);
-        std::snprintf(tool, sizeof tool, ".\\%s", outside::kTarvoTmFileName);
+        // Then beside this library, where the suite installs its parts; never
+        // the host's current folder, whose content nobody vouches for.
+        char own[MAX_PATH] = {};
+        ::GetModuleFileNameA(ModuleInstance, own, MAX_PATH);
+        if (char* slash = std::strrchr(own, '\\')) *slash = '\0';
+        std::snprintf(tool, sizeof tool, "%s\\%s", own, outside::kTarvoTmFileName);
         if (!FileExists(tool)) {
             Log(kCompStorage, "TarvoTM is not exist in %s", tool);
             return -1;

@@ -22,8 +22,9 @@ int CopyAsAdminCom(const char* source, const char* target);
 // Activates a class through "Elevation:Administrator!new:{class id}" as a
 // local server owned by owner; -1 when the moniker cannot be formed.
 HRESULT CoCreateInstanceAsAdmin(HWND owner, REFCLSID classId, REFIID interfaceId, void** out);
-// Runs the suite's tool to register the helper: 0 registered, 1 run but not
-// confirmed, -1 tool missing, -2 tool not started.
+// Runs the suite's tool (from the system folder, else from this library's
+// folder) to register the helper: 0 registered, 1 run but not confirmed, -1
+// tool missing, -2 tool not started.
 int RegisterElevationServer();
 // Thread detach: undoes COM on this thread if, and only if, the client
 // initialised it here.

@@ -6,6 +6,7 @@
 #include "foundation/error_report.h"
 #include "foundation/files.h"
 #include "foundation/registry.h"
+#include "foundation/scoped_value.h"
 #include "outside/TarvoAD.h"
 #include "tests/support/host.h"
 
@@ -37,6 +38,13 @@ std::string ProgramFolder() {
     ::GetModuleFileNameA(nullptr, path, MAX_PATH);
     *std::strrchr(path, '\\') = '\0';
     return path;
+}
+
+std::string ToolArguments() {
+    char text[128] = {};
+    DWORD size = sizeof text;
+    ::RegGetValueA(HKEY_CURRENT_USER, "Software\\TarvoTM", "LastInvoke", RRF_RT_REG_SZ, nullptr, text, &size);
+    return text;
 }
 
 DWORD ToolRuns() {
@@ -114,8 +122,11 @@ TEST_F(ElevatedWrites, HelperLifecycle) {
         CacheFolder.GetBuffer() + std::string("\\C-%Program Files%NPKI%Kestrelia%User%x\\signPri.key");
 
     {
-        SCOPED_TRACE("no tool in the system folder or the current folder");
-        ASSERT_TRUE(::SetCurrentDirectoryA(scratch_.c_str()));
+        SCOPED_TRACE("no tool in the system folder or beside the library");
+        // The library as if it lived in the system folder; a tool in the
+        // current folder is never run.
+        ScopedValue<HINSTANCE> elsewhere(ModuleInstance, ::GetModuleHandleA("kernel32.dll"));
+        ASSERT_TRUE(::SetCurrentDirectoryA(ProgramFolder().c_str()));
         ASSERT_TRUE(::CreateDirectoryA("C:\\Program Files\\NPKI", nullptr) ||
                     Exists("C:\\Program Files\\NPKI"));
         MakeDirectoryTree(folder.c_str());
@@ -131,11 +142,12 @@ TEST_F(ElevatedWrites, HelperLifecycle) {
     }
     {
         SCOPED_TRACE("the tool registers the helper, which copies the staged file");
-        ASSERT_TRUE(::SetCurrentDirectoryA(ProgramFolder().c_str()));
+        ASSERT_TRUE(::SetCurrentDirectoryA(scratch_.c_str()));
         EXPECT_EQ(SaveToFileNew(target.c_str(), "key-2", 5, 1), 0);
         EXPECT_EQ(Get(target), "key-2");
         EXPECT_FALSE(Exists(staged));
         EXPECT_EQ(ToolRuns(), 1u);
+        EXPECT_EQ(ToolArguments(), "invoke=regsvr");
         char windows[MAX_PATH];
         ::GetWindowsDirectoryA(windows, MAX_PATH);
         EXPECT_TRUE(Exists(std::string(windows) + "\\TarvoAD.dll"));
@@ -226,8 +238,8 @@ DWORD WINAPI HostThreadDetaches(void* result) {
 
 // COM is undone only on a thread that the client initialised, and there once.
 TEST_F(ElevatedWrites, UninitialisesOnlyItsOwnThreads) {
-    ASSERT_TRUE(::SetCurrentDirectoryA(ProgramFolder().c_str()));
-    const std::string target = scratch_ + "\\C-only.bin"; // on drive C:, not under LocalLow: elevated
+    MakeDirectoryTree("C:\\Program Files\\NPKI\\Own");
+    const std::string target = "C:\\Program Files\\NPKI\\Own\\only.bin";
     ASSERT_EQ(NeedsElevatedWrite(target.c_str()), 1);
     NewLog();
 

@@ -68,6 +68,10 @@ void RemoveTree(const std::string& folder) {
     ::RemoveDirectoryA(folder.c_str());
 }
 
+DWORD WINAPI ReturnAtOnce(void*) {
+    return 0;
+}
+
 class Load : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -81,8 +85,10 @@ TEST_F(Load, MigratesPreparesFoldersAndUnloadsCleanly) {
     SetText(kConfig, "IC_INTERFACE", "old module");
     SetText(kConfig, "IC_MEDIA_LIST", "old list");
 
+    ::SetErrorMode(SEM_NOGPFAULTERRORBOX);
     LoadedLibrary library;
     ASSERT_TRUE(library.loaded()) << ::GetLastError();
+    EXPECT_EQ(::SetErrorMode(0), static_cast<UINT>(SEM_FAILCRITICALERRORS)) << "no error box hangs the host";
 
     EXPECT_EQ(Number(kConfig, "IC_MEDIA_CHECK"), 3u);
     EXPECT_FALSE(Has(kConfig, "IC_INTERFACE"));
@@ -101,6 +107,11 @@ TEST_F(Load, MigratesPreparesFoldersAndUnloadsCleanly) {
         EXPECT_FALSE(Exists(kDataFolder)) << "no data folder before Vista";
         EXPECT_FALSE(Has(kReport, "LOG_FILE"));
     }
+
+    // Host threads come and go while the library is loaded.
+    HANDLE thread = ::CreateThread(nullptr, 0, ReturnAtOnce, nullptr, 0, nullptr);
+    EXPECT_EQ(::WaitForSingleObject(thread, 5000), WAIT_OBJECT_0);
+    ::CloseHandle(thread);
 
     EXPECT_TRUE(library.Unload());
     EXPECT_EQ(::GetModuleHandleA("TarvoIF.dll"), nullptr);
