@@ -95,7 +95,10 @@ TV_IF_ASSERT(sizeof(PolicyQualifierNode) == 844, "PolicyQualifierNode is 844 byt
 /* Positions of cert_CaHomeDirectory: 0 standard, 1 older layout, 3 the CA's
  * own files (its "Pubs" folder lies below), 4 a further folder. */
 
-/* Options of cert_CheckCertificateValidation (bits). */
+/* Options of cert_CheckCertificateValidation (bits). Callers name what they
+ * care about; every validation checks the chain up to a root installed in
+ * the shared roots folder (cert_CaHomeDirectory(TV_CA_ANY, 3, 3)), the
+ * validity period and, for the CA's own certificates, revocation. */
 #define TV_VALIDATE_CHAIN 0x2u      /* chain up to an installed root */
 #define TV_VALIDATE_DATES 0x4u      /* validity period */
 #define TV_VALIDATE_REVOCATION 0x8u /* the CA's revocation list */
@@ -315,7 +318,8 @@ int __cdecl cert_VerifySignedFile(CryptoCoreContext* context, const char* signed
 int __cdecl cert_VerifySignedFileWithSignature(CryptoCoreContext* context, const CertBlob* signature,
                                                const char* file, uint32_t flags);
 
-/* CMS EnvelopedData for the certificate of the context's set, and back. */
+/* CMS EnvelopedData (AES-256-CBC) for the certificate of the context's set,
+ * and back. */
 int __cdecl cert_EncryptData(CryptoCoreContext* context, const CertBlob* in, CertBlob* out);
 int __cdecl cert_DecryptData(CryptoCoreContext* context, const CertBlob* in, CertBlob* out);
 /* CMS EnvelopedData for a given certificate. */
@@ -328,8 +332,8 @@ int __cdecl cert_DecryptDataByKey(const CertBlob* key, const char* password, con
 int __cdecl cert_GetSessionKey(CryptoCoreContext* context);
 int __cdecl cert_Encrypt(CryptoCoreContext* context, const CertBlob* in, CertBlob* out);
 int __cdecl cert_Decrypt(CryptoCoreContext* context, const CertBlob* in, CertBlob* out);
-/* Files: with a password CMS EncryptedData under a key derived from it
- * (PBKDF2, SEED-CBC), else EnvelopedData for the context's set. */
+/* Files of CMS EnvelopedData: with a password, for a password recipient
+ * (PBKDF2); without one, for the context's set. */
 int __cdecl cert_EncryptFile(CryptoCoreContext* context, const char* password, const char* inFile,
                              const char* outFile);
 int __cdecl cert_DecryptFile(CryptoCoreContext* context, const char* password, const char* inFile,
