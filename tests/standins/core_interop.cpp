@@ -51,7 +51,8 @@ int Make() {
     CertBlob ca{}, root{}, chain{}, p12{};
     Check(cert_GetCaCertififcates(&cert, &ca, &root) == 0 && Write("ca.der", ca) && Write("root.der", root),
           "CA certificates");
-    Check(cert_GetCaPubs(&cert, &chain) == 0 && cert_export_p12(kSetPassword, set.sign.subjectDn, &key, &cert, &chain, &p12) == 0 &&
+    Check(cert_GetCaPubs(&cert, &chain) == 0 &&
+              cert_export_p12(kSetPassword, set.sign.subjectDn, &key, &cert, &chain, &p12) == 0 &&
               Write("set.p12", p12),
           "PKCS#12 export");
     Check(Write("signer.der", cert) && Write("key.p8", key), "certificate and key");
