@@ -2,6 +2,7 @@
 #include "tarvoif.h"
 
 #include "foundation/ansi_string.h"
+#include "foundation/dpi_bracket.h"
 #include "foundation/environment.h"
 #include "foundation/error_report.h"
 #include "foundation/export_barrier.h"
@@ -130,7 +131,10 @@ void TV_IF_CALL tv_if_ConfigMenuX(const char* arguments) {
 }
 
 void TV_IF_CALL tv_if_About(void) {
-    ExportBarrierVoid("tv_if_About", [] { ShowAbout(); });
+    ExportBarrierVoid("tv_if_About", [] {
+        DpiUnawareScope dpi;
+        ShowAbout();
+    });
 }
 
 void TV_IF_CALL tv_if_CleanUp(int mode) {
