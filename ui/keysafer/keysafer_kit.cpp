@@ -1,5 +1,6 @@
 #include "ui/keysafer/keysafer_kit.h"
 
+#include "foundation/owner.h"
 #include "foundation/secret.h"
 #include "ui/keysafer/kit_modules.h"
 
@@ -530,14 +531,9 @@ int ProbeKeySaferKit(int kit) {
         return 0;
     KitState& s = S();
     s.entry = {};
-    struct LoadedKit {
-        HMODULE m;
-        ~LoadedKit() {
-            if (m) ::FreeLibrary(m);
-        }
-    } module{keysafer::LoadKitModule(kit)};
-    if (!module.m) return -1;
-    HMODULE m = module.m;
+    ModuleHandle module(keysafer::LoadKitModule(kit));
+    if (!module) return -1;
+    HMODULE m = module.get();
     auto& e = s.entry;
     switch (kit) {
     case kKit1: {
