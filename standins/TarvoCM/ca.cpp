@@ -324,14 +324,19 @@ int ExistingSet(const CaCertificates& ca, const CertKeySetBlock* block, X509Ptr&
     return 0;
 }
 
-uint32_t NewSet(SD_API_CONTEXT_NEW* context, CaOperation operation) {
+// Every CA operation starts here: a context, and the CA's state.
+bool OpenCa(const SD_API_CONTEXT_NEW* context, CaCertificates& ca) {
     if (!context) {
         Fail(TV_CORE_ERR_ARGUMENT, "CA: context null");
-        return 0;
+        return false;
     }
     InitCrypto();
+    return LoadCa(ca) == 0;
+}
+
+uint32_t NewSet(SD_API_CONTEXT_NEW* context, CaOperation operation) {
     CaCertificates ca;
-    if (LoadCa(ca)) return 0;
+    if (!OpenCa(context, ca)) return 0;
     CertKeySetBlock* block = &context->sign;
     std::string dn, number, policy;
     uint32_t oldSerial = 0;
@@ -373,13 +378,8 @@ uint32_t NewSet(SD_API_CONTEXT_NEW* context, CaOperation operation) {
 }
 
 uint32_t ChangeStatus(SD_API_CONTEXT_NEW* context, CaOperation operation) {
-    if (!context) {
-        Fail(TV_CORE_ERR_ARGUMENT, "CA: context null");
-        return 0;
-    }
-    InitCrypto();
     CaCertificates ca;
-    if (LoadCa(ca)) return 0;
+    if (!OpenCa(context, ca)) return 0;
     X509Ptr cert;
     if (ExistingSet(ca, &context->sign, cert, operation == CaOperation::Revoke)) return 0;
     auto index = ReadIndex();
