@@ -330,6 +330,10 @@ bool OpenCa(const SD_API_CONTEXT_NEW* context, CaCertificates& ca) {
         Fail(TV_CORE_ERR_ARGUMENT, "CA: context null");
         return false;
     }
+    if (!CaAddressIsLocal()) {
+        Fail(TV_CORE_ERR_CA_UNREACHABLE, "CA: no answer from the configured address");
+        return false;
+    }
     InitCrypto();
     return LoadCa(ca) == 0;
 }

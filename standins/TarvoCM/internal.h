@@ -127,6 +127,8 @@ bool TokenKey(const uint8_t* reference, uint32_t length, const std::string& pin,
 // Validation of a certificate by the local trust (roots folder, CA state).
 int ValidateCertificate(X509* cert, uint32_t options);
 bool PathValidationOn();
+// Whether the configured CA address is this machine's, where the local CA answers.
+bool CaAddressIsLocal();
 
 // The local certification authority.
 struct CaCertificates {

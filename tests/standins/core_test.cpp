@@ -351,6 +351,11 @@ TEST(CoreCa, IssueWithUnknownReferenceIsRefusedAndRenewalReplacesTheSet) {
     std::strcpy(reinterpret_cast<char*>(unknown.sign.newPassword.bytes), kSetPassword);
     EXPECT_EQ(CMP_CertManager_Issue(&unknown, nullptr), 0u);
     EXPECT_EQ(CoreErrorCode(), TV_CORE_ERR_CA_REFUSED);
+    ASSERT_EQ(CMP_SetCmpConfig("ca.kestrelia.example:4502", 0), 0);
+    EXPECT_EQ(CMP_CertManager_Issue(&unknown, nullptr), 0u);
+    EXPECT_EQ(CoreErrorCode(), TV_CORE_ERR_CA_UNREACHABLE);
+    EXPECT_EQ(CMP_SetCmpConfig("127.0.0.1", 70000), TV_CORE_ERR_ARGUMENT);
+    ASSERT_EQ(CMP_SetCmpConfig(nullptr, 0), 0);
 
     SD_API_CONTEXT_NEW set{};
     ASSERT_EQ(IssueSet(set, "REF-0003", "cn=이영희()0003,ou=personal,o=Kestrelia,c=KR"), 1);
