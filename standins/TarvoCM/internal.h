@@ -108,6 +108,8 @@ std::string CommonName(const X509_NAME* name);
 std::string LowerHex(const uint8_t* data, size_t length);
 std::string LocalTimeText(const ASN1_TIME* time);
 std::string SubjectKeyIdHex(X509* cert);
+// A certificate for key encipherment only (the key-management half of a set).
+bool IsKeyManagementCertificate(X509* cert);
 
 // Private keys in the core's format (encrypted PKCS#8 with R).
 int DecryptKey(const Bytes& encrypted, const std::string& password, KeyPtr& key, KeyRandomInfo* r);
