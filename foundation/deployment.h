@@ -19,9 +19,23 @@
 #define TARVO_SESSION_ACCESS_MULTIPLIER 0x9E3779B1u
 #endif
 
+// Relay server of the phone transfer: two IPv4 addresses (dotted quads; the
+// configuration value "ICRP_SEVER" bit 0 picks the primary) and the TCP port.
+#ifndef TARVO_RELAY_PRIMARY_SERVER
+#define TARVO_RELAY_PRIMARY_SERVER "127.0.0.1"
+#endif
+#ifndef TARVO_RELAY_SECONDARY_SERVER
+#define TARVO_RELAY_SECONDARY_SERVER "127.0.0.1"
+#endif
+#ifndef TARVO_RELAY_SERVER_PORT
+#define TARVO_RELAY_SERVER_PORT 10500u
+#endif
+
 namespace tarvo::deployment {
 
 inline constexpr unsigned kSessionAccessMultiplier = TARVO_SESSION_ACCESS_MULTIPLIER;
 static_assert(kSessionAccessMultiplier % 2 == 1, "the session access multiplier must be odd");
+
+inline constexpr unsigned kRelayServerPort = TARVO_RELAY_SERVER_PORT;
 
 } // namespace tarvo::deployment
