@@ -26,7 +26,8 @@ GeneratorState Generator;
 
 bool PlatformRandom(void* out, DWORD length) {
     HCRYPTPROV provider = 0;
-    if (!::CryptAcquireContextA(&provider, nullptr, nullptr, PROV_RSA_FULL, CRYPT_VERIFYCONTEXT | CRYPT_SILENT))
+    if (!::CryptAcquireContextA(&provider, nullptr, nullptr, PROV_RSA_FULL,
+                                CRYPT_VERIFYCONTEXT | CRYPT_SILENT))
         return false;
     BOOL ok = ::CryptGenRandom(provider, length, static_cast<BYTE*>(out));
     ::CryptReleaseContext(provider, 0);

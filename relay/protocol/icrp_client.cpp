@@ -60,7 +60,9 @@ int SessionInit(IcrpSession& s, const char* server, int port, unsigned timeout) 
     if (!IsDottedQuad(server) || port <= 0) return kIcrpInvalidInput;
     std::strncpy(s.server, server, sizeof s.server - 1);
     s.port = static_cast<std::uint16_t>(port);
-    s.timeout = timeout < kIcrpTimeoutMin ? kIcrpTimeoutMin : timeout > kIcrpTimeoutMax ? kIcrpTimeoutMax : timeout;
+    s.timeout = timeout < kIcrpTimeoutMin   ? kIcrpTimeoutMin
+                : timeout > kIcrpTimeoutMax ? kIcrpTimeoutMax
+                                            : timeout;
     if (IcrpProbeServer(s.server, s.port, s.timeout) != kIcrpOk) return kIcrpConnectFailed;
     s.flags |= kSetUp;
     s.option = 0;
@@ -149,8 +151,8 @@ int SendCertSet(IcrpSession& s) {
 // The end of every entry: the server's message of a failure is kept.
 int Finish(IcrpSession& s, int rc) {
     if (rc != kIcrpOk && s.last.hasServerMessage)
-        std::snprintf(IcrpServerMessage, sizeof IcrpServerMessage, "[icrp] %s(%s)", s.last.serverMessage.c_str(),
-                      s.last.status.c_str());
+        std::snprintf(IcrpServerMessage, sizeof IcrpServerMessage, "[icrp] %s(%s)",
+                      s.last.serverMessage.c_str(), s.last.status.c_str());
     return rc;
 }
 
@@ -178,8 +180,9 @@ bool BlobEmpty(const CertBlob* blob) {
     return blob && blob->length == 0 && blob->data == nullptr;
 }
 
-int ExportCert(const char* server, int port, const char* number, int numberLength, const CertBlob* certificate,
-               const CertBlob* key, const CertBlob* kmCertificate, const CertBlob* kmKey) {
+int ExportCert(const char* server, int port, const char* number, int numberLength,
+               const CertBlob* certificate, const CertBlob* key, const CertBlob* kmCertificate,
+               const CertBlob* kmKey) {
     if (!server || port <= 0 || numberLength != static_cast<int>(kIcrpNumberLength) || !certificate || !key)
         return kIcrpInvalidInput;
     IcrpSession s;
@@ -223,8 +226,8 @@ int GenAuthNum(const char* server, int port, char* out, int* length) {
 
 int ImportCert(const char* server, int port, const char* number, int numberLength, CertBlob* certificate,
                CertBlob* key, CertBlob* kmCertificate, CertBlob* kmKey) {
-    if (!server || port <= 0 || numberLength != static_cast<int>(kIcrpNumberLength) || !BlobEmpty(certificate) ||
-        !BlobEmpty(key) || !BlobEmpty(kmCertificate) || !BlobEmpty(kmKey))
+    if (!server || port <= 0 || numberLength != static_cast<int>(kIcrpNumberLength) ||
+        !BlobEmpty(certificate) || !BlobEmpty(key) || !BlobEmpty(kmCertificate) || !BlobEmpty(kmKey))
         return kIcrpInvalidInput;
     IcrpSession s;
     SessionScope scope(s);
@@ -256,8 +259,8 @@ using namespace tarvo;
 using namespace tarvo::relay;
 
 int TV_IF_CALL tv_icrp_ExportCert(const char* server, int port, const char* number, int numberLength,
-                                  const CertBlob* certificate, const CertBlob* key, const CertBlob* kmCertificate,
-                                  const CertBlob* kmKey) {
+                                  const CertBlob* certificate, const CertBlob* key,
+                                  const CertBlob* kmCertificate, const CertBlob* kmKey) {
     return ExportBarrier("tv_icrp_ExportCert", static_cast<int>(kIcrpNoMemory), [&] {
         return ExportCert(server, port, number, numberLength, certificate, key, kmCertificate, kmKey);
     });
@@ -269,7 +272,8 @@ int TV_IF_CALL tv_icrp_GenAuthNum(const char* server, int port, char* out, int* 
 }
 
 int TV_IF_CALL tv_icrp_ImportCert(const char* server, int port, const char* number, int numberLength,
-                                  CertBlob* certificate, CertBlob* key, CertBlob* kmCertificate, CertBlob* kmKey) {
+                                  CertBlob* certificate, CertBlob* key, CertBlob* kmCertificate,
+                                  CertBlob* kmKey) {
     return ExportBarrier("tv_icrp_ImportCert", static_cast<int>(kIcrpNoMemory), [&] {
         return ImportCert(server, port, number, numberLength, certificate, key, kmCertificate, kmKey);
     });

@@ -52,7 +52,8 @@ Socket Connect(const char* server, std::uint16_t port, unsigned timeoutSeconds) 
     BOOL reuse = TRUE;
     ::setsockopt(s.get(), SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const char*>(&reuse), sizeof reuse);
     linger lingerOption{1, kLingerSeconds};
-    ::setsockopt(s.get(), SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&lingerOption), sizeof lingerOption);
+    ::setsockopt(s.get(), SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&lingerOption),
+                 sizeof lingerOption);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = ::htons(port);
@@ -71,10 +72,12 @@ Socket Connect(const char* server, std::uint16_t port, unsigned timeoutSeconds) 
     FD_SET(s.get(), &failed);
     timeval tv = Timeout(timeoutSeconds);
     if (::select(0, &readable, &writable, &failed, &tv) <= 0) return {};
-    if (FD_ISSET(s.get(), &failed) || !(FD_ISSET(s.get(), &readable) || FD_ISSET(s.get(), &writable))) return {};
+    if (FD_ISSET(s.get(), &failed) || !(FD_ISSET(s.get(), &readable) || FD_ISSET(s.get(), &writable)))
+        return {};
     // A refused connection can still look readable; ask the socket.
     int error = 0, size = sizeof error;
-    if (::getsockopt(s.get(), SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &size) != 0 || error != 0)
+    if (::getsockopt(s.get(), SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &size) != 0 ||
+        error != 0)
         return {};
     u_long blocking = 0;
     if (::ioctlsocket(s.get(), FIONBIO, &blocking) != 0) return {};
@@ -88,7 +91,8 @@ bool WaitReady(SOCKET s, bool forWrite, unsigned timeoutSeconds) {
         FD_ZERO(&set);
         FD_SET(s, &set);
         timeval tv = Timeout(timeoutSeconds);
-        int ready = forWrite ? ::select(0, nullptr, &set, nullptr, &tv) : ::select(0, &set, nullptr, nullptr, &tv);
+        int ready =
+            forWrite ? ::select(0, nullptr, &set, nullptr, &tv) : ::select(0, &set, nullptr, nullptr, &tv);
         if (ready > 0) return true;
         if (ready == SOCKET_ERROR && ::WSAGetLastError() == WSAEINTR) continue;
         return false;

@@ -219,29 +219,52 @@ int ParseIcrpResponse(const char type[2], const char* sessionId, const std::uint
 
 const char* IcrpErrorText(int code) {
     switch (code) {
-    case kIcrpOk: return "no error";
-    case kIcrpInvalidInput: return "[icrp] invalid input";
-    case kIcrpNotInitialized: return "[icrp] not initialized";
-    case kIcrpNoMemory: return "[icrp] failure in allocating memory";
-    case kIcrpNoNumber: return "[icrp] no input authnum";
-    case kIcrpNoSignPair: return "[icrp] cert and key does not exist(sign)";
-    case kIcrpNoKmPair: return "[icrp] cert and key does not exist(km)";
-    case kIcrpNoRandom: return "[icrp] failure in generating random-number";
-    case kIcrpEncryptFailed: return "[icrp] failure in encrypting data";
-    case kIcrpDecryptFailed: return "[icrp] failure in decrypting data";
-    case kIcrpConnectFailed: return "[icrp] failure in connecting to relay-server";
-    case kIcrpSendHeadFailed: return "[icrp] failure in sending msg-head";
-    case kIcrpSendBodyFailed: return "[icrp] failure in sending msg-body";
-    case kIcrpReceiveHeadFailed: return "[icrp] failure in receiving msg-head";
-    case kIcrpReceiveLengthFailed: return "[icrp] failure in receiving msg-length";
-    case kIcrpWrongType: return "[icrp] invalid message type";
-    case kIcrpReceiveBodyFailed: return "[icrp] failure in receiving msg-body";
-    case kIcrpNoCertificate: return "[icrp] no certificate in server";
-    case kIcrpWrongNumber: return "[icrp] incorrect authentication number";
-    case kIcrpInvalidResponse: return "[icrp] invalid response";
-    case kIcrpWrongSessionId: return "[icrp] local-index != remote-index";
-    case kIcrpNoCertSet: return "[icrp] no input certset";
-    default: return nullptr;
+    case kIcrpOk:
+        return "no error";
+    case kIcrpInvalidInput:
+        return "[icrp] invalid input";
+    case kIcrpNotInitialized:
+        return "[icrp] not initialized";
+    case kIcrpNoMemory:
+        return "[icrp] failure in allocating memory";
+    case kIcrpNoNumber:
+        return "[icrp] no input authnum";
+    case kIcrpNoSignPair:
+        return "[icrp] cert and key does not exist(sign)";
+    case kIcrpNoKmPair:
+        return "[icrp] cert and key does not exist(km)";
+    case kIcrpNoRandom:
+        return "[icrp] failure in generating random-number";
+    case kIcrpEncryptFailed:
+        return "[icrp] failure in encrypting data";
+    case kIcrpDecryptFailed:
+        return "[icrp] failure in decrypting data";
+    case kIcrpConnectFailed:
+        return "[icrp] failure in connecting to relay-server";
+    case kIcrpSendHeadFailed:
+        return "[icrp] failure in sending msg-head";
+    case kIcrpSendBodyFailed:
+        return "[icrp] failure in sending msg-body";
+    case kIcrpReceiveHeadFailed:
+        return "[icrp] failure in receiving msg-head";
+    case kIcrpReceiveLengthFailed:
+        return "[icrp] failure in receiving msg-length";
+    case kIcrpWrongType:
+        return "[icrp] invalid message type";
+    case kIcrpReceiveBodyFailed:
+        return "[icrp] failure in receiving msg-body";
+    case kIcrpNoCertificate:
+        return "[icrp] no certificate in server";
+    case kIcrpWrongNumber:
+        return "[icrp] incorrect authentication number";
+    case kIcrpInvalidResponse:
+        return "[icrp] invalid response";
+    case kIcrpWrongSessionId:
+        return "[icrp] local-index != remote-index";
+    case kIcrpNoCertSet:
+        return "[icrp] no input certset";
+    default:
+        return nullptr;
     }
 }
 

@@ -19,7 +19,8 @@ namespace {
 
 std::vector<std::uint8_t> Hex(const std::string& text) {
     std::vector<std::uint8_t> out;
-    for (std::size_t i = 0; i + 1 < text.size(); i += 2) out.push_back(std::stoi(text.substr(i, 2), nullptr, 16));
+    for (std::size_t i = 0; i + 1 < text.size(); i += 2)
+        out.push_back(std::stoi(text.substr(i, 2), nullptr, 16));
     return out;
 }
 
@@ -64,10 +65,14 @@ TEST(Seed, Rfc4269Vectors) {
     struct Case {
         const char *key, *plain, *cipher;
     } cases[] = {
-        {"00000000000000000000000000000000", "000102030405060708090a0b0c0d0e0f", "5ebac6e0054e166819aff1cc6d346cdb"},
-        {"000102030405060708090a0b0c0d0e0f", "00000000000000000000000000000000", "c11f22f20140505084483597e4370f43"},
-        {"4706480851e61be85d74bfb3fd956185", "83a2f8a288641fb9a4e9a5cc2f131c7d", "ee54d13ebcae706d226bc3142cd40d4a"},
-        {"28dbc3bc49ffd87dcfa509b11d422be7", "b41e6be2eba84a148e2eed84593c5ec7", "9b9b7bfcd1813cb95d0b3618f40f5122"},
+        {"00000000000000000000000000000000", "000102030405060708090a0b0c0d0e0f",
+         "5ebac6e0054e166819aff1cc6d346cdb"},
+        {"000102030405060708090a0b0c0d0e0f", "00000000000000000000000000000000",
+         "c11f22f20140505084483597e4370f43"},
+        {"4706480851e61be85d74bfb3fd956185", "83a2f8a288641fb9a4e9a5cc2f131c7d",
+         "ee54d13ebcae706d226bc3142cd40d4a"},
+        {"28dbc3bc49ffd87dcfa509b11d422be7", "b41e6be2eba84a148e2eed84593c5ec7",
+         "9b9b7bfcd1813cb95d0b3618f40f5122"},
     };
     for (const Case& c : cases) {
         Seed128 seed(Hex(c.key).data());
@@ -155,9 +160,10 @@ TEST(RelayWire, DottedQuads) {
     struct Case {
         const char* text;
         bool ok;
-    } cases[] = {{"127.0.0.1", true},  {"255.255.255.255", true}, {"0.0.0.0", true},  {"1.2.3", false},
-                 {"1.2.3.256", false}, {"1.2.3.4.5", false},      {"1..2.3", false},  {"1.2.3.4 ", false},
-                 {"a.b.c.d", false},   {"", false},               {".1.2.3", false},  {"1.2.3.4.", false},
+    } cases[] = {{"127.0.0.1", true},  {"255.255.255.255", true}, {"0.0.0.0", true},
+                 {"1.2.3", false},     {"1.2.3.256", false},      {"1.2.3.4.5", false},
+                 {"1..2.3", false},    {"1.2.3.4 ", false},       {"a.b.c.d", false},
+                 {"", false},          {".1.2.3", false},         {"1.2.3.4.", false},
                  {"0001.2.3.4", false}};
     for (const Case& c : cases) EXPECT_EQ(IsDottedQuad(c.text), c.ok) << c.text;
     EXPECT_FALSE(IsDottedQuad(nullptr));
@@ -181,7 +187,8 @@ TEST(RelayWire, RequestsByType) {
 
 namespace {
 
-std::vector<std::uint8_t> Response(const std::string& sid, const std::string& status, const std::string& message,
+std::vector<std::uint8_t> Response(const std::string& sid, const std::string& status,
+                                   const std::string& message,
                                    const std::vector<std::uint8_t>* cipher = nullptr) {
     std::vector<std::uint8_t> body(sid.begin(), sid.end());
     body.push_back(static_cast<std::uint8_t>(status.size()));
@@ -214,7 +221,8 @@ TEST(RelayWire, ResponseJudgement) {
         {"wrong number", "R2", Response(sid, "ER301", ""), kIcrpWrongNumber},
         {"four-letter status", "R1", Response(sid, "SC20", ""), kIcrpInvalidResponse},
         {"other session id", "R1", Response(std::string(40, 'b'), "SC200", ""), kIcrpWrongSessionId},
-        {"only the session id", "R1", std::vector<std::uint8_t>(sid.begin(), sid.end()), kIcrpInvalidResponse},
+        {"only the session id", "R1", std::vector<std::uint8_t>(sid.begin(), sid.end()),
+         kIcrpInvalidResponse},
         {"R2 without its cipher", "R2", Response(sid, "SC202", ""), kIcrpInvalidResponse},
         {"R2 with its cipher", "R2", Response(sid, "SC202", "", &blocks), kIcrpOk},
     };

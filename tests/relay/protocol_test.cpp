@@ -106,8 +106,8 @@ protected:
     // Imports and gives the items as the phone's hex words ("-" for none).
     int Import(const std::string& number, std::string& items) {
         CertBlob blobs[4] = {};
-        int rc = importCert_(kLoopback, relayPort_, number.c_str(), static_cast<int>(number.size()), &blobs[0],
-                             &blobs[1], &blobs[2], &blobs[3]);
+        int rc = importCert_(kLoopback, relayPort_, number.c_str(), static_cast<int>(number.size()),
+                             &blobs[0], &blobs[1], &blobs[2], &blobs[3]);
         items.clear();
         // The exports' order is certificate, key, KM certificate, KM key.
         for (CertBlob& b : blobs) {
@@ -147,7 +147,8 @@ TEST_F(RelayTest, SetReachesThePhoneByteForByte) {
                 kmKey = BinaryItem(2048, 4);
     ASSERT_EQ(Export(number, cert, key, kmCert, kmKey), 0);
     EXPECT_EQ(Ask("LOG"), "OK S2");
-    EXPECT_EQ(Ask("PHONE-FETCH " + number), "OK " + Hex(cert) + " " + Hex(key) + " " + Hex(kmCert) + " " + Hex(kmKey));
+    EXPECT_EQ(Ask("PHONE-FETCH " + number),
+              "OK " + Hex(cert) + " " + Hex(key) + " " + Hex(kmCert) + " " + Hex(kmKey));
 }
 
 TEST_F(RelayTest, OneKeyManagementBlobSendsTheSigningPairAlone) {
@@ -177,7 +178,8 @@ TEST_F(RelayTest, SetComesFromThePhoneByteForByte) {
     EXPECT_EQ(Ask("LOG"), "OK R1");
     std::string cert = BinaryItem(1800, 10), key = BinaryItem(1100, 11), kmCert = BinaryItem(900, 12),
                 kmKey = BinaryItem(1000, 13);
-    ASSERT_EQ(Ask("PHONE-UPLOAD " + number + " " + Hex(cert) + " " + Hex(key) + " " + Hex(kmCert) + " " + Hex(kmKey)),
+    ASSERT_EQ(Ask("PHONE-UPLOAD " + number + " " + Hex(cert) + " " + Hex(key) + " " + Hex(kmCert) + " " +
+                  Hex(kmKey)),
               "OK");
     std::string items;
     ASSERT_EQ(Import(number, items), 0);
@@ -210,9 +212,9 @@ TEST_F(RelayTest, PeerFaultsGiveTheirCodesWithinTheTimeout) {
         const char* fault;
         int code;
     } cases[] = {
-        {"stall", 11013},         {"close", 11013},        {"close-after-type", 11014},
-        {"wrong-type", 11015},    {"truncate-body", 11016}, {"short-length", 11020},
-        {"bad-sid", 11021},       {"status-length", 11020}, {"partial-block", 11009},
+        {"stall", 11013},      {"close", 11013},         {"close-after-type", 11014},
+        {"wrong-type", 11015}, {"truncate-body", 11016}, {"short-length", 11020},
+        {"bad-sid", 11021},    {"status-length", 11020}, {"partial-block", 11009},
     };
     for (const Case& c : cases) {
         std::string number = NewNumber();
@@ -233,16 +235,19 @@ TEST_F(RelayTest, InputRefusedBeforeAnyConnection) {
     EXPECT_EQ(Export("12345678901a", cert, key), 11001);
     EXPECT_EQ(Export("123456789012", "", key), 11001);
     CertBlob blobs[4] = {};
-    EXPECT_EQ(exportCert_("127.0.1", relayPort_, "123456789012", 12, &blobs[0], &blobs[1], &blobs[2], &blobs[3]),
-              11001);
-    EXPECT_EQ(exportCert_("127.0.0.256", relayPort_, "123456789012", 12, &blobs[0], &blobs[1], &blobs[2], &blobs[3]),
+    EXPECT_EQ(
+        exportCert_("127.0.1", relayPort_, "123456789012", 12, &blobs[0], &blobs[1], &blobs[2], &blobs[3]),
+        11001);
+    EXPECT_EQ(exportCert_("127.0.0.256", relayPort_, "123456789012", 12, &blobs[0], &blobs[1], &blobs[2],
+                          &blobs[3]),
               11001);
     EXPECT_EQ(Ask("LOG"), "OK ");
     // An out blob that is not empty.
     uint8_t byte = 0;
     blobs[2] = CertBlob{1, &byte};
-    EXPECT_EQ(importCert_(kLoopback, relayPort_, "123456789012", 12, &blobs[0], &blobs[1], &blobs[2], &blobs[3]),
-              11001);
+    EXPECT_EQ(
+        importCert_(kLoopback, relayPort_, "123456789012", 12, &blobs[0], &blobs[1], &blobs[2], &blobs[3]),
+        11001);
     char out[12];
     int small = 11;
     EXPECT_EQ(genAuthNum_(kLoopback, relayPort_, out, &small), 11001);
