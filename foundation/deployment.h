@@ -31,11 +31,18 @@
 #define TARVO_RELAY_SERVER_PORT 10500u
 #endif
 
+// The subject DN of the operator's banner-signing certificate, as the crypto
+// core writes DNs; a banner signed by anyone else is refused.
+#ifndef TARVO_BANNER_SIGNER_DN
+#define TARVO_BANNER_SIGNER_DN "cn=Tarvo Banner Signer,ou=Banner,o=Tarvo Example,c=KR"
+#endif
+
 namespace tarvo::deployment {
 
 inline constexpr unsigned kSessionAccessMultiplier = TARVO_SESSION_ACCESS_MULTIPLIER;
 static_assert(kSessionAccessMultiplier % 2 == 1, "the session access multiplier must be odd");
 
 inline constexpr unsigned kRelayServerPort = TARVO_RELAY_SERVER_PORT;
+inline constexpr char kBannerSignerDn[] = TARVO_BANNER_SIGNER_DN;
 
 } // namespace tarvo::deployment

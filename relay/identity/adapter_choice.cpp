@@ -61,7 +61,8 @@ struct Taker {
             Take(a, answer.permanent, current, 0);
     }
 
-    void Take(const AdapterEntry& a, const std::string& mac, const std::string& current, std::uint8_t source) {
+    void Take(const AdapterEntry& a, const std::string& mac, const std::string& current,
+              std::uint8_t source) {
         taken = &a;
         CopyField(out.mac, mac);
         CopyField(out.currentMac, current);
@@ -113,8 +114,8 @@ std::uint32_t ChooseAdapterFiltered(const std::vector<AdapterEntry>& list, const
     for (const AdapterEntry& a : list) {
         if (a.type != kAdapterTypeEthernet || a.addressLength == 0) continue;
         const std::string& d = a.description;
-        if ((Has(d, "NDIS") && (Has(d, "Remote") || Has(d, "Android"))) || Has(d, "Apple") || Has(d, "Wireless") ||
-            Has(d, "Mobile"))
+        if ((Has(d, "NDIS") && (Has(d, "Remote") || Has(d, "Android"))) || Has(d, "Apple") ||
+            Has(d, "Wireless") || Has(d, "Mobile"))
             continue;
         if (!(adapterBits & kAdapterBitKeepVirtual) &&
             (Has(d, "Virtual") || Has(d, "Bluetooth") || Has(d, "VPN") || Has(d, "Loopback")))
@@ -149,8 +150,9 @@ std::uint32_t GetNetworkIdentity(NetworkAdapterRecord* out, std::uint32_t adapte
         *out = NetworkAdapterRecord{};
         return rc;
     }
-    return (adapterBits & kAdapterBitFiltered) ? ChooseAdapterFiltered(list, QueryNdisDevice, adapterBits, *out)
-                                               : ChooseAdapterSimple(list, QueryNdisDevice, *out);
+    return (adapterBits & kAdapterBitFiltered)
+               ? ChooseAdapterFiltered(list, QueryNdisDevice, adapterBits, *out)
+               : ChooseAdapterSimple(list, QueryNdisDevice, *out);
 }
 
 } // namespace tarvo::relay

@@ -36,16 +36,16 @@ struct NdisCall {
 
 void AskNdis(void* p) {
     auto* call = static_cast<NdisCall*>(p);
-    call->ok = ::DeviceIoControl(call->device, kIoctlNdisQueryGlobalStats, &call->oid, sizeof call->oid, call->answer,
-                                 sizeof call->answer, &call->returned, nullptr);
+    call->ok = ::DeviceIoControl(call->device, kIoctlNdisQueryGlobalStats, &call->oid, sizeof call->oid,
+                                 call->answer, sizeof call->answer, &call->returned, nullptr);
 }
 
 bool QueryAddress(HANDLE device, DWORD oid, std::string& text) {
     NdisCall call{device, oid, {}, 0, FALSE};
     if (!RunGuarded(AskNdis, &call) || !call.ok || call.returned < kMacBytes) return false;
     char buffer[13];
-    std::snprintf(buffer, sizeof buffer, "%02X%02X%02X%02X%02X%02X", call.answer[0], call.answer[1], call.answer[2],
-                  call.answer[3], call.answer[4], call.answer[5]);
+    std::snprintf(buffer, sizeof buffer, "%02X%02X%02X%02X%02X%02X", call.answer[0], call.answer[1],
+                  call.answer[2], call.answer[3], call.answer[4], call.answer[5]);
     text = buffer;
     return true;
 }
@@ -82,8 +82,8 @@ std::uint32_t ReadAdapterList(std::vector<AdapterEntry>& out) {
 NdisAnswer QueryNdisDevice(const std::string& adapterName) {
     NdisAnswer answer;
     std::string path = "\\\\.\\" + adapterName;
-    FileHandle device(::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                    nullptr, OPEN_EXISTING, 0, nullptr));
+    FileHandle device(::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr));
     if (!device) return answer;
     answer.opened = true;
     answer.permanentRead = QueryAddress(device.get(), kOid8023PermanentAddress, answer.permanent);

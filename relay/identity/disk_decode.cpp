@@ -33,7 +33,8 @@ constexpr std::size_t kSerialNumberOffsetAt = 24;
 
 long ReadOffset(const std::uint8_t* answer, std::size_t length, std::size_t at) {
     if (length < at + 4) return 0;
-    std::uint32_t v = answer[at] | (answer[at + 1] << 8) | (answer[at + 2] << 16) | (std::uint32_t{answer[at + 3]} << 24);
+    std::uint32_t v =
+        answer[at] | (answer[at + 1] << 8) | (answer[at + 2] << 16) | (std::uint32_t{answer[at + 3]} << 24);
     return static_cast<long>(v & 0x7FFFFFFF);
 }
 

@@ -23,10 +23,10 @@ constexpr BYTE kDriveHeadBase = 0xA0;
 constexpr BYTE kDriveHeadSlave = 0x10;
 constexpr DWORD kIdentifyBytes = 512;
 constexpr DWORD kStorageAnswerSize = 2048;
-constexpr DWORD kSmartOutSize = 528;        // out-parameter header, data, one spare byte of ours
-constexpr DWORD kSmartBufferOutSize = 545;  // the second variant's larger answer
-constexpr DWORD kSmartDataAt = 16;          // SENDCMDOUTPARAMS.bBuffer
-constexpr DWORD kSmartRequestSize = 32;     // SENDCMDINPARAMS without its buffer byte
+constexpr DWORD kSmartOutSize = 528;       // out-parameter header, data, one spare byte of ours
+constexpr DWORD kSmartBufferOutSize = 545; // the second variant's larger answer
+constexpr DWORD kSmartDataAt = 16;         // SENDCMDOUTPARAMS.bBuffer
+constexpr DWORD kSmartRequestSize = 32;    // SENDCMDINPARAMS without its buffer byte
 constexpr DWORD kSmartRequestSizeFull = 33;
 constexpr DWORD kIoctlScsiMiniport = 0x0004D008;
 constexpr DWORD kIoctlScsiMiniportIdentify = 0x001B0501;
@@ -70,15 +70,16 @@ bool SmartIdentify(HANDLE device, BYTE command, BYTE drive, DWORD requestSize, D
     FillIdentifyRequest(in, command, drive);
     std::memset(SmartAnswer, 0, sizeof SmartAnswer);
     DWORD returned = 0;
-    return ::DeviceIoControl(device, SMART_RCV_DRIVE_DATA, &in, requestSize, SmartAnswer, answerSize, &returned,
-                             nullptr) &&
+    return ::DeviceIoControl(device, SMART_RCV_DRIVE_DATA, &in, requestSize, SmartAnswer, answerSize,
+                             &returned, nullptr) &&
            returned >= kSmartDataAt + kIdentifyBytes;
 }
 
 bool SmartVersion(HANDLE device, GETVERSIONINPARAMS& version) {
     std::memset(&version, 0, sizeof version);
     DWORD returned = 0;
-    return ::DeviceIoControl(device, SMART_GET_VERSION, nullptr, 0, &version, sizeof version, &returned, nullptr) != 0;
+    return ::DeviceIoControl(device, SMART_GET_VERSION, nullptr, 0, &version, sizeof version, &returned,
+                             nullptr) != 0;
 }
 
 std::uint32_t ByStorageQuery(DiskIdentityRecord& out) {
@@ -91,8 +92,8 @@ std::uint32_t ByStorageQuery(DiskIdentityRecord& out) {
         static BYTE answer[kStorageAnswerSize];
         std::memset(answer, 0, sizeof answer);
         DWORD returned = 0;
-        if (!::DeviceIoControl(device.get(), IOCTL_STORAGE_QUERY_PROPERTY, &query, sizeof query, answer, sizeof answer,
-                               &returned, nullptr))
+        if (!::DeviceIoControl(device.get(), IOCTL_STORAGE_QUERY_PROPERTY, &query, sizeof query, answer,
+                               sizeof answer, &returned, nullptr))
             continue;
         DecodeStorageDescriptor(answer, returned, out);
         return kDiskOk;
@@ -107,7 +108,8 @@ std::uint32_t BySmart(DiskIdentityRecord& out) {
         GETVERSIONINPARAMS version;
         if (!SmartVersion(device.get(), version) || version.bIDEDeviceMap == 0) continue;
         BYTE command = ((version.bIDEDeviceMap >> drive) & 0x10) ? kAtapiIdentify : kAtaIdentify;
-        if (!SmartIdentify(device.get(), command, static_cast<BYTE>(drive), kSmartRequestSize, kSmartOutSize)) continue;
+        if (!SmartIdentify(device.get(), command, static_cast<BYTE>(drive), kSmartRequestSize, kSmartOutSize))
+            continue;
         std::uint16_t words[kIdentifyWords];
         WordsFrom(SmartAnswer + kSmartDataAt, words);
         IdentifyVerdict verdict = DecodeIdentify(words, (drive % 2) ? 2 : 1, out);
@@ -139,8 +141,9 @@ std::uint32_t ByScsi(DiskIdentityRecord& out) {
     for (int port = 0; port < kScsiPortCount; ++port) {
         char path[32];
         std::snprintf(path, sizeof path, "\\\\.\\Scsi%d:", port);
-        FileHandle device(::CreateFileA(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                        nullptr, OPEN_EXISTING, 0, nullptr));
+        FileHandle device(::CreateFileA(path, GENERIC_READ | GENERIC_WRITE,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                                        nullptr));
         if (!device) {
             if (::GetLastError() == ERROR_ACCESS_DENIED) continue;
             break;
@@ -156,8 +159,8 @@ std::uint32_t ByScsi(DiskIdentityRecord& out) {
             auto* in = reinterpret_cast<SENDCMDINPARAMS*>(buffer + kSrbHeaderLength);
             FillIdentifyRequest(*in, kAtaIdentify, static_cast<BYTE>(target));
             DWORD returned = 0;
-            if (!::DeviceIoControl(device.get(), kIoctlScsiMiniport, buffer, kScsiRequestSize, buffer, sizeof buffer,
-                                   &returned, nullptr) ||
+            if (!::DeviceIoControl(device.get(), kIoctlScsiMiniport, buffer, kScsiRequestSize, buffer,
+                                   sizeof buffer, &returned, nullptr) ||
                 returned < kScsiDataAt + kIdentifyBytes)
                 continue;
             std::uint16_t words[kIdentifyWords];

@@ -41,8 +41,8 @@ std::string Entry(const AdapterEntry& a, unsigned form) {
 
 int GetAdapterGuidFromRegistry(std::string& out) {
     RegKey key;
-    if (::RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Services\\Tcpip\\Linkage", 0, KEY_READ,
-                        key.put()) != ERROR_SUCCESS)
+    if (::RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Services\\Tcpip\\Linkage", 0,
+                        KEY_READ, key.put()) != ERROR_SUCCESS)
         return -1;
     char value[kRouteMax + 1] = {};
     DWORD size = kRouteMax, type = 0;
@@ -66,9 +66,10 @@ using NetbiosFn = UCHAR(WINAPI*)(PNCB);
 int GetMacByNetbios(char* out, std::size_t size) {
     ModuleHandle library(::LoadLibraryA("netapi32.dll"));
     if (!library) library.reset(::LoadLibraryA("svrapi.dll"));
-    NetbiosFn netbios = library ? reinterpret_cast<NetbiosFn>(
-                                      reinterpret_cast<void*>(::GetProcAddress(library.get(), "Netbios")))
-                                : nullptr;
+    NetbiosFn netbios =
+        library
+            ? reinterpret_cast<NetbiosFn>(reinterpret_cast<void*>(::GetProcAddress(library.get(), "Netbios")))
+            : nullptr;
     if (!netbios) {
         if (size) out[0] = '\0';
         return -1;
@@ -114,8 +115,8 @@ int ExtractLastGuid(const char* text, std::size_t length, std::string& out) {
     return found ? 0 : -1;
 }
 
-int FormatMacTexts(const std::vector<AdapterEntry>& list, const std::string& guid, unsigned form, unsigned selector,
-                   char* out, std::size_t size) {
+int FormatMacTexts(const std::vector<AdapterEntry>& list, const std::string& guid, unsigned form,
+                   unsigned selector, char* out, std::size_t size) {
     if (!out || size == 0) return -1;
     std::memset(out, 0, size);
     std::string text;

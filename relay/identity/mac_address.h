@@ -18,8 +18,8 @@ int ExtractLastGuid(const char* text, std::size_t length, std::string& out);
 // selector (0 first usable, 1 the one named by guid, 2 to 15 every adapter
 // followed by "|"). out (size bytes) is cleared first. 0 when the output
 // is not empty, else -1.
-int FormatMacTexts(const std::vector<AdapterEntry>& list, const std::string& guid, unsigned form, unsigned selector,
-                   char* out, std::size_t size);
+int FormatMacTexts(const std::vector<AdapterEntry>& list, const std::string& guid, unsigned form,
+                   unsigned selector, char* out, std::size_t size);
 
 int GetMacAddress(char* out, int size, unsigned options);
 

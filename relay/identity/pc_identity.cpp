@@ -62,8 +62,8 @@ WindowsVersionFacts QueryVersionFacts(bool& ok) {
     ok = true;
     if (f.platform == VER_PLATFORM_WIN32_NT && (f.major > 6 || (f.major == 6 && f.minor >= 2))) {
         if (HMODULE ntdll = ::GetModuleHandleA("ntdll.dll")) {
-            auto rtl =
-                reinterpret_cast<RtlGetVersionFn>(reinterpret_cast<void*>(::GetProcAddress(ntdll, "RtlGetVersion")));
+            auto rtl = reinterpret_cast<RtlGetVersionFn>(
+                reinterpret_cast<void*>(::GetProcAddress(ntdll, "RtlGetVersion")));
             OSVERSIONINFOW w{};
             w.dwOSVersionInfoSize = sizeof w;
             if (rtl && rtl(&w) == 0) {
@@ -74,8 +74,8 @@ WindowsVersionFacts QueryVersionFacts(bool& ok) {
         }
         if (f.rtlOk && f.rtlMajor == 10) {
             RegKey key;
-            if (::RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion", 0, KEY_READ,
-                                key.put()) == ERROR_SUCCESS) {
+            if (::RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion", 0,
+                                KEY_READ, key.put()) == ERROR_SUCCESS) {
                 char text[32] = {};
                 DWORD size = sizeof text - 1, type = 0;
                 if (::RegQueryValueExA(key.get(), "CurrentBuildNumber", nullptr, &type,
@@ -103,7 +103,8 @@ DWORD ReadIdentityValue(const char* name) {
     RegKey key;
     if (::RegOpenKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, key.put()) != ERROR_SUCCESS) return 0;
     DWORD value = 0, size = sizeof value, type = 0;
-    if (::RegQueryValueExA(key.get(), name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) != ERROR_SUCCESS ||
+    if (::RegQueryValueExA(key.get(), name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) !=
+            ERROR_SUCCESS ||
         type != REG_DWORD || value == 0xFFFF)
         return 0;
     return value;
@@ -218,8 +219,9 @@ std::uint32_t GetPCIdentity(PcIdentity* out, std::uint32_t options) {
         if (GetDiskId(&disk, parts.diskBits) == kDiskOk) {
             Put(out->diskModel, disk.model);
             std::string serial =
-                ((parts.diskBits & kDiskBitUnswapped) && (PcIdentityOsLevel & kLevelWindows8Bits)) ? disk.unswappedSerial
-                                                                                               : disk.serial;
+                ((parts.diskBits & kDiskBitUnswapped) && (PcIdentityOsLevel & kLevelWindows8Bits))
+                    ? disk.unswappedSerial
+                    : disk.serial;
             if (parts.diskBits & kDiskBitFixSerial) serial = FixIdentifyString(serial);
             Put(out->diskSerial, serial.c_str());
             out->diskType = disk.type;

@@ -31,7 +31,8 @@ void SetConfigDword(const char* name, DWORD value) {
     const char* path = v.dwMajorVersion >= 6 ? "Software\\AppDataLow\\Kestrelia\\Configuration\\pkiclient"
                                              : "SoftWare\\Kestrelia\\Configuration\\pkiclient";
     HKEY key;
-    ASSERT_EQ(::RegCreateKeyExA(HKEY_CURRENT_USER, path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr), 0);
+    ASSERT_EQ(
+        ::RegCreateKeyExA(HKEY_CURRENT_USER, path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr), 0);
     ::RegSetValueExA(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
     ::RegCloseKey(key);
 }

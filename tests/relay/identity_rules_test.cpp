@@ -16,8 +16,9 @@ using namespace tarvo::relay;
 
 namespace {
 
-AdapterEntry Adapter(const std::string& name, const std::string& description, unsigned type, std::uint8_t last,
-                     const std::string& ip = "10.0.0.2", const std::string& gateway = "10.0.0.1") {
+AdapterEntry Adapter(const std::string& name, const std::string& description, unsigned type,
+                     std::uint8_t last, const std::string& ip = "10.0.0.2",
+                     const std::string& gateway = "10.0.0.1") {
     AdapterEntry a;
     a.name = name;
     a.description = description;
@@ -53,10 +54,12 @@ NdisQuery Devices(std::map<std::string, NdisAnswer> answers) {
 } // namespace
 
 TEST(AdapterFiltered, SmallestPermanentAddressWhateverTheOrder) {
-    std::vector<AdapterEntry> list = {Adapter("b", "Intel Ethernet", 6, 2), Adapter("a", "Realtek PCIe", 6, 1)};
+    std::vector<AdapterEntry> list = {Adapter("b", "Intel Ethernet", 6, 2),
+                                      Adapter("a", "Realtek PCIe", 6, 1)};
     NetworkAdapterRecord r;
-    EXPECT_EQ(ChooseAdapterFiltered(list, Devices({{"b", Answer("00AA00000002", "00AA00000002")},
-                                                   {"a", Answer("00AA00000001", "00BB00000001")}}),
+    EXPECT_EQ(ChooseAdapterFiltered(list,
+                                    Devices({{"b", Answer("00AA00000002", "00AA00000002")},
+                                             {"a", Answer("00AA00000001", "00BB00000001")}}),
                                     kAdapterBitFiltered, r),
               0u);
     EXPECT_STREQ(r.name, "a");
@@ -102,18 +105,20 @@ TEST(AdapterFiltered, DescriptionsLeftOutAndTheWirelessPass) {
     };
     for (const Case& c : cases) {
         NetworkAdapterRecord r;
-        auto result = ChooseAdapterFiltered({Adapter("x", c.description, 6, 1)},
-                                            Devices({{"x", Answer("00AA00000001", "00AA00000001")}}), c.bits, r);
+        auto result =
+            ChooseAdapterFiltered({Adapter("x", c.description, 6, 1)},
+                                  Devices({{"x", Answer("00AA00000001", "00AA00000001")}}), c.bits, r);
         EXPECT_EQ(result == 0, c.taken) << c.description;
     }
     // Nothing wired: the wireless pass takes the wireless adapter (BlackBerry
     // left out there).
-    std::vector<AdapterEntry> list = {Adapter("w1", "BlackBerry Wi-Fi", 71, 1), Adapter("w2", "Wi-Fi 6", 71, 2)};
+    std::vector<AdapterEntry> list = {Adapter("w1", "BlackBerry Wi-Fi", 71, 1),
+                                      Adapter("w2", "Wi-Fi 6", 71, 2)};
     NetworkAdapterRecord r;
-    EXPECT_EQ(ChooseAdapterFiltered(list,
-                                    Devices({{"w1", Answer("00AA00000001", "")}, {"w2", Answer("00AA00000009", "")}}),
-                                    0, r),
-              0u);
+    EXPECT_EQ(
+        ChooseAdapterFiltered(
+            list, Devices({{"w1", Answer("00AA00000001", "")}, {"w2", Answer("00AA00000009", "")}}), 0, r),
+        0u);
     EXPECT_STREQ(r.name, "w2");
     // Nothing at all.
     EXPECT_EQ(ChooseAdapterFiltered({}, Devices({}), 0, r), 0x10006u);
@@ -123,8 +128,9 @@ TEST(AdapterFiltered, DescriptionsLeftOutAndTheWirelessPass) {
 }
 
 TEST(AdapterSimple, GatewayNeededAndTheLastWhenNoDeviceAnswers) {
-    std::vector<AdapterEntry> list = {Adapter("nogw", "A", 6, 1, "10.0.0.2", "0.0.0.0"), Adapter("p", "B", 6, 2),
-                                      Adapter("q", "C", 71, 3), Adapter("tr", "Token ring", 9, 4)};
+    std::vector<AdapterEntry> list = {Adapter("nogw", "A", 6, 1, "10.0.0.2", "0.0.0.0"),
+                                      Adapter("p", "B", 6, 2), Adapter("q", "C", 71, 3),
+                                      Adapter("tr", "Token ring", 9, 4)};
     NetworkAdapterRecord r;
     EXPECT_EQ(ChooseAdapterSimple(list, Devices({}), r), 0u);
     EXPECT_STREQ(r.name, "q");
@@ -185,12 +191,14 @@ TEST(DiskDecode, SerialTexts) {
         {"  5744", false, ""},          // white space counts as "0": a leading zero byte ends the text
         {"WD-WCC4N1234567", false, "WD-WCC4N1234567"},
         {"SZ1Z", true, "ZSZ1"},
-        {"0a41", false, "0a41"},        // hex of an unprintable byte: taken as it stands
+        {"0a41", false, "0a41"}, // hex of an unprintable byte: taken as it stands
         {"  S1Z2  ", false, "S1Z2"},
-        {"   ", false, ""},             // blanks decode as zero bytes
-        {"AB\x01" "CD", false, ""},       // an unprintable character empties the text
-        {"414", false, "A"},            // an unpaired last digit is dropped
-        {"c0b0", false, "\xC0\xB0"},     // bytes above 126 are kept
+        {"   ", false, ""}, // blanks decode as zero bytes
+        {"AB\x01"
+         "CD",
+         false, ""},                 // an unprintable character empties the text
+        {"414", false, "A"},         // an unpaired last digit is dropped
+        {"c0b0", false, "\xC0\xB0"}, // bytes above 126 are kept
     };
     for (const Case& c : cases) EXPECT_EQ(Decode(c.text, c.swap), c.decoded) << c.text;
     EXPECT_EQ(Decode("WXYZ-ABCDE", false, 4), "WXYZ");
@@ -203,7 +211,8 @@ TEST(DiskDecode, OffsetsCheckedAgainstTheAnswer) {
     EXPECT_EQ(DecodeSerialText(d.data(), d.size(), static_cast<long>(d.size()), false, 100), "");
     // A text that runs to the end of the answer without a terminator.
     std::vector<std::uint8_t> cut(d.begin(), d.end() - 1);
-    EXPECT_EQ(DecodeSerialText(cut.data(), cut.size(), static_cast<long>(cut.size() - 5), false, 100), "ZX123");
+    EXPECT_EQ(DecodeSerialText(cut.data(), cut.size(), static_cast<long>(cut.size() - 5), false, 100),
+              "ZX123");
     DiskIdentityRecord r;
     DecodeStorageDescriptor(d.data(), 20, r); // the serial offset is past the answer
     EXPECT_EQ(r.found, 0);
@@ -231,8 +240,9 @@ namespace {
 
 void PutText(std::uint16_t* words, int first, const std::string& text) {
     for (std::size_t i = 0; i < text.size(); i += 2)
-        words[first + i / 2] = static_cast<std::uint16_t>((static_cast<unsigned char>(text[i]) << 8) |
-                                                          (i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : ' '));
+        words[first + i / 2] =
+            static_cast<std::uint16_t>((static_cast<unsigned char>(text[i]) << 8) |
+                                       (i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : ' '));
 }
 
 } // namespace
@@ -349,7 +359,8 @@ TEST(PcIdentityRules, OptionsAndFingerprints) {
 }
 
 TEST(MacTexts, FormsAndSelectors) {
-    std::vector<AdapterEntry> list = {Adapter("{A}", "one", 6, 1, "0.0.0.0"), Adapter("{B}", "two", 6, 2, "10.0.0.5"),
+    std::vector<AdapterEntry> list = {Adapter("{A}", "one", 6, 1, "0.0.0.0"),
+                                      Adapter("{B}", "two", 6, 2, "10.0.0.5"),
                                       Adapter("{C}", "three", 71, 3, "10.0.0.6")};
     char out[128];
     EXPECT_EQ(FormatMacTexts(list, "{B}", 0x1, 2, out, sizeof out), 0);
