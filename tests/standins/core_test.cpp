@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "outside/TarvoEM.h"
 #include "tests/standins/core_fixture.h"
 #include "tests/support/host.h"
 
@@ -503,6 +504,39 @@ TEST(CoreEncodings, PemUtf8AndHash) {
     EXPECT_EQ(digest.data[31], 0xAD);
     cert_MemFree(digest.data);
     EXPECT_EQ(cert_Hash(99, &abc, &digest), TV_CORE_ERR_ALGORITHM);
+}
+
+// The host reads the core's codes back from the shared Error Report key and
+// shows their text: each one needs a sentence of its own in both languages.
+TEST(CoreErrorTexts, EveryCodeTheCoreRecordsHasItsOwnSentence) {
+    const std::string koreanGeneric = ERR_KOR_DLL_GETMSG(-12345);
+    const std::string englishGeneric = ERR_ENG_DLL_GETMSG(-12345);
+    const auto generic = [](const std::string& text, const std::string& pattern) {
+        return text.substr(0, text.find('(')) == pattern.substr(0, pattern.find('('));
+    };
+    for (int code : std::initializer_list<int>{TV_P11_ARGUMENTS_BAD,       TV_P11_DEVICE_MEMORY,
+                                               TV_P11_PIN_INCORRECT,       TV_P11_PIN_LEN_RANGE,
+                                               TV_P11_PIN_EXPIRED,         TV_P11_PIN_LOCKED,
+                                               TV_P11_TOKEN_NOT_PRESENT,   TV_P11_USER_ALREADY_LOGGED_IN,
+                                               TV_P11_USER_NOT_LOGGED_IN,  TV_P11_TWO_TOKENS,
+                                               TV_CORE_ERR_ARGUMENT,       TV_CORE_ERR_TOO_LONG,
+                                               TV_CORE_ERR_CERT_EXPIRED,   TV_CORE_ERR_CERT_NOT_YET_VALID,
+                                               TV_CORE_ERR_FILE_MISSING,   TV_CORE_ERR_FILE_READ,
+                                               TV_CORE_ERR_FILE_WRITE,     TV_CORE_ERR_NO_MEMORY,
+                                               TV_CORE_ERR_WRONG_PASSWORD, TV_CORE_ERR_BAD_DATA,
+                                               TV_CORE_ERR_CRYPTO,         TV_CORE_ERR_SIGNATURE,
+                                               TV_CORE_ERR_CERT_REVOKED,   TV_CORE_ERR_CERT_SUSPENDED,
+                                               TV_CORE_ERR_CHAIN,          TV_CORE_ERR_NO_CRL,
+                                               TV_CORE_ERR_PUBS_STALE,     TV_CORE_ERR_CA_CERT_MISSING,
+                                               TV_CORE_ERR_KEY_USAGE,      TV_CORE_ERR_NOT_FOUND,
+                                               TV_CORE_ERR_IDENTITY,       TV_CORE_ERR_NO_SET,
+                                               TV_CORE_ERR_ALGORITHM,      TV_CORE_ERR_PASSWORD_LIMIT,
+                                               TV_CORE_ERR_CA_REFUSED,     TV_CORE_ERR_CA_HANDLE,
+                                               TV_CORE_ERR_CA_UNREACHABLE}) {
+        SCOPED_TRACE(code);
+        EXPECT_FALSE(generic(ERR_KOR_DLL_GETMSG(code), koreanGeneric));
+        EXPECT_FALSE(generic(ERR_ENG_DLL_GETMSG(code), englishGeneric));
+    }
 }
 
 } // namespace
