@@ -167,7 +167,8 @@ const char* GetPolicyGradeName(const char* policy) {
     const std::string text(policy);
     for (std::size_t start = 0; count < kMaxPolicyElements;) {
         const std::size_t comma = count + 1 < kMaxPolicyElements ? text.find(',', start) : std::string::npos;
-        elements[count++] = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        elements[count++] =
+            text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
         if (comma == std::string::npos) break;
         start = comma + 1;
     }
@@ -175,7 +176,8 @@ const char* GetPolicyGradeName(const char* policy) {
         if (elements[e].empty()) continue;
         for (int list = 0; list < kPolicyClassCount; ++list) {
             if (StrFindNoCase(PolicyOidList(kPolicyClassFirst + list), elements[e].c_str()) == 0) continue;
-            if (list == kStockPersonalClass && elements[e] == "200004.5.1.1.9.4") return Pick(kStockPersonalF);
+            if (list == kStockPersonalClass && elements[e] == "200004.5.1.1.9.4")
+                return Pick(kStockPersonalF);
             return Pick(kGrades[list]);
         }
     }
@@ -237,8 +239,10 @@ void CertRows::Relink() {
     auto link = [&](CertSetNode* node) {
         node->previous = previous;
         node->next = nullptr;
-        if (previous) previous->next = node;
-        else head = node;
+        if (previous)
+            previous->next = node;
+        else
+            head = node;
         previous = node;
     };
     for (CertRow& r : rows_) link(r.node);
@@ -270,8 +274,10 @@ void CertRows::RemoveWhere(const std::vector<bool>& doomed) {
     std::vector<CertRow> kept;
     kept.reserve(rows_.size());
     for (std::size_t i = 0; i < rows_.size(); ++i) {
-        if (doomed[i]) DropNode(rows_[i]);
-        else kept.push_back(std::move(rows_[i]));
+        if (doomed[i])
+            DropNode(rows_[i]);
+        else
+            kept.push_back(std::move(rows_[i]));
     }
     rows_ = std::move(kept);
     Relink();
@@ -344,9 +350,12 @@ bool CertRows::ReadItems(CertRow& row, SD_API_CONTEXT_NEW& ctx) {
     }
     const std::uint8_t medium = ctx.sign.medium;
     SetReadRoute route = SetReadRoute::kOther;
-    if (IsDiskMedium(medium)) route = SetReadRoute::kDisk;
-    else if (medium == TV_MEDIUM_PKCS11) route = SetReadRoute::kToken;
-    else if (medium == TV_MEDIUM_USIM) route = SetReadRoute::kUsim;
+    if (IsDiskMedium(medium))
+        route = SetReadRoute::kDisk;
+    else if (medium == TV_MEDIUM_PKCS11)
+        route = SetReadRoute::kToken;
+    else if (medium == TV_MEDIUM_USIM)
+        route = SetReadRoute::kUsim;
     const char* text = engine_->operationText();
     const int failed = engine_->ReadSet(owner_, ctx, items, IsOlderLayout(ctx.caId), route,
                                         route == SetReadRoute::kUsim && *text ? text : nullptr);
@@ -367,8 +376,8 @@ bool CertRows::ParseCertificate(CertRow& row, SD_API_CONTEXT_NEW& ctx) {
     if (!row.info) {
         auto info = std::make_unique<CertificateInfo>();
         std::memset(info.get(), 0, sizeof(CertificateInfo));
-        if (!cert_ExtractSignCertificateInfo_Option(ctx.sign.certificate, ctx.sign.certificateLength, info.get(),
-                                                    TV_CERTINFO_TEXTS) ||
+        if (!cert_ExtractSignCertificateInfo_Option(ctx.sign.certificate, ctx.sign.certificateLength,
+                                                    info.get(), TV_CERTINFO_TEXTS) ||
             !cert_ExtractSignCertificateInfoExtensionFlag(ctx.sign.certificate, ctx.sign.certificateLength,
                                                           info.get(), 1,
                                                           TV_CERTEXT_KEY_USAGE | TV_CERTEXT_POLICIES))
@@ -431,8 +440,10 @@ SD_API_CONTEXT_NEW* CertRows::CreateCacheContext(int index) {
 
     if (ctx.sign.medium == TV_MEDIUM_SMARTCARD && !ctx.sign.cardPin[0]) {
         std::string pin;
-        if (!Settings.globalCardPin.IsEmpty()) pin = Settings.globalCardPin.GetBuffer();
-        else if (pinSource_) pinSource_(pinOwner_, pin);
+        if (!Settings.globalCardPin.IsEmpty())
+            pin = Settings.globalCardPin.GetBuffer();
+        else if (pinSource_)
+            pinSource_(pinOwner_, pin);
         if (pin.empty()) {
             ReportFailure(kCompInterface, kErrCancelled, "CreateCacheContext, pin cancel");
             return nullptr;
@@ -481,7 +492,8 @@ void CertRows::RemoveDuplicates() {
         auto first = std::lower_bound(byDn.begin(), byDn.end(), prefix,
                                       [&](int a, const std::string& key) { return rows_[a].foldedDn < key; });
         candidates.clear();
-        for (auto it = first; it != byDn.end() && rows_[*it].foldedDn.compare(0, prefix.size(), prefix) == 0; ++it)
+        for (auto it = first; it != byDn.end() && rows_[*it].foldedDn.compare(0, prefix.size(), prefix) == 0;
+             ++it)
             if (!removed[*it] && positionOf[*it] > p) candidates.push_back(*it);
         std::sort(candidates.begin(), candidates.end(),
                   [&](int a, int b) { return positionOf[a] < positionOf[b]; });

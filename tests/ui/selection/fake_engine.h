@@ -103,10 +103,14 @@ public:
 
     static std::uint32_t ScanFlagOf(std::uint8_t medium) {
         switch (medium) {
-        case TV_MEDIUM_SMARTCARD: return kScanSmartCard;
-        case TV_MEDIUM_HARDDISK: return kScanHardDisk;
-        case TV_MEDIUM_PKCS11: return kScanPkcs11;
-        default: return kScanRemovable;
+        case TV_MEDIUM_SMARTCARD:
+            return kScanSmartCard;
+        case TV_MEDIUM_HARDDISK:
+            return kScanHardDisk;
+        case TV_MEDIUM_PKCS11:
+            return kScanPkcs11;
+        default:
+            return kScanRemovable;
         }
     }
 

@@ -1,0 +1,199 @@
+// The selection window driven as a user would: the first medium's rows, the
+// password proved against the set's key, the wrong-password limit, and the
+// other ways out; both templates in both languages.
+#include "foundation/language.h"
+#include "foundation/records.h"
+#include "foundation/settings.h"
+#include "resources/selection_ids.h"
+#include "tests/ui/selection/fake_engine.h"
+#include "tests/ui/ui_fixture.h"
+#include "ui/selection/cert_set_select.h"
+
+#include <gtest/gtest.h>
+
+namespace tarvo::test {
+namespace {
+
+constexpr char kKoreanTitle[] = "가입자 인증서 목록";
+
+class SelectionWindow : public DialogTest {
+protected:
+    static void SetUpTestSuite() {
+        ASSERT_EQ(IssueSet(set_, "REF-W1", "cn=홍길동()0001,ou=personal,o=Kestrelia,c=KR"), 1);
+        ASSERT_EQ(IssueSet(other_, "REF-W2", "cn=김철수()0002,ou=personal,o=Kestrelia,c=KR"), 1);
+    }
+    void SetUp() override {
+        DialogTest::SetUp();
+        engine.operationWord = kOpSelectOrMatch | kOpPasswordInDialog;
+        cert_SetPasswdCheckCount(3);
+    }
+    void TearDown() override {
+        SetCurrentLanguage(0);
+        DialogTest::TearDown();
+    }
+    INT_PTR Run(CCommonCertSetSelect& dialog, const std::function<void(DialogDriver&, HWND)>& script,
+                const char* title = kKoreanTitle) {
+        return DialogDriver::Run([&] { return dialog.DoModal(); },
+                                 [&](DialogDriver& d) { script(d, d.WaitForDialog(title)); });
+    }
+    static inline SD_API_CONTEXT_NEW set_, other_;
+    FakeEngine engine;
+};
+
+TEST_F(SelectionWindow, RightPasswordChoosesTheRowAndKeepsThePassword) {
+    engine.Store(TV_MEDIUM_HARDDISK, set_);
+    engine.Store(TV_MEDIUM_REMOVABLE + 'E', other_);
+    CCommonCertSetSelect dialog(nullptr, IDD_CERT_SELECT, nullptr);
+    dialog.LoadCertSets(&engine);
+    const INT_PTR result = Run(dialog, [&](DialogDriver& d, HWND w) {
+        // The default scan order shows the hard disk first, its button pressed.
+        EXPECT_EQ(DialogDriver::Text(w, IDC_SEL_STATUS), set_.sign.subjectDn);
+        EXPECT_TRUE(DialogDriver::IsEnabled(w, IDC_SEL_PASSWORD));
+        d.Screenshot(w, "selection_2009_ko");
+        d.Click(w, IDOK);
+        d.Answer(d.WaitForMessageBox("비밀번호를 입력하여 주십시오"));
+        d.Type(w, IDC_SEL_PASSWORD, kSetPassword);
+        d.Click(w, IDOK);
+    });
+    EXPECT_EQ(result, kDialogAccepted);
+    EXPECT_EQ(dialog.currentMedium(), TV_MEDIUM_HARDDISK);
+    EXPECT_EQ(dialog.pressedKind(), kKindHardDisk);
+    ASSERT_NE(dialog.GetSelectedCertSet(), nullptr);
+    EXPECT_STREQ(dialog.GetSelectedCertSet()->subjectDn, set_.sign.subjectDn);
+    SD_API_CONTEXT_NEW* chosen = dialog.GetSelectedCacheContext();
+    ASSERT_NE(chosen, nullptr);
+    EXPECT_STREQ(reinterpret_cast<char*>(chosen->sign.password.bytes), kSetPassword);
+    ASSERT_NE(dialog.GetCertInfo(-1), nullptr);
+}
+
+TEST_F(SelectionWindow, WrongPasswordsUpToTheLimitEndForThatReason) {
+    engine.Store(TV_MEDIUM_HARDDISK, set_);
+    CCommonCertSetSelect dialog(nullptr, IDD_CERT_SELECT, nullptr);
+    dialog.LoadCertSets(&engine);
+    const INT_PTR result = Run(dialog, [&](DialogDriver& d, HWND w) {
+        for (int i = 0; i < 2; ++i) {
+            d.Type(w, IDC_SEL_PASSWORD, "wrong-password");
+            d.Click(w, IDOK);
+            d.Answer(d.WaitForMessageBox("비밀번호가 올바르지 않습니다"));
+            EXPECT_EQ(DialogDriver::Text(w, IDC_SEL_PASSWORD), "");
+        }
+        d.Type(w, IDC_SEL_PASSWORD, "wrong-password");
+        d.Click(w, IDOK);
+    });
+    EXPECT_EQ(result, kSelectEndedForReason);
+    EXPECT_EQ(dialog.endReason(), kEndPasswordLimit);
+    EXPECT_NE(dialog.GetSelectedCertSet(), nullptr);
+}
+
+TEST_F(SelectionWindow, CancelRescanAndSearchAll) {
+    struct Case {
+        int control;
+        INT_PTR result;
+        std::uint32_t reason;
+    } cases[] = {{IDCANCEL, kDialogCancelled, kEndNone},
+                 {IDC_SEL_RESCAN, kSelectEndedForReason, kEndRescan},
+                 {IDC_SEL_SEARCH_ALL, kSelectEndedForReason, kEndSearchAll}};
+    for (const Case& c : cases) {
+        FakeEngine local;
+        local.operationWord = engine.operationWord;
+        local.Store(TV_MEDIUM_HARDDISK, set_);
+        CCommonCertSetSelect dialog(nullptr, IDD_CERT_SELECT, nullptr);
+        dialog.LoadCertSets(&local);
+        const INT_PTR result = Run(dialog, [&](DialogDriver& d, HWND w) { d.Click(w, c.control); });
+        EXPECT_EQ(result, c.result) << c.control;
+        EXPECT_EQ(dialog.endReason(), c.reason) << c.control;
+        if (c.control == IDCANCEL) {
+            EXPECT_EQ(dialog.GetSelectedCacheContext(), nullptr);
+        }
+    }
+}
+
+// A press at the centre of a media position, as the mouse gives it.
+void PressPosition(HWND dialog, int id) {
+    RECT rc{};
+    ::GetWindowRect(::GetDlgItem(dialog, id), &rc);
+    POINT centre{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
+    ::ScreenToClient(dialog, &centre);
+    ::SendMessageA(dialog, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(centre.x, centre.y));
+}
+
+TEST_F(SelectionWindow, AnotherMediumPressesItsButtonAndAnEmptyOneFails) {
+    engine.Store(TV_MEDIUM_HARDDISK, set_);
+    engine.Store(TV_MEDIUM_REMOVABLE + 'E', other_);
+    CCommonCertSetSelect dialog(nullptr, IDD_CERT_SELECT, nullptr);
+    dialog.LoadCertSets(&engine);
+    int pressedAfterRemovable = -1;
+    Run(dialog, [&](DialogDriver& d, HWND w) {
+        // Default view order: removable, security token, storage token, hard disk, browse.
+        PressPosition(w, IDC_SEL_MEDIA_FIRST);
+        EXPECT_EQ(DialogDriver::Text(w, IDC_SEL_STATUS), other_.sign.subjectDn);
+        pressedAfterRemovable = dialog.pressedKind();
+        // No security token rows: its button stays disabled and says why.
+        EXPECT_FALSE(DialogDriver::IsEnabled(w, IDC_SEL_MEDIA_FIRST + 1));
+        RECT rc{};
+        ::GetWindowRect(::GetDlgItem(w, IDC_SEL_MEDIA_FIRST + 1), &rc);
+        POINT centre{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
+        ::ScreenToClient(w, &centre);
+        ::SendMessageA(w, WM_MOUSEMOVE, 0, MAKELPARAM(centre.x, centre.y));
+        EXPECT_EQ(DialogDriver::Text(w, IDC_SEL_STATUS), "검색된 인증서가 없습니다.");
+        d.Click(w, IDCANCEL);
+    });
+    EXPECT_EQ(pressedAfterRemovable, kKindRemovable);
+    EXPECT_EQ(dialog.currentMedium(), TV_MEDIUM_DISKETTE);
+}
+
+TEST_F(SelectionWindow, EnglishTextsAndTheCallersTitle) {
+    SetCurrentLanguage(1);
+    engine.Store(TV_MEDIUM_HARDDISK, set_);
+    CCommonCertSetSelect dialog(nullptr, IDD_CERT_SELECT, nullptr);
+    dialog.LoadCertSets(&engine).SetTitle("Choose a certificate");
+    Run(
+        dialog,
+        [&](DialogDriver& d, HWND w) {
+            EXPECT_EQ(DialogDriver::Text(w, IDOK), "&Ok(Select)");
+            EXPECT_EQ(DialogDriver::Text(w, IDC_SEL_RESCAN), "Re-Scan");
+            d.Screenshot(w, "selection_2009_en");
+            d.Click(w, IDCANCEL);
+        },
+        "Certificates Listing...");
+}
+
+TEST_F(SelectionWindow, AccessibleTemplateInBothLanguages) {
+    for (int language : {0, 1}) {
+        SetCurrentLanguage(language);
+        FakeEngine local;
+        local.operationWord = engine.operationWord;
+        local.Store(TV_MEDIUM_HARDDISK, set_);
+        CCommonCertSetSelect dialog(nullptr, IDD_CERT_SELECT_ACCESSIBLE, nullptr);
+        dialog.SetButtonMode(1);
+        dialog.LoadCertSets(&local);
+        const INT_PTR result = Run(
+            dialog,
+            [&](DialogDriver& d, HWND w) {
+                EXPECT_EQ(::GetDlgItem(w, IDC_SEL_RESCAN), nullptr);
+                EXPECT_EQ(::GetDlgItem(w, IDC_SEL_SEARCH_ALL), nullptr);
+                d.Pause(300);
+                d.Screenshot(w, language ? "selection_2244_en" : "selection_2244_ko");
+                d.Type(w, IDC_SEL_PASSWORD, kSetPassword);
+                d.Click(w, IDOK);
+            },
+            language ? kKoreanTitle : kKoreanTitle);
+        EXPECT_EQ(result, kDialogAccepted) << language;
+    }
+}
+
+TEST(SelectionButtons, KindsOrderAndRefusals) {
+    EXPECT_EQ(ViewOrderKind(TV_MEDIUM_SMARTCARD), kKindStorageToken);
+    EXPECT_EQ(ViewOrderKind(TV_MEDIUM_REMOVABLE), kKindRemovable);
+    EXPECT_EQ(ViewOrderKind(0), kKindMore);
+    EXPECT_TRUE(IsTokenRefusedOperation(kOpIssue));
+    EXPECT_TRUE(IsTokenRefusedOperation(kOpCarriedMark | kOpSelect));
+    EXPECT_FALSE(IsTokenRefusedOperation(kOpSelectOrMatch | kOpRenew));
+    Settings.scanByDialogChoiceValue = 2;
+    EXPECT_EQ(MediaBitmapId(kKindMore, kStateHover), IDB_MOBILE_KOREAN + 1);
+    Settings.scanByDialogChoiceValue = 0;
+    EXPECT_EQ(MediaBitmapId(kKindSecurityToken, kStatePressed), IDB_MEDIA_KOREAN + 11);
+}
+
+} // namespace
+} // namespace tarvo::test
