@@ -177,8 +177,8 @@ def media_buttons(folder):
 
 
 def selection_banner(out):
-    """480 x 54: the selection window's banner, a blue band with a padlock and a title."""
-    w, h = 480, 54
+    """580 x 54: the selection window's banner, a blue band with a padlock and a title."""
+    w, h = 580, 54
     run(["-size", f"{w}x{h}", f"gradient:{BLUE}-{BLUE_DARK}", "-rotate", "-90", "-resize", f"{w}x{h}!",
          "-stroke", WHITE, "-strokewidth", "3", "-fill", "none", "-draw", "arc 18,10 36,28 180,360",
          "-stroke", "none", "-fill", WHITE, "-draw", "roundrectangle 14,19 40,40 2,2",

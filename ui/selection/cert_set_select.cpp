@@ -10,6 +10,7 @@
 #include "ui/framework/caps_lock_warning.h"
 #include "ui/framework/text_pair.h"
 #include "ui/framework/transparent_bitmap.h"
+#include "ui/prompts/get_card_pin.h"
 #include "ui/selection/install_page.h"
 
 #include <commdlg.h>
@@ -133,11 +134,13 @@ WORD MediaBitmapId(int kind, int state) {
 }
 
 namespace {
-int AskCardPin(void*, std::string& pin) {
-    // The card PIN prompt belongs to the prompts; until it is wired here a
-    // smart-card row without a stored PIN cannot be read.
-    pin.clear();
-    return 2;
+int AskCardPin(void* owner, std::string& pin) {
+    auto* dialog = static_cast<CCommonCertSetSelect*>(owner);
+    CGetCardPin prompt(dialog ? dialog->window() : nullptr);
+    const INT_PTR result = prompt.DoModal();
+    if (result == kDialogAccepted && !prompt.pin.IsEmpty()) pin = prompt.pin.GetBuffer();
+    prompt.pin.SecureEmpty();
+    return static_cast<int>(result);
 }
 } // namespace
 
@@ -723,6 +726,10 @@ LRESULT CALLBACK CCommonCertSetSelect::MediaButtonProc(HWND button, UINT message
     case WM_MOUSEMOVE:
         if (kind >= 0 && (::IsWindowEnabled(button) || kind != kKindMore)) self->SetHover(self->pressed_[kind] ? -1 : kind);
         break;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+        ::InvalidateRect(button, nullptr, FALSE);
+        break;
     case WM_KEYUP:
         if (wParam == VK_TAB) ::SendMessageA(self->window_, WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(button), BN_CLICKED), reinterpret_cast<LPARAM>(button));
         else if (wParam == VK_UP || wParam == VK_DOWN || wParam == VK_SPACE) ::SetFocus(self->list_);
@@ -731,6 +738,15 @@ LRESULT CALLBACK CCommonCertSetSelect::MediaButtonProc(HWND button, UINT message
         // The push button draws its frame; the medium's picture goes over it.
         const LRESULT result = ::CallWindowProcA(previous, button, message, wParam, lParam);
         if (kind >= 0 && self->buttonBitmaps_[kind]) PaintTransparentBitmap(button, self->buttonBitmaps_[kind], kButtonW, kButtonH);
+        if (::GetFocus() == button) {
+            // Keyboard users see which medium the focus is on.
+            HDC dc = ::GetDC(button);
+            RECT rc{};
+            ::GetClientRect(button, &rc);
+            ::InflateRect(&rc, -3, -3);
+            ::DrawFocusRect(dc, &rc);
+            ::ReleaseDC(button, dc);
+        }
         return result;
     }
     case WM_NCDESTROY:
