@@ -3,8 +3,10 @@
 
     draw_pictures.py OUTPUT_FOLDER
 
-One look for every picture: flat square tiles in the product blue, white
-and amber, with a one-pixel darker edge, drawn at their exact pixel sizes.
+One look for every picture: flat shapes in the product blue, white, grey and
+amber (green and red only for a certificate's state), each with a darker
+edge, drawn at their exact pixel sizes. Pictures shown in statics are square
+tiles; pictures painted with magenta transparent have hard edges.
 Bitmaps are written as 24-bit BMP (what LoadBitmap and SS_BITMAP take),
 icons as ICO with an alpha channel at 32 and 16 pixels.
 """
@@ -21,6 +23,13 @@ AMBER = "#F2A900"
 AMBER_DARK = "#B77F00"
 WHITE = "#FFFFFF"
 INK = "#1E2B3A"
+GREEN = "#2E9E5B"
+GREEN_DARK = "#1F6E3F"
+RED = "#D64541"
+RED_DARK = "#962E2B"
+GREY = "#8A96A3"
+GREY_LIGHT = "#DCE3EA"
+MAGENTA = "#FF00FF"
 
 
 def magick():
@@ -103,6 +112,103 @@ def progress(out, work):
              "PNG32:" + png])
         frames.append(png)
     run(frames + [out])
+
+
+def icon(out, work, name, draw32):
+    """An icon at 32 and 16 pixels from one drawing made at 32 (coordinates
+    scaled by k)."""
+    frames = []
+    for size in (32, 16):
+        k = size / 32.0
+        png = os.path.join(work, f"{name}{size}.png")
+        run(["-size", f"{size}x{size}", "xc:none"] + draw32(k) + ["PNG32:" + png])
+        frames.append(png)
+    run(frames + [out])
+
+
+def pt(k, x, y):
+    return f"{x * k:.2f},{y * k:.2f}"
+
+
+def status_badge(fill, edge, mark):
+    """Certificate states: a disc with a check, a cross or an exclamation."""
+    def draw(k):
+        w = f"{max(1.0, 3.2 * k):.2f}"
+        cmds = ["-fill", fill, "-stroke", edge, "-strokewidth", f"{max(1.0, k):.2f}",
+                "-draw", f"circle {pt(k, 16, 16)} {pt(k, 16, 2)}",
+                "-stroke", WHITE, "-strokewidth", w, "-fill", "none",
+                "-draw"]
+        if mark == "check":
+            cmds.append("stroke-linejoin round stroke-linecap round "
+                        f"polyline {pt(k, 9, 16.5)} {pt(k, 14, 21.5)} {pt(k, 23, 11)}")
+        elif mark == "cross":
+            cmds += [f"line {pt(k, 10.5, 10.5)} {pt(k, 21.5, 21.5)}", "-draw",
+                     f"line {pt(k, 21.5, 10.5)} {pt(k, 10.5, 21.5)}"]
+        else:
+            cmds += [f"line {pt(k, 16, 8.5)} {pt(k, 16, 18)}", "-stroke", "none", "-fill", WHITE, "-draw",
+                     f"circle {pt(k, 16, 23)} {pt(k, 16, 24.8)}"]
+        return cmds
+    return draw
+
+
+def token(k):
+    """A security token: a key-fob body with a ring and a chip."""
+    return ["-fill", BLUE, "-stroke", BLUE_DARK, "-strokewidth", f"{max(1.0, k):.2f}",
+            "-draw", f"roundrectangle {pt(k, 7, 9)} {pt(k, 29, 27)} {3 * k:.2f},{3 * k:.2f}",
+            "-fill", "none", "-stroke", GREY, "-strokewidth", f"{max(1.0, 2 * k):.2f}",
+            "-draw", f"circle {pt(k, 5, 18)} {pt(k, 5, 14)}",
+            "-stroke", AMBER_DARK, "-strokewidth", f"{max(0.5, 0.8 * k):.2f}", "-fill", AMBER,
+            "-draw", f"roundrectangle {pt(k, 13, 13)} {pt(k, 24, 23)} {1.5 * k:.2f},{1.5 * k:.2f}",
+            "-stroke", AMBER_DARK, "-draw", f"line {pt(k, 13, 18)} {pt(k, 24, 18)}",
+            "-draw", f"line {pt(k, 18.5, 13)} {pt(k, 18.5, 23)}"]
+
+
+def media_strip(out):
+    """275 x 48: five 55-pixel images on magenta (transparent): hard disk,
+    removable drive, storage token, HSM and a spare folder."""
+    # No antialiasing: a blended edge would not be magenta and would show.
+    cmds = ["-size", "275x48", f"xc:{MAGENTA}", "+antialias"]
+
+    def at(i, x, y):
+        return f"{i * 55 + x},{y}"
+
+    # hard disk
+    cmds += ["-fill", GREY_LIGHT, "-stroke", GREY, "-strokewidth", "1.5",
+             "-draw", f"roundrectangle {at(0, 8, 12)} {at(0, 47, 38)} 4,4",
+             "-fill", BLUE, "-stroke", "none", "-draw", f"rectangle {at(0, 12, 30)} {at(0, 30, 33)}",
+             "-fill", GREEN, "-draw", f"circle {at(0, 41, 31.5)} {at(0, 41, 33.5)}",
+             "-fill", "none", "-stroke", GREY, "-strokewidth", "1",
+             "-draw", f"line {at(0, 12, 24)} {at(0, 43, 24)}"]
+    # removable drive (a USB stick)
+    cmds += ["-fill", BLUE, "-stroke", BLUE_DARK, "-strokewidth", "1.5",
+             "-draw", f"roundrectangle {at(1, 17, 14)} {at(1, 38, 42)} 4,4",
+             "-fill", GREY_LIGHT, "-stroke", GREY, "-draw", f"rectangle {at(1, 21, 5)} {at(1, 34, 14)}",
+             "-fill", GREY, "-stroke", "none", "-draw", f"rectangle {at(1, 24, 8)} {at(1, 26, 10)}",
+             "-draw", f"rectangle {at(1, 29, 8)} {at(1, 31, 10)}",
+             "-fill", WHITE, "-draw", f"circle {at(1, 27.5, 30)} {at(1, 27.5, 34)}"]
+    # storage token (key fob)
+    cmds += ["-fill", BLUE, "-stroke", BLUE_DARK, "-strokewidth", "1.5",
+             "-draw", f"roundrectangle {at(2, 14, 12)} {at(2, 46, 38)} 5,5",
+             "-fill", "none", "-stroke", GREY, "-strokewidth", "2.5",
+             "-draw", f"circle {at(2, 10, 25)} {at(2, 10, 19)}",
+             "-fill", AMBER, "-stroke", AMBER_DARK, "-strokewidth", "1",
+             "-draw", f"roundrectangle {at(2, 23, 18)} {at(2, 38, 32)} 2,2",
+             "-draw", f"line {at(2, 23, 25)} {at(2, 38, 25)}", "-draw", f"line {at(2, 30.5, 18)} {at(2, 30.5, 32)}"]
+    # HSM (a hardware module with a display and a key pad)
+    cmds += ["-fill", GREY_LIGHT, "-stroke", GREY, "-strokewidth", "1.5",
+             "-draw", f"roundrectangle {at(3, 13, 6)} {at(3, 42, 43)} 4,4",
+             "-fill", BLUE_DARK, "-stroke", "none", "-draw", f"rectangle {at(3, 17, 10)} {at(3, 38, 19)}",
+             "-fill", AMBER, "-draw", f"rectangle {at(3, 19, 13)} {at(3, 27, 16)}",
+             "-fill", BLUE]
+    for row in range(3):
+        for col in range(3):
+            x, y = 19 + col * 7, 23 + row * 6
+            cmds += ["-draw", f"rectangle {at(3, x, y)} {at(3, x + 4, y + 3)}"]
+    # spare: a folder
+    cmds += ["-fill", AMBER, "-stroke", AMBER_DARK, "-strokewidth", "1.5",
+             "-draw", f"polygon {at(4, 9, 14)} {at(4, 22, 14)} {at(4, 26, 18)} {at(4, 46, 18)} {at(4, 46, 38)} {at(4, 9, 38)}",
+             "-fill", "#F7C64A", "-draw", f"rectangle {at(4, 9, 22)} {at(4, 46, 38)}"]
+    run(cmds + bmp(out))
 
 
 # The certificate selection window's media buttons: 78 x 72 tiles, a glyph
@@ -188,27 +294,9 @@ def selection_banner(out):
          ] + bmp(out))
 
 
-def row_mark(out, work, fill, edge, symbol):
-    """Icon 16: a round mark of a certificate row (valid, close to its end, expired)."""
-    png = os.path.join(work, os.path.basename(out) + ".png")
-    cmd = ["-size", "16x16", "xc:none", "-fill", fill, "-stroke", edge, "-strokewidth", "1",
-           "-draw", "circle 7.5,7.5 7.5,0.8", "-stroke", WHITE, "-strokewidth", "2", "-fill", "none"]
-    if symbol == "check":
-        cmd += ["-draw", "polyline 4,8 7,11 12,5"]
-    elif symbol == "clock":
-        cmd += ["-draw", "polyline 7.5,3.5 7.5,8 11,9.5"]
-    else:
-        cmd += ["-draw", "line 5,5 10,10", "-draw", "line 10,5 5,10"]
-    run(cmd + ["PNG32:" + png])
-    run([png, out])
-
-
-def selection_pictures(folder, work):
+def selection_pictures(folder):
     media_buttons(folder)
     selection_banner(os.path.join(folder, "selection_banner.bmp"))
-    row_mark(os.path.join(folder, "row_valid.ico"), work, "#2E9E4F", "#1F6E37", "check")
-    row_mark(os.path.join(folder, "row_expired.ico"), work, "#D0392B", "#8E2219", "cross")
-    row_mark(os.path.join(folder, "row_ending.ico"), work, AMBER, AMBER_DARK, "clock")
 
 
 def main():
@@ -220,7 +308,12 @@ def main():
         sign_password(os.path.join(folder, "sign_password.bmp"))
         caps_lock(os.path.join(folder, "caps_lock.bmp"))
         progress(os.path.join(folder, "progress.ico"), work)
-        selection_pictures(folder, work)
+        icon(os.path.join(folder, "token.ico"), work, "token", token)
+        icon(os.path.join(folder, "cert_valid.ico"), work, "valid", status_badge(GREEN, GREEN_DARK, "check"))
+        icon(os.path.join(folder, "cert_expired.ico"), work, "expired", status_badge(RED, RED_DARK, "cross"))
+        icon(os.path.join(folder, "cert_expiring.ico"), work, "expiring", status_badge(AMBER, AMBER_DARK, "bang"))
+        media_strip(os.path.join(folder, "media_strip.bmp"))
+        selection_pictures(folder)
 
 
 if __name__ == "__main__":

@@ -1,7 +1,5 @@
 #include "operations/settings/pending_hooks.h"
 
-#include "foundation/settings.h"
-
 namespace tarvo {
 
 // Nothing loads these modules before their bridges exist.

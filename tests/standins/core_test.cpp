@@ -287,6 +287,36 @@ TEST_F(CoreWithSet, Pkcs12RoundTripAndWrongPassword) {
     cert_MemFree(k.data);
 }
 
+TEST_F(CoreWithSet, BothPairsTravelInOnePkcs12File) {
+    ASSERT_EQ(set_.keySetKind, uint32_t{TV_KEYSET_BOTH});
+    CertificateInfo info{};
+    ASSERT_EQ(
+        cert_ExtractSignCertificateInfo_Option(set_.km.certificate, set_.km.certificateLength, &info, 13), 1);
+    EXPECT_NE(std::string(info.keyUsage).find("KeyEncipher"), std::string::npos);
+    EXPECT_STREQ(info.subjectDn, set_.sign.subjectDn);
+    CertBlob key{set_.sign.privateKeyLength, set_.sign.privateKey};
+    CertBlob cert{set_.sign.certificateLength, set_.sign.certificate};
+    CertBlob kmKey{set_.km.privateKeyLength, set_.km.privateKey};
+    CertBlob kmCert{set_.km.certificateLength, set_.km.certificate};
+    CertBlob p12{};
+    ASSERT_EQ(cert_exportV2_p12(kSetPassword, kSetPassword, set_.sign.subjectDn, &key, &cert, &kmKey, &kmCert,
+                                nullptr, &p12),
+              0);
+    std::string file = RunFolder() + "\\both.p12";
+    ASSERT_TRUE(WriteFileBytes(file, p12.data, p12.length));
+    cert_MemFree(p12.data);
+    CertBlob k{}, c{}, kk{}, kc{};
+    int kind = -1;
+    ASSERT_EQ(cert_importV2_p12(kSetPassword, kSetPassword, file.c_str(), &k, &c, &kk, &kc, &kind), 0);
+    EXPECT_EQ(kind, 5);
+    std::vector<uint8_t> signCert = Certificate();
+    EXPECT_EQ(Take(c), signCert);
+    EXPECT_EQ(Take(kc),
+              std::vector<uint8_t>(set_.km.certificate, set_.km.certificate + set_.km.certificateLength));
+    cert_MemFree(k.data);
+    cert_MemFree(kk.data);
+}
+
 TEST_F(CoreWithSet, IdentityValueBindsTheRegistrationNumber) {
     std::vector<uint8_t> cert = Certificate();
     CertBlob certBlob = Blob(cert);
@@ -351,18 +381,29 @@ TEST(CoreCa, IssueWithUnknownReferenceIsRefusedAndRenewalReplacesTheSet) {
     std::strcpy(reinterpret_cast<char*>(unknown.sign.newPassword.bytes), kSetPassword);
     EXPECT_EQ(CMP_CertManager_Issue(&unknown, nullptr), 0u);
     EXPECT_EQ(CoreErrorCode(), TV_CORE_ERR_CA_REFUSED);
+    ASSERT_EQ(CMP_SetCmpConfig("ca.kestrelia.example:4502", 0), 0);
+    EXPECT_EQ(CMP_CertManager_Issue(&unknown, nullptr), 0u);
+    EXPECT_EQ(CoreErrorCode(), TV_CORE_ERR_CA_UNREACHABLE);
+    EXPECT_EQ(CMP_SetCmpConfig("127.0.0.1", 70000), TV_CORE_ERR_ARGUMENT);
+    ASSERT_EQ(CMP_SetCmpConfig(nullptr, 0), 0);
 
     SD_API_CONTEXT_NEW set{};
     ASSERT_EQ(IssueSet(set, "REF-0003", "cn=이영희()0003,ou=personal,o=Kestrelia,c=KR"), 1);
     std::vector<uint8_t> old(set.sign.certificate, set.sign.certificate + set.sign.certificateLength);
+    std::vector<uint8_t> oldKmCert(set.km.certificate, set.km.certificate + set.km.certificateLength);
+    const uint32_t oldKmLength = set.km.certificateLength;
+    CertBlob km{set.km.certificateLength, set.km.certificate};
+    EXPECT_EQ(cert_CheckCertificateValidation(&km, TV_VALIDATE_KM), 0);
     uint32_t handle = CMP_CertManager_KeyNew(&set, nullptr);
     ASSERT_NE(handle, 0u);
     ASSERT_EQ(CMP_CertManagerConfirm(handle, 1, 1), 1);
     std::vector<uint8_t> renewed(set.sign.certificate, set.sign.certificate + set.sign.certificateLength);
     EXPECT_NE(renewed, old);
     CertBlob oldBlob = Blob(old), newBlob = Blob(renewed);
-    // A reissue retires the old key.
+    // A reissue retires the old keys, the key-management one with them.
     EXPECT_EQ(cert_CheckCertificateValidation(&oldBlob, TV_VALIDATE_REVOCATION), TV_CORE_ERR_CERT_REVOKED);
+    CertBlob oldKm{oldKmLength, oldKmCert.data()};
+    EXPECT_EQ(cert_CheckCertificateValidation(&oldKm, TV_VALIDATE_KM), TV_CORE_ERR_CERT_REVOKED);
     EXPECT_EQ(cert_CheckCertificateValidation(&newBlob, TV_VALIDATE_REVOCATION), 0);
 }
 

@@ -6,6 +6,7 @@
 #include "foundation/registry.h"
 #include "foundation/secret.h"
 #include "foundation/settings.h"
+#include "resources/ids.h"
 #include "resources/selection_ids.h"
 #include "ui/framework/caps_lock_warning.h"
 #include "ui/framework/text_pair.h"
@@ -314,7 +315,7 @@ void CCommonCertSetSelect::SetCaptionText() {
 
 void CCommonCertSetSelect::CreateListColumns() {
     images_ = ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, 3, 0);
-    const WORD ids[3] = {IDI_ROW_VALID, IDI_ROW_EXPIRED, IDI_ROW_ENDING};
+    const WORD ids[3] = {IDI_CERT_VALID, IDI_CERT_EXPIRED, IDI_CERT_EXPIRING};
     for (int i = 0; i < 3; ++i) {
         HICON icon = static_cast<HICON>(::LoadImageA(ui::DialogModule(), MAKEINTRESOURCEA(ids[i]), IMAGE_ICON, 16, 16, 0));
         icons_[i] = ImageList_AddIcon(images_, icon);
