@@ -40,22 +40,26 @@ constexpr char kButtonProp[] = "TarvoSelectDialog";
 constexpr char kSupportPhone[] = "1588-0000";
 
 const TextPair kMediaLabels[kKindCount] = {
-    {"하드디스크", "Hard Disk"}, {"이동식디스크", "Removable Disk"}, {"저장토큰", "Smart Card"},
-    {"보안토큰", "HSM"},         {"찾아보기", "Browser"},
+    {"하드디스크", "Hard Disk"}, {"이동식디스크", "Removable Disk"},
+    {"저장토큰", "Smart Card"},  {"보안토큰", "HSM"},
+    {"찾아보기", "Browser"},
 };
 const TextPair kMediumOff = {"저장매체를 사용하지 않도록 설정되어 있습니다.", "This Media is Disabled."};
 const TextPair kNoCertificate = {"검색된 인증서가 없습니다.", "Any Certificate is Not found."};
 const TextPair kNotAvailable = {"현재는 사용할 수 없는 기능입니다.", "This function is Not Available now."};
-const TextPair kTokenRefused = {"보안토큰은 선택하신 서비스가 제한됩니다.", "[HSM] Security token is not supported"};
+const TextPair kTokenRefused = {"보안토큰은 선택하신 서비스가 제한됩니다.",
+                                "[HSM] Security token is not supported"};
 const TextPair kMediumFailed = {"매체를 확인하고 다시 시도하여 주십시오.",
                                 "[Failed] Please check the media, and retry ..."};
 const TextPair kDamaged = {"인증서가 손상되었습니다 (문의:", "Certificate file is damaged (Call:"};
-const TextPair kReadFailed = {"인증서 및 개인키 읽기에 실패하였습니다.", "reading failure, Certificate/Private-key."};
+const TextPair kReadFailed = {"인증서 및 개인키 읽기에 실패하였습니다.",
+                              "reading failure, Certificate/Private-key."};
 const TextPair kEnterPassword = {"인증서(전자서명) 비밀번호를 입력하여 주십시오.", "please, Enter password"};
-const TextPair kWrongPassword = {"인증서(전자서명) 비밀번호가 올바르지 않습니다.", "Wrong password is entered"};
+const TextPair kWrongPassword = {"인증서(전자서명) 비밀번호가 올바르지 않습니다.",
+                                 "Wrong password is entered"};
 const TextPair kBoxTitle = {"인증서선택", "check input"};
-const TextPair kColumns[4] = {{"가입자명", "User Name"}, {"만료일", "Expired"}, {"정책등급", "Policy"},
-                              {"발급기관", "Issuer"}};
+const TextPair kColumns[4] = {
+    {"가입자명", "User Name"}, {"만료일", "Expired"}, {"정책등급", "Policy"}, {"발급기관", "Issuer"}};
 constexpr int kColumnWidths[4] = {150, 75, 73, 75};
 
 bool SwitchIsOff(const char* name) {
@@ -70,12 +74,17 @@ bool SwitchIsOff(const char* name) {
 
 const char* SwitchOf(std::uint8_t code) {
     switch (code) {
-    case TV_MEDIUM_SMARTCARD: return "USE_SMARTCARD";
+    case TV_MEDIUM_SMARTCARD:
+        return "USE_SMARTCARD";
     case TV_MEDIUM_DISKETTE:
-    case TV_MEDIUM_REMOVABLE: return "USE_DISKETTE";
-    case TV_MEDIUM_PKCS11: return "USE_PKCS11";
-    case TV_MEDIUM_USIM: return "USE_USIM";
-    default: return nullptr;
+    case TV_MEDIUM_REMOVABLE:
+        return "USE_DISKETTE";
+    case TV_MEDIUM_PKCS11:
+        return "USE_PKCS11";
+    case TV_MEDIUM_USIM:
+        return "USE_USIM";
+    default:
+        return nullptr;
     }
 }
 
@@ -100,24 +109,35 @@ std::uint8_t ScanChoiceLowByte() {
 
 int ViewOrderKind(std::uint8_t code) {
     switch (code) {
-    case TV_MEDIUM_SMARTCARD: return kKindStorageToken;
+    case TV_MEDIUM_SMARTCARD:
+        return kKindStorageToken;
     case TV_MEDIUM_DISKETTE:
-    case TV_MEDIUM_REMOVABLE: return kKindRemovable;
-    case TV_MEDIUM_HARDDISK: return kKindHardDisk;
-    case TV_MEDIUM_PKCS11: return kKindSecurityToken;
-    default: return kKindMore;
+    case TV_MEDIUM_REMOVABLE:
+        return kKindRemovable;
+    case TV_MEDIUM_HARDDISK:
+        return kKindHardDisk;
+    case TV_MEDIUM_PKCS11:
+        return kKindSecurityToken;
+    default:
+        return kKindMore;
     }
 }
 
 int PressedKindOf(std::uint8_t medium) {
     switch (medium) {
-    case TV_MEDIUM_HARDDISK: return kKindHardDisk;
-    case TV_MEDIUM_DISKETTE: return kKindRemovable;
-    case TV_MEDIUM_SMARTCARD: return kKindStorageToken;
-    case TV_MEDIUM_PKCS11: return kKindSecurityToken;
+    case TV_MEDIUM_HARDDISK:
+        return kKindHardDisk;
+    case TV_MEDIUM_DISKETTE:
+        return kKindRemovable;
+    case TV_MEDIUM_SMARTCARD:
+        return kKindStorageToken;
+    case TV_MEDIUM_PKCS11:
+        return kKindSecurityToken;
     case TV_MEDIUM_USIM:
-    case TV_MEDIUM_BROWSED: return kKindMore;
-    default: return -1;
+    case TV_MEDIUM_BROWSED:
+        return kKindMore;
+    default:
+        return -1;
     }
 }
 
@@ -214,14 +234,16 @@ INT_PTR CCommonCertSetSelect::OnInitDialog(HWND window, WPARAM wParam, LPARAM lP
     status_ = item(IDC_SEL_STATUS);
 
     bool banner = false;
-    if (!Settings.bannerPath.IsEmpty() && ::GetFileAttributesA(Settings.bannerPath.GetBuffer()) != INVALID_FILE_ATTRIBUTES) {
+    if (!Settings.bannerPath.IsEmpty() &&
+        ::GetFileAttributesA(Settings.bannerPath.GetBuffer()) != INVALID_FILE_ATTRIBUTES) {
         RECT rc{};
         ::GetClientRect(item(IDC_SEL_BANNER), &rc);
         HBITMAP picture = KeepGdiObject(static_cast<HBITMAP>(
             ::LoadImageA(nullptr, Settings.bannerPath.GetBuffer(), IMAGE_BITMAP, rc.right, rc.bottom,
                          LR_LOADFROMFILE | LR_LOADTRANSPARENT | LR_LOADMAP3DCOLORS | LR_CREATEDIBSECTION)));
         if (picture) {
-            ::SendDlgItemMessageA(window, IDC_SEL_BANNER, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(picture));
+            ::SendDlgItemMessageA(window, IDC_SEL_BANNER, STM_SETIMAGE, IMAGE_BITMAP,
+                                  reinterpret_cast<LPARAM>(picture));
             banner = true;
         }
     }
@@ -317,7 +339,8 @@ void CCommonCertSetSelect::CreateListColumns() {
     images_ = ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, 3, 0);
     const WORD ids[3] = {IDI_CERT_VALID, IDI_CERT_EXPIRED, IDI_CERT_EXPIRING};
     for (int i = 0; i < 3; ++i) {
-        HICON icon = static_cast<HICON>(::LoadImageA(ui::DialogModule(), MAKEINTRESOURCEA(ids[i]), IMAGE_ICON, 16, 16, 0));
+        HICON icon = static_cast<HICON>(
+            ::LoadImageA(ui::DialogModule(), MAKEINTRESOURCEA(ids[i]), IMAGE_ICON, 16, 16, 0));
         icons_[i] = ImageList_AddIcon(images_, icon);
         if (icon) ::DestroyIcon(icon);
     }
@@ -375,13 +398,16 @@ void CCommonCertSetSelect::LayoutMediaButtons() {
 
 void CCommonCertSetSelect::SetMediaButtonTexts() {
     for (int p = 0; p < kKindMore; ++p)
-        if (positionKind_[p] >= 0) SetItemText(window_, IDC_SEL_MEDIA_FIRST + p, Pick(kMediaLabels[positionKind_[p]]));
+        if (positionKind_[p] >= 0)
+            SetItemText(window_, IDC_SEL_MEDIA_FIRST + p, Pick(kMediaLabels[positionKind_[p]]));
 }
 
 void CCommonCertSetSelect::SetMediaButtonState(int kind, int state) {
-    if (kind < 0 || kind >= kKindCount || state < kStateNormal || state > kStatePressed || !buttons_[kind]) return;
-    HBITMAP bitmap = static_cast<HBITMAP>(::LoadImageA(ui::DialogModule(), MAKEINTRESOURCEA(MediaBitmapId(kind, state)),
-                                                       IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+    if (kind < 0 || kind >= kKindCount || state < kStateNormal || state > kStatePressed || !buttons_[kind])
+        return;
+    HBITMAP bitmap =
+        static_cast<HBITMAP>(::LoadImageA(ui::DialogModule(), MAKEINTRESOURCEA(MediaBitmapId(kind, state)),
+                                          IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
     if (!bitmap) return;
     if (buttonBitmaps_[kind]) ::DeleteObject(buttonBitmaps_[kind]);
     buttonBitmaps_[kind] = bitmap;
@@ -430,11 +456,16 @@ void CCommonCertSetSelect::ShowFirstMedium() {
         const std::uint8_t code = order[i];
         int kind;
         std::uint8_t medium;
-        if (code == TV_MEDIUM_SMARTCARD) kind = kKindStorageToken, medium = TV_MEDIUM_SMARTCARD;
-        else if (code == TV_MEDIUM_DISKETTE || code == TV_MEDIUM_REMOVABLE) kind = kKindRemovable, medium = TV_MEDIUM_REMOVABLE;
-        else if (code == TV_MEDIUM_HARDDISK) kind = kKindHardDisk, medium = TV_MEDIUM_HARDDISK;
-        else if (code == TV_MEDIUM_PKCS11) kind = kKindSecurityToken, medium = TV_MEDIUM_PKCS11;
-        else continue;
+        if (code == TV_MEDIUM_SMARTCARD)
+            kind = kKindStorageToken, medium = TV_MEDIUM_SMARTCARD;
+        else if (code == TV_MEDIUM_DISKETTE || code == TV_MEDIUM_REMOVABLE)
+            kind = kKindRemovable, medium = TV_MEDIUM_REMOVABLE;
+        else if (code == TV_MEDIUM_HARDDISK)
+            kind = kKindHardDisk, medium = TV_MEDIUM_HARDDISK;
+        else if (code == TV_MEDIUM_PKCS11)
+            kind = kKindSecurityToken, medium = TV_MEDIUM_PKCS11;
+        else
+            continue;
         if (!IsMediumEnabled(medium)) continue;
         EnableMediaButton(kind, true);
         if (currentMedium_) continue;
@@ -445,7 +476,8 @@ void CCommonCertSetSelect::ShowFirstMedium() {
 }
 
 void CCommonCertSetSelect::OnMediaButton(int kind) {
-    static const std::uint8_t kCodes[] = {TV_MEDIUM_HARDDISK, TV_MEDIUM_DISKETTE, TV_MEDIUM_SMARTCARD, TV_MEDIUM_PKCS11};
+    static const std::uint8_t kCodes[] = {TV_MEDIUM_HARDDISK, TV_MEDIUM_DISKETTE, TV_MEDIUM_SMARTCARD,
+                                          TV_MEDIUM_PKCS11};
     if (kind == kKindMore) {
         ShowMoreMediaMenu();
         return;
@@ -478,12 +510,23 @@ int CCommonCertSetSelect::ShowMediumRows(std::uint8_t code) {
         const std::uint32_t saved = engine->scanFlags;
         std::uint32_t flag;
         switch (code) {
-        case TV_MEDIUM_SMARTCARD: flag = kScanSmartCard; break;
-        case TV_MEDIUM_DISKETTE: flag = kScanRemovable; break;
-        case TV_MEDIUM_HARDDISK: flag = kScanHardDisk; break;
-        case TV_MEDIUM_PKCS11: flag = kScanPkcs11; break;
-        case TV_MEDIUM_USIM: flag = kScanPkcs11 | kScanUsim; break;
-        default: return 0;
+        case TV_MEDIUM_SMARTCARD:
+            flag = kScanSmartCard;
+            break;
+        case TV_MEDIUM_DISKETTE:
+            flag = kScanRemovable;
+            break;
+        case TV_MEDIUM_HARDDISK:
+            flag = kScanHardDisk;
+            break;
+        case TV_MEDIUM_PKCS11:
+            flag = kScanPkcs11;
+            break;
+        case TV_MEDIUM_USIM:
+            flag = kScanPkcs11 | kScanUsim;
+            break;
+        default:
+            return 0;
         }
         engine->scanFlags = flag | (saved & 0xF0000000u);
         if (engine->result) engine->result->sign.medium = code;
@@ -537,15 +580,19 @@ void CCommonCertSetSelect::ShowMediumFailure(int failureKind) {
 void CCommonCertSetSelect::ShowMoreMediaMenu() {
     HMENU menu = ::CreatePopupMenu();
     if (!menu) return;
-    if (Settings.scanByDialogChoice) ::AppendMenuA(menu, MF_STRING, kMenuUsim, ui::IsEnglish() ? "Mobile USIM" : "모바일 유심");
-    if (ScanChoiceLowByte() < 2) ::AppendMenuA(menu, MF_STRING, kMenuBrowse, ui::IsEnglish() ? "Browse" : "내컴퓨터");
+    if (Settings.scanByDialogChoice)
+        ::AppendMenuA(menu, MF_STRING, kMenuUsim, ui::IsEnglish() ? "Mobile USIM" : "모바일 유심");
+    if (ScanChoiceLowByte() < 2)
+        ::AppendMenuA(menu, MF_STRING, kMenuBrowse, ui::IsEnglish() ? "Browse" : "내컴퓨터");
     RECT rc{};
     ::GetWindowRect(buttons_[kKindMore] ? buttons_[kKindMore] : item(IDC_SEL_MEDIA_LAST), &rc);
     const UINT chosen = ::TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, (rc.left + rc.right) / 2,
                                          (rc.top + rc.bottom) / 2, 0, window_, nullptr);
     ::DestroyMenu(menu);
-    if (chosen == kMenuUsim) ShowUsim();
-    else if (chosen == kMenuBrowse) BrowseCertFile();
+    if (chosen == kMenuUsim)
+        ShowUsim();
+    else if (chosen == kMenuBrowse)
+        BrowseCertFile();
 }
 
 void CCommonCertSetSelect::BrowseCertFile() {
@@ -586,8 +633,12 @@ bool CCommonCertSetSelect::LoadBrowsedSet(const std::string& path) {
     }
     auto info = std::make_unique<CertificateInfo>();
     std::memset(info.get(), 0, sizeof(CertificateInfo));
-    if (!cert_ExtractSignCertificateInfo_Option(certificate.data(), static_cast<std::uint32_t>(certificate.size()), info.get(), TV_CERTINFO_TEXTS) ||
-        !cert_ExtractSignCertificateInfoExtensionFlag(certificate.data(), static_cast<std::uint32_t>(certificate.size()), info.get(), 1, TV_CERTEXT_POLICIES))
+    if (!cert_ExtractSignCertificateInfo_Option(certificate.data(),
+                                                static_cast<std::uint32_t>(certificate.size()), info.get(),
+                                                TV_CERTINFO_TEXTS) ||
+        !cert_ExtractSignCertificateInfoExtensionFlag(certificate.data(),
+                                                      static_cast<std::uint32_t>(certificate.size()),
+                                                      info.get(), 1, TV_CERTEXT_POLICIES))
         return false;
     SD_API_CONTEXT_NEW& ctx = *spare.context;
     std::memset(&ctx, 0, sizeof(ctx));
@@ -653,7 +704,8 @@ void CCommonCertSetSelect::ShowUsim() {
         LastErrorCode = 6;
         return;
     }
-    if (engine->work) std::snprintf(engine->work->sign.driverModule, sizeof(engine->work->sign.driverModule), "%s", module);
+    if (engine->work)
+        std::snprintf(engine->work->sign.driverModule, sizeof(engine->work->sign.driverModule), "%s", module);
     if (IsTokenRefusedOperation(operationWord_)) {
         ShowMediumFailure(1);
         return;
@@ -717,28 +769,35 @@ INT_PTR CCommonCertSetSelect::OnSetCursor(HWND window, UINT hitTest, UINT mouseM
     return CDialogSet::OnSetCursor(window, hitTest, mouseMessage);
 }
 
-LRESULT CALLBACK CCommonCertSetSelect::MediaButtonProc(HWND button, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK CCommonCertSetSelect::MediaButtonProc(HWND button, UINT message, WPARAM wParam,
+                                                       LPARAM lParam) {
     auto* self = static_cast<CCommonCertSetSelect*>(::GetPropA(button, kButtonProp));
     const int position = ::GetDlgCtrlID(button) - IDC_SEL_MEDIA_FIRST;
-    if (!self || position < 0 || position >= kKindCount) return ::DefWindowProcA(button, message, wParam, lParam);
+    if (!self || position < 0 || position >= kKindCount)
+        return ::DefWindowProcA(button, message, wParam, lParam);
     const WNDPROC previous = self->previousProc_[position];
     const int kind = self->positionKind_[position];
     switch (message) {
     case WM_MOUSEMOVE:
-        if (kind >= 0 && (::IsWindowEnabled(button) || kind != kKindMore)) self->SetHover(self->pressed_[kind] ? -1 : kind);
+        if (kind >= 0 && (::IsWindowEnabled(button) || kind != kKindMore))
+            self->SetHover(self->pressed_[kind] ? -1 : kind);
         break;
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
         ::InvalidateRect(button, nullptr, FALSE);
         break;
     case WM_KEYUP:
-        if (wParam == VK_TAB) ::SendMessageA(self->window_, WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(button), BN_CLICKED), reinterpret_cast<LPARAM>(button));
-        else if (wParam == VK_UP || wParam == VK_DOWN || wParam == VK_SPACE) ::SetFocus(self->list_);
+        if (wParam == VK_TAB)
+            ::SendMessageA(self->window_, WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(button), BN_CLICKED),
+                           reinterpret_cast<LPARAM>(button));
+        else if (wParam == VK_UP || wParam == VK_DOWN || wParam == VK_SPACE)
+            ::SetFocus(self->list_);
         break;
     case WM_PAINT: {
         // The push button draws its frame; the medium's picture goes over it.
         const LRESULT result = ::CallWindowProcA(previous, button, message, wParam, lParam);
-        if (kind >= 0 && self->buttonBitmaps_[kind]) PaintTransparentBitmap(button, self->buttonBitmaps_[kind], kButtonW, kButtonH);
+        if (kind >= 0 && self->buttonBitmaps_[kind])
+            PaintTransparentBitmap(button, self->buttonBitmaps_[kind], kButtonW, kButtonH);
         if (::GetFocus() == button) {
             // Keyboard users see which medium the focus is on.
             HDC dc = ::GetDC(button);
@@ -806,13 +865,17 @@ void CCommonCertSetSelect::FillList(const std::vector<int>& rows) {
 void CCommonCertSetSelect::AddListRow(int item) {
     CertRow* r = rows_.row(display_[item]);
     if (!r) return;
-    if (r->issuer == "unknown" && rows_.CreateCacheContext(display_[item]) && r->info) rows_.SetRowNames(*r, r->info->subjectDn, 1);
+    if (r->issuer == "unknown" && rows_.CreateCacheContext(display_[item]) && r->info)
+        rows_.SetRowNames(*r, r->info->subjectDn, 1);
     const int mark = r->info ? CheckCertExpiry(r->info->validTo, r->info->subjectDn) : kExpiryUnreadable;
     int icon = icons_[0];
     const char* line = "▶ 유효한 인증서입니다. \n";
-    if (mark == kExpiryWarning) icon = icons_[2], line = "▶ 유효기간이 곧 종료됩니다.\n   갱신하여 주십시오.\n";
-    else if (mark == kExpiryExpired) icon = icons_[1], line = "▶ 유효기간이 만료되었습니다.\n";
-    else if (mark == kExpiryUnreadable) icon = icons_[1], line = "▶ 인증서 오류입니다.\n";
+    if (mark == kExpiryWarning)
+        icon = icons_[2], line = "▶ 유효기간이 곧 종료됩니다.\n   갱신하여 주십시오.\n";
+    else if (mark == kExpiryExpired)
+        icon = icons_[1], line = "▶ 유효기간이 만료되었습니다.\n";
+    else if (mark == kExpiryUnreadable)
+        icon = icons_[1], line = "▶ 인증서 오류입니다.\n";
 
     LVITEMA lv{};
     lv.mask = LVIF_TEXT | LVIF_IMAGE;
@@ -891,8 +954,10 @@ int CCommonCertSetSelect::SelectRow(int listItem) {
 }
 
 void CCommonCertSetSelect::FocusPasswordOrOk() {
-    if (passwordEntry_ && !rowNeedsNoPassword_ && ::IsWindowEnabled(edit_)) ::SetFocus(edit_);
-    else ::SetFocus(item(IDOK));
+    if (passwordEntry_ && !rowNeedsNoPassword_ && ::IsWindowEnabled(edit_))
+        ::SetFocus(edit_);
+    else
+        ::SetFocus(item(IDOK));
 }
 
 int CCommonCertSetSelect::OnRowSelected(int listItem) {
@@ -986,8 +1051,8 @@ void CCommonCertSetSelect::OnOK() {
         FocusPasswordOrOk();
         return;
     }
-    SD_API_CONTEXT_NEW* ctx = selectedRow_ == rows_.SpareIndex() ? r->context.get()
-                                                                 : rows_.CreateCacheContext(selectedRow_);
+    SD_API_CONTEXT_NEW* ctx =
+        selectedRow_ == rows_.SpareIndex() ? r->context.get() : rows_.CreateCacheContext(selectedRow_);
     SelectionEngine* engine = rows_.engine();
     if (!ctx || !engine) {
         password.SecureEmpty();
@@ -998,8 +1063,8 @@ void CCommonCertSetSelect::OnOK() {
     ScopedWipe wipePlain(plain, sizeof(plain));
     KeyRandomInfo random{};
     ScopedWipe wipeRandom(&random, sizeof(random));
-    const int failed = engine->DecryptKey(ctx->sign.privateKey, ctx->sign.privateKeyLength, password.GetBuffer(),
-                                          plain, &plainLength, &random);
+    const int failed = engine->DecryptKey(ctx->sign.privateKey, ctx->sign.privateKeyLength,
+                                          password.GetBuffer(), plain, &plainLength, &random);
     if (failed) {
         ++wrongPasswords_;
         password.SecureEmpty();
@@ -1107,8 +1172,10 @@ void CCommonCertSetSelect::OnNotify(int controlId, NMHDR* header, LRESULT& resul
     case NM_RDBLCLK: {
         auto* click = reinterpret_cast<NMITEMACTIVATE*>(header);
         if (click->iItem < 0) break;
-        if (operationWord_ == kExactListing) ViewSelected();
-        else OnOK();
+        if (operationWord_ == kExactListing)
+            ViewSelected();
+        else
+            OnOK();
         break;
     }
     default:

@@ -145,9 +145,9 @@ private:
     HWND list_ = nullptr;
     HWND status_ = nullptr;
     HWND edit_ = nullptr;
-    HWND buttons_[kKindCount] = {};        // per kind
+    HWND buttons_[kKindCount] = {};          // per kind
     HBITMAP buttonBitmaps_[kKindCount] = {}; // per kind, what it shows
-    int positionKind_[kKindCount] = {};    // per position
+    int positionKind_[kKindCount] = {};      // per position
     WNDPROC previousProc_[kKindCount] = {};
     bool pressed_[kKindCount] = {};
     int hover_ = -1;

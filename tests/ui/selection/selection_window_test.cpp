@@ -182,6 +182,110 @@ TEST_F(SelectionWindow, AccessibleTemplateInBothLanguages) {
     }
 }
 
+TEST_F(SelectionWindow, HostPasswordAndTokenRowsNeedNoTyping) {
+    struct Case {
+        const char* name;
+        std::uint8_t medium;
+        bool hostPassword;
+    } cases[] = {{"host password", TV_MEDIUM_HARDDISK, true}, {"token", TV_MEDIUM_PKCS11, false}};
+    for (const Case& c : cases) {
+        FakeEngine local;
+        local.operationWord = engine.operationWord;
+        local.Store(c.medium, set_);
+        if (c.hostPassword)
+            std::strcpy(reinterpret_cast<char*>(local.result->sign.password.bytes), kSetPassword);
+        CCommonCertSetSelect dialog(nullptr, IDD_CERT_SELECT, nullptr);
+        dialog.LoadCertSets(&local);
+        const INT_PTR result = Run(dialog, [&](DialogDriver& d, HWND w) {
+            EXPECT_FALSE(DialogDriver::IsEnabled(w, IDC_SEL_PASSWORD)) << c.name;
+            d.Click(w, IDOK);
+        });
+        EXPECT_EQ(result, kDialogAccepted) << c.name;
+        EXPECT_EQ(dialog.currentMedium(), c.medium) << c.name;
+    }
+}
+
+TEST_F(SelectionWindow, DialogChoiceModeScansEachMediumChosenAgain) {
+    Settings.scanByDialogChoiceValue = 1;
+    Settings.scanByDialogChoice = 1;
+    engine.Store(TV_MEDIUM_HARDDISK, set_);
+    engine.Store(TV_MEDIUM_REMOVABLE + 'E', other_);
+    CCommonCertSetSelect dialog(nullptr, IDD_CERT_SELECT, nullptr);
+    dialog.LoadCertSets(&engine);
+    std::vector<int> scans;
+    Run(dialog, [&](DialogDriver& d, HWND w) {
+        scans.push_back(engine.scans);         // the first medium comes from the engine's scan
+        PressPosition(w, IDC_SEL_MEDIA_FIRST); // removable
+        EXPECT_EQ(DialogDriver::Text(w, IDC_SEL_STATUS), other_.sign.subjectDn);
+        scans.push_back(engine.scans);
+        PressPosition(w, IDC_SEL_MEDIA_FIRST); // the medium shown: nothing
+        scans.push_back(engine.scans);
+        PressPosition(w, IDC_SEL_MEDIA_FIRST + 3); // hard disk again
+        EXPECT_EQ(DialogDriver::Text(w, IDC_SEL_STATUS), set_.sign.subjectDn);
+        scans.push_back(engine.scans);
+        d.Click(w, IDCANCEL);
+    });
+    Settings.scanByDialogChoiceValue = 0;
+    Settings.scanByDialogChoice = 0;
+    EXPECT_EQ(scans, (std::vector<int>{0, 1, 1, 2}));
+}
+
+// A browsed folder: the chosen certificate file with its key beside it.
+class BrowsedSet : public SelectionWindow {
+protected:
+    std::string Folder(const char* name) {
+        char temp[MAX_PATH];
+        ::GetTempPathA(sizeof(temp), temp);
+        std::string folder = std::string(temp) + name + "\\";
+        ::CreateDirectoryA(folder.c_str(), nullptr);
+        return folder;
+    }
+    void Put(const std::string& path, const void* data, std::size_t length) {
+        ASSERT_TRUE(WriteFileBytes(path, data, length));
+    }
+};
+
+TEST_F(BrowsedSet, ReadsTheFolderAndItsKeyManagementPair) {
+    const std::string folder = Folder("browse-full");
+    Put(folder + "signCert.der", set_.sign.certificate, set_.sign.certificateLength);
+    Put(folder + "signPri.key", set_.sign.privateKey, set_.sign.privateKeyLength);
+    Put(folder + "kmCert.der", other_.sign.certificate, other_.sign.certificateLength);
+    Put(folder + "kmPri.key", other_.sign.privateKey, other_.sign.privateKeyLength);
+    engine.Store(TV_MEDIUM_HARDDISK, set_);
+    CCommonCertSetSelect dialog(nullptr, IDD_CERT_SELECT, nullptr);
+    dialog.LoadCertSets(&engine);
+    ASSERT_TRUE(dialog.LoadBrowsedSet(folder + "signCert.der"));
+    const CertRow& spare = dialog.rows().Spare();
+    ASSERT_NE(spare.node, nullptr);
+    EXPECT_EQ(dialog.currentMedium(), TV_MEDIUM_BROWSED);
+    EXPECT_EQ(spare.node->medium, TV_MEDIUM_BROWSED);
+    EXPECT_EQ(spare.node->keySetKind, static_cast<std::uint32_t>(TV_KEYSET_BOTH));
+    EXPECT_STREQ(spare.node->subjectDn, set_.sign.subjectDn);
+    ASSERT_NE(spare.context, nullptr);
+    EXPECT_EQ(spare.context->km.certificateLength, other_.sign.certificateLength);
+    EXPECT_EQ(std::string(spare.context->sign.location), folder);
+    EXPECT_EQ(spare.user, "홍길동()0001");
+    // The browsed node follows the scanned ones in the engine's list.
+    ASSERT_NE(engine.list, nullptr);
+    EXPECT_EQ(engine.list->next, spare.node);
+}
+
+TEST_F(BrowsedSet, MissingOrOversizedFilesAreAReadingFailure) {
+    const std::string noKey = Folder("browse-nokey");
+    Put(noKey + "signCert.der", set_.sign.certificate, set_.sign.certificateLength);
+    const std::string big = Folder("browse-big");
+    std::vector<std::uint8_t> oversized(2049, 0x30);
+    Put(big + "signCert.der", oversized.data(), oversized.size());
+    Put(big + "signPri.key", set_.sign.privateKey, set_.sign.privateKeyLength);
+    for (const std::string& path :
+         {noKey + "signCert.der", big + "signCert.der", std::string("signCert.der")}) {
+        CCommonCertSetSelect dialog(nullptr, IDD_CERT_SELECT, nullptr);
+        dialog.LoadCertSets(&engine);
+        EXPECT_FALSE(dialog.LoadBrowsedSet(path)) << path;
+        EXPECT_EQ(dialog.rows().Spare().node, nullptr) << path;
+    }
+}
+
 TEST(SelectionButtons, KindsOrderAndRefusals) {
     EXPECT_EQ(ViewOrderKind(TV_MEDIUM_SMARTCARD), kKindStorageToken);
     EXPECT_EQ(ViewOrderKind(TV_MEDIUM_REMOVABLE), kKindRemovable);
