@@ -182,6 +182,42 @@ TEST_F(SelectionWindow, AccessibleTemplateInBothLanguages) {
     }
 }
 
+TEST_F(SelectionWindow, OlderKeyFormIsStoredAgainInTheCurrentOne) {
+    // The set's key again, with R kept in the older form.
+    SD_API_CONTEXT_NEW older = set_;
+    std::uint8_t plain[2048];
+    std::uint32_t plainLength = sizeof(plain);
+    KeyRandomInfo r{};
+    ASSERT_EQ(cert_DecryptPriKey(set_.sign.privateKey, set_.sign.privateKeyLength, kSetPassword, plain,
+                                 &plainLength, &r),
+              0);
+    ASSERT_EQ(r.kind, static_cast<std::uint32_t>(TV_R_PRESENT));
+    r.kind = TV_R_OLD_FORM;
+    older.sign.privateKeyLength = sizeof(older.sign.privateKey);
+    ASSERT_EQ(cert_EncryptPriKey(plain, plainLength, &r, kSetPassword, older.sign.privateKey,
+                                 &older.sign.privateKeyLength),
+              0);
+    engine.Store(TV_MEDIUM_HARDDISK, older);
+
+    CCommonCertSetSelect dialog(nullptr, IDD_CERT_SELECT, nullptr);
+    dialog.LoadCertSets(&engine);
+    const INT_PTR result = Run(dialog, [&](DialogDriver& d, HWND w) {
+        d.Type(w, IDC_SEL_PASSWORD, kSetPassword);
+        d.Click(w, IDOK);
+    });
+    ASSERT_EQ(result, kDialogAccepted);
+    EXPECT_EQ(engine.writes, 1);
+    SD_API_CONTEXT_NEW* chosen = dialog.GetSelectedCacheContext();
+    ASSERT_NE(chosen, nullptr);
+    KeyRandomInfo after{};
+    plainLength = sizeof(plain);
+    ASSERT_EQ(cert_DecryptPriKey(chosen->sign.privateKey, chosen->sign.privateKeyLength, kSetPassword, plain,
+                                 &plainLength, &after),
+              0);
+    EXPECT_EQ(after.kind, static_cast<std::uint32_t>(TV_R_PRESENT));
+    SecureZeroMemory(plain, sizeof(plain));
+}
+
 TEST_F(SelectionWindow, HostPasswordAndTokenRowsNeedNoTyping) {
     struct Case {
         const char* name;
