@@ -62,14 +62,15 @@ const TextPair kColumns[4] = {
     {"가입자명", "User Name"}, {"만료일", "Expired"}, {"정책등급", "Policy"}, {"발급기관", "Issuer"}};
 constexpr int kColumnWidths[4] = {150, 75, 73, 75};
 
-bool SwitchIsOff(const char* name) {
+// The first letter of a medium's switch under "pkiclient" ("t" when unset).
+char SwitchLetter(const char* name) {
     HKEY key = nullptr;
     char value[16] = {};
     if (RegOpenConfigKey(&key, kConfigKeyPath, kConfigSubkey) == ERROR_SUCCESS) {
         RegGetString(key, name, value, "t", sizeof(value) - 1);
         RegCloseKeyPair(&key);
     }
-    return value[0] == 'f';
+    return value[0];
 }
 
 const char* SwitchOf(std::uint8_t code) {
@@ -429,7 +430,7 @@ bool CCommonCertSetSelect::IsMediaButtonEnabled(int kind) const {
 }
 
 bool CCommonCertSetSelect::IsMediumEnabled(std::uint8_t code) {
-    if (const char* name = SwitchOf(code); name && SwitchIsOff(name)) return false;
+    if (const char* name = SwitchOf(code); name && SwitchLetter(name) == 'f') return false;
     const int cls = ClassOfCode(code);
     return (cls != kClassNone && rows_.classCount(cls) > 0) || Settings.scanByDialogChoice != 0;
 }
@@ -437,15 +438,7 @@ bool CCommonCertSetSelect::IsMediumEnabled(std::uint8_t code) {
 const char* CCommonCertSetSelect::MediaStatusText(int kind) {
     static const char* const kSwitches[] = {nullptr, "USE_DISKETTE", "USE_SMARTCARD", "USE_PKCS11"};
     if (kind >= kKindMore) return "";
-    if (kind > 0) {
-        HKEY key = nullptr;
-        char value[16] = {};
-        if (RegOpenConfigKey(&key, kConfigKeyPath, kConfigSubkey) == ERROR_SUCCESS) {
-            RegGetString(key, kSwitches[kind], value, "t", sizeof(value) - 1);
-            RegCloseKeyPair(&key);
-        }
-        if (value[0] != 't') return Pick(kMediumOff);
-    }
+    if (kind > 0 && SwitchLetter(kSwitches[kind]) != 't') return Pick(kMediumOff);
     return Pick(kNoCertificate);
 }
 

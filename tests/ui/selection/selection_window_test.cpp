@@ -3,6 +3,7 @@
 // other ways out; both templates in both languages.
 #include "foundation/language.h"
 #include "foundation/records.h"
+#include "foundation/registry.h"
 #include "foundation/settings.h"
 #include "resources/selection_ids.h"
 #include "tests/ui/selection/fake_engine.h"
@@ -216,6 +217,45 @@ TEST_F(SelectionWindow, OlderKeyFormIsStoredAgainInTheCurrentOne) {
               0);
     EXPECT_EQ(after.kind, static_cast<std::uint32_t>(TV_R_PRESENT));
     SecureZeroMemory(plain, sizeof(plain));
+}
+
+TEST_F(SelectionWindow, SwitchedOffMediumAndAShortViewOrder) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenConfigKey(&key, kConfigKeyPath, kConfigSubkey), ERROR_SUCCESS);
+    RegSetString(key, "USE_DISKETTE", "f");
+    engine.Store(TV_MEDIUM_HARDDISK, set_);
+    engine.Store(TV_MEDIUM_REMOVABLE + 'E', other_);
+    {
+        CCommonCertSetSelect dialog(nullptr, IDD_CERT_SELECT, nullptr);
+        dialog.LoadCertSets(&engine);
+        Run(dialog, [&](DialogDriver& d, HWND w) {
+            EXPECT_FALSE(DialogDriver::IsEnabled(w, IDC_SEL_MEDIA_FIRST)); // removable
+            RECT rc{};
+            ::GetWindowRect(::GetDlgItem(w, IDC_SEL_MEDIA_FIRST), &rc);
+            POINT centre{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
+            ::ScreenToClient(w, &centre);
+            ::SendMessageA(w, WM_MOUSEMOVE, 0, MAKELPARAM(centre.x, centre.y));
+            EXPECT_EQ(DialogDriver::Text(w, IDC_SEL_STATUS), "저장매체를 사용하지 않도록 설정되어 있습니다.");
+            d.Click(w, IDCANCEL);
+        });
+    }
+    RegSetString(key, "USE_DISKETTE", "t");
+    RegCloseKeyPair(&key);
+
+    const DeviceOrder saved = {};
+    std::uint8_t before[kMaxDeviceOrder + 1];
+    std::memcpy(before, Settings.deviceViewOrder, sizeof(before));
+    std::memcpy(Settings.deviceViewOrder, saved, sizeof(saved));
+    Settings.deviceViewOrder[0] = TV_MEDIUM_HARDDISK;
+    CCommonCertSetSelect dialog(nullptr, IDD_CERT_SELECT, nullptr);
+    dialog.LoadCertSets(&engine);
+    Run(dialog, [&](DialogDriver& d, HWND w) {
+        EXPECT_EQ(dialog.pressedKind(), kKindHardDisk);
+        EXPECT_TRUE(DialogDriver::IsEnabled(w, IDC_SEL_MEDIA_FIRST + 1)); // browse follows
+        for (int p = 2; p < 5; ++p) EXPECT_FALSE(DialogDriver::IsEnabled(w, IDC_SEL_MEDIA_FIRST + p)) << p;
+        d.Click(w, IDCANCEL);
+    });
+    std::memcpy(Settings.deviceViewOrder, before, sizeof(before));
 }
 
 TEST_F(SelectionWindow, HostPasswordAndTokenRowsNeedNoTyping) {
