@@ -306,8 +306,13 @@ INT_PTR CCommonCertSetSelect::OnInitDialog(HWND window, WPARAM wParam, LPARAM lP
 
 void CCommonCertSetSelect::SetEnglishTexts() {
     SetItemText(window_, IDC_SEL_MEDIA_GROUP, "Storage Media List [Click the Image-Button]");
-    SetItemText(window_, IDC_SEL_PASSWORD_LABEL, "  Signature ");
-    SetItemText(window_, IDC_SEL_PASSWORD_LABEL2, "  Password");
+    // The accessible template has one two-line label where the other has two.
+    if (item(IDC_SEL_PASSWORD_LABEL2)) {
+        SetItemText(window_, IDC_SEL_PASSWORD_LABEL, "  Signature ");
+        SetItemText(window_, IDC_SEL_PASSWORD_LABEL2, "  Password");
+    } else {
+        SetItemText(window_, IDC_SEL_PASSWORD_LABEL, "  Signature \n  Password");
+    }
     SetItemText(window_, IDC_SEL_SEARCH_ALL, "Search All");
     SetItemText(window_, IDC_SEL_SEARCH_ALL_LABEL, "Certificate");
     SetItemText(window_, IDC_SEL_RESCAN, "Re-Scan");

@@ -165,6 +165,7 @@ TEST_F(SelectionWindow, AccessibleTemplateInBothLanguages) {
         FakeEngine local;
         local.operationWord = engine.operationWord;
         local.Store(TV_MEDIUM_HARDDISK, set_);
+        local.Store(TV_MEDIUM_REMOVABLE + 'E', other_);
         CCommonCertSetSelect dialog(nullptr, IDD_CERT_SELECT_ACCESSIBLE, nullptr);
         dialog.SetButtonMode(1);
         dialog.LoadCertSets(&local);
@@ -175,6 +176,11 @@ TEST_F(SelectionWindow, AccessibleTemplateInBothLanguages) {
                 EXPECT_EQ(::GetDlgItem(w, IDC_SEL_SEARCH_ALL), nullptr);
                 d.Pause(300);
                 d.Screenshot(w, language ? "selection_2244_en" : "selection_2244_ko");
+                // Tabbing onto a media button shows its medium; the first one is removable.
+                ::SendMessageA(::GetDlgItem(w, IDC_SEL_MEDIA_FIRST), WM_KEYUP, VK_TAB, 0);
+                EXPECT_EQ(DialogDriver::Text(w, IDC_SEL_STATUS), other_.sign.subjectDn);
+                ::SendMessageA(::GetDlgItem(w, IDC_SEL_MEDIA_FIRST + 3), WM_KEYUP, VK_TAB, 0);
+                EXPECT_EQ(DialogDriver::Text(w, IDC_SEL_STATUS), set_.sign.subjectDn);
                 d.Type(w, IDC_SEL_PASSWORD, kSetPassword);
                 d.Click(w, IDOK);
             },
