@@ -852,6 +852,10 @@ void CCommonCertSetSelect::RemoveHoverTexts() {
     }
 }
 
+int CCommonCertSetSelect::hoverTextCount() const {
+    return tooltip_ ? static_cast<int>(::SendMessageA(tooltip_, TTM_GETTOOLCOUNT, 0, 0)) : 0;
+}
+
 void CCommonCertSetSelect::FillList(const std::vector<int>& rows) {
     RemoveHoverTexts();
     hoverTextsOff_ = ui::IsEnglish() || rows.size() > static_cast<std::size_t>(kMaxHoverRows);

@@ -109,6 +109,8 @@ public:
     std::uint8_t currentMedium() const { return currentMedium_; }
     int pressedKind() const;
     int hoverKind() const { return hover_; }
+    // The rows that carry a hover text now.
+    int hoverTextCount() const;
 
 private:
     void CopyEngineWords(SelectionEngine* engine);

@@ -1,6 +1,7 @@
 // The selection window driven as a user would: the first medium's rows, the
 // password proved against the set's key, the wrong-password limit, and the
 // other ways out; both templates in both languages.
+#include "foundation/error_report.h"
 #include "foundation/language.h"
 #include "foundation/records.h"
 #include "foundation/registry.h"
@@ -366,6 +367,56 @@ TEST_F(BrowsedSet, MissingOrOversizedFilesAreAReadingFailure) {
         EXPECT_FALSE(dialog.LoadBrowsedSet(path)) << path;
         EXPECT_EQ(dialog.rows().Spare().node, nullptr) << path;
     }
+}
+
+TEST_F(SelectionWindow, HoverTextsOnlyForShortKoreanLists) {
+    struct Case {
+        int language;
+        int sets;
+        int texts;
+    } cases[] = {{0, 2, 2}, {0, 9, 0}, {1, 2, 0}};
+    for (const Case& c : cases) {
+        SetCurrentLanguage(c.language);
+        FakeEngine local;
+        local.operationWord = kOpListOrSearch | kOpPasswordInDialog; // a listing keeps every copy
+        local.Store(TV_MEDIUM_HARDDISK, set_);
+        for (int i = 1; i < c.sets; ++i) local.AddNode(TV_MEDIUM_HARDDISK, nullptr, set_.sign.subjectDn);
+        CCommonCertSetSelect dialog(nullptr, IDD_CERT_SELECT, nullptr);
+        dialog.LoadCertSets(&local);
+        int texts = -1;
+        Run(dialog, [&](DialogDriver& d, HWND w) {
+            texts = dialog.hoverTextCount();
+            d.Click(w, IDCANCEL);
+        });
+        EXPECT_EQ(texts, c.texts) << c.language << " " << c.sets;
+    }
+}
+
+TEST_F(SelectionWindow, DoubleClickOnARowChoosesIt) {
+    engine.Store(TV_MEDIUM_HARDDISK, set_);
+    std::strcpy(reinterpret_cast<char*>(engine.result->sign.password.bytes), kSetPassword);
+    CCommonCertSetSelect dialog(nullptr, IDD_CERT_SELECT, nullptr);
+    dialog.LoadCertSets(&engine);
+    const INT_PTR result = Run(dialog, [&](DialogDriver& d, HWND w) {
+        HWND list = ::GetDlgItem(w, IDC_SEL_LIST);
+        RECT rc{};
+        ListView_GetItemRect(list, 0, &rc, LVIR_LABEL);
+        const LPARAM at = MAKELPARAM(rc.left + 5, (rc.top + rc.bottom) / 2);
+        ::PostMessageA(list, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+        ::PostMessageA(list, WM_LBUTTONUP, 0, at);
+        d.WaitGone(w);
+    });
+    EXPECT_EQ(result, kDialogAccepted);
+    EXPECT_NE(dialog.GetSelectedCertSet(), nullptr);
+}
+
+TEST_F(SelectionWindow, UsimWithoutDriverLeavesCodeSix) {
+    CCommonCertSetSelect dialog(nullptr, IDD_CERT_SELECT, nullptr);
+    dialog.SetContext(&engine);
+    LastErrorCode = 0;
+    dialog.ShowUsim();
+    EXPECT_EQ(LastErrorCode, 6);
+    EXPECT_EQ(dialog.GetSelectedCertSet(), nullptr);
 }
 
 TEST(SelectionButtons, KindsOrderAndRefusals) {
