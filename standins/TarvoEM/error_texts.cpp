@@ -16,6 +16,8 @@ struct ErrorText {
 constexpr ErrorText kTexts[] = {
     {-1, "처리 중 예기치 않은 오류가 발생했습니다.", "An unexpected error stopped the operation."},
     {0, "오류가 없습니다.", "No error."},
+    {1, "휴대폰(USIM)에서 작업이 취소되었거나 끝나지 않았습니다.",
+     "The USIM operation was cancelled on the phone or did not finish."},
     {3, "필요한 인자가 없습니다.", "A required argument is missing."},
     {4, "이름이 올바르지 않습니다.", "The name is not acceptable."},
     {5, "Windows 버전 정보를 읽을 수 없습니다.", "The Windows version could not be read."},
