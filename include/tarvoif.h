@@ -639,6 +639,16 @@ int TV_IF_CALL tv_if_cert_static_contextV2(void);
 int TV_IF_CALL tv_if_cert_static_context_release(void);
 int TV_IF_CALL tv_if_set_static_context(void);
 
+/* ---------------------------------------------------------------------------
+ * Certificate viewer
+ * ------------------------------------------------------------------------- */
+
+/* Shows the context's certificates (signing, key management, issuing CA,
+ * root CA) in the viewer until the user closes it. A null context shows
+ * nothing. Nothing is allocated for the host and the context is only read.
+ * Always 0. */
+int TV_IF_CALL tv_if_ViewCertificate(SD_API_CONTEXT_NEW* context);
+
 #ifdef __cplusplus
 }
 #endif

@@ -211,6 +211,46 @@ def media_strip(out):
     run(cmds + bmp(out))
 
 
+def auth_code(out):
+    """64 x 64: a smartphone showing an approval number on a light tile."""
+    s = 64
+    run(tile(s, BLUE_LIGHT, BLUE) + [
+        "-stroke", BLUE_DARK, "-strokewidth", "1.5", "-fill", INK,
+        "-draw", "roundrectangle 18,6 46,58 4,4",
+        "-stroke", "none", "-fill", WHITE, "-draw", "rectangle 21,12 43,50",
+        "-fill", GREY_LIGHT, "-draw", "circle 32,54 32,55.5",
+        # three groups of digits
+        "-fill", BLUE, "-draw", "rectangle 23,20 41,24",
+        "-draw", "rectangle 23,29 41,33", "-draw", "rectangle 23,38 41,42",
+    ] + bmp(out))
+
+
+def transfer(out, to_phone):
+    """340 x 60, magenta ground: a PC and a phone with an arrow between them
+    pointing the way the certificate travels."""
+    w, h = 340, 60
+    # no antialiasing: blended edges would not be magenta and would show
+    cmds = ["-size", f"{w}x{h}", f"xc:{MAGENTA}", "+antialias",
+            # PC: screen and stand
+            "-stroke", BLUE_DARK, "-strokewidth", "1.5", "-fill", BLUE_LIGHT,
+            "-draw", "roundrectangle 20,6 92,46 3,3",
+            "-fill", BLUE_DARK, "-draw", "rectangle 48,46 64,52", "-draw", "rectangle 36,52 76,55",
+            "-stroke", "none", "-fill", BLUE, "-draw", "rectangle 26,12 86,40",
+            # phone
+            "-stroke", BLUE_DARK, "-strokewidth", "1.5", "-fill", INK,
+            "-draw", "roundrectangle 268,4 300,56 4,4",
+            "-stroke", "none", "-fill", BLUE_LIGHT, "-draw", "rectangle 271,10 297,48"]
+    # the arrow and a certificate on its way
+    if to_phone:
+        arrow = "polygon 110,26 220,26 220,16 246,30 220,44 220,34 110,34"
+    else:
+        arrow = "polygon 246,26 136,26 136,16 110,30 136,44 136,34 246,34"
+    cmds += ["-fill", GREEN, "-stroke", GREEN_DARK, "-strokewidth", "1", "-draw", arrow,
+             "-fill", WHITE, "-stroke", AMBER_DARK, "-draw", "rectangle 166,6 190,22",
+             "-fill", AMBER, "-stroke", "none", "-draw", "circle 178,14 178,17"]
+    run(cmds + bmp(out))
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
@@ -225,6 +265,9 @@ def main():
         icon(os.path.join(folder, "cert_expired.ico"), work, "expired", status_badge(RED, RED_DARK, "cross"))
         icon(os.path.join(folder, "cert_expiring.ico"), work, "expiring", status_badge(AMBER, AMBER_DARK, "bang"))
         media_strip(os.path.join(folder, "media_strip.bmp"))
+        auth_code(os.path.join(folder, "auth_code.bmp"))
+        transfer(os.path.join(folder, "auth_to_phone.bmp"), True)
+        transfer(os.path.join(folder, "auth_from_phone.bmp"), False)
 
 
 if __name__ == "__main__":

@@ -39,4 +39,6 @@
 #define IDC_PIN_LABEL 2080
 #define IDC_PIN_GROUP 2081
 
+#include "lifecycle_ids.h"
+
 #endif
