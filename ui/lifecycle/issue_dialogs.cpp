@@ -3,6 +3,7 @@
 #include "foundation/deployment.h"
 #include "resources/ids.h"
 #include "ui/framework/text_pair.h"
+#include "ui/lifecycle/read_only_text.h"
 #include "ui/lifecycle/web_page.h"
 
 #include <cstring>
@@ -72,10 +73,7 @@ INT_PTR CCertCpsConfirm::OnInitDialog(HWND window, WPARAM wParam, LPARAM lParam)
     } else {
         SetCaption(nullptr, 1);
     }
-    ::SetWindowTextA(textEdit_, ui::TextOf(agreement_));
-    // The dialog manager selects the whole text when it focuses the edit;
-    // the agreement is read, not edited, so the caret goes to its start.
-    ::PostMessageA(textEdit_, EM_SETSEL, 0, 0);
+    ShowReadOnlyText(textEdit_, ui::TextOf(agreement_));
     return 1;
 }
 
@@ -163,9 +161,10 @@ INT_PTR CCertWarnExpireDlg::OnInitDialog(HWND window, WPARAM wParam, LPARAM lPar
     CDialogSet::OnInitDialog(window, wParam, lParam);
     noMoreBox_ = item(IDC_EXPIRE_NO_MORE);
     if (ui::IsEnglish()) {
-        SetItemText(window, IDC_EXPIRE_HINT,
-                    "Please, Update Certificate now !\n\nClick 'Update Page' button to connect menu page now.\n"
-                    "Click 'OK' button to go on current process \nand update Certificate later. ");
+        SetItemText(
+            window, IDC_EXPIRE_HINT,
+            "Please, Update Certificate now !\n\nClick 'Update Page' button to connect menu page now.\n"
+            "Click 'OK' button to go on current process \nand update Certificate later. ");
         SetItemText(window, IDC_EXPIRE_UPDATE, "&Update Page");
         SetItemText(window, IDOK, "&Ok");
         SetItemText(window, IDC_EXPIRE_NO_MORE, "&This notice isn't displayed anymore");

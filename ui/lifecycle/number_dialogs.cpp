@@ -118,9 +118,9 @@ void CGetAuthCodeDlg::OnCodeChange(int editId) {
 
 HBRUSH CGetAuthCodeDlg::OnCtlColor(HDC dc, HWND control, int kind) {
     if (kind == kCtlColorStatic && control == item(IDC_AUTH_DIRECTION)) {
-        HBITMAP picture = static_cast<HBITMAP>(
-            ::LoadImageA(ui::DialogModule(), MAKEINTRESOURCEA(displayMode_ ? IDB_AUTH_FROM_PHONE : IDB_AUTH_TO_PHONE),
-                         IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR));
+        HBITMAP picture = static_cast<HBITMAP>(::LoadImageA(
+            ui::DialogModule(), MAKEINTRESOURCEA(displayMode_ ? IDB_AUTH_FROM_PHONE : IDB_AUTH_TO_PHONE),
+            IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR));
         if (picture) {
             RECT area{};
             ::GetClientRect(control, &area);
@@ -151,7 +151,8 @@ void CGetAuthCodeDlg::OnOK() {
     ::EndDialog(window_, kDialogAccepted);
 }
 
-CGetSSNDlg::CGetSSNDlg(HWND parent) : CDialogSet(IDD_GET_SSN, parent), kit_(*this, kRegistrationNumberKitProfile) {}
+CGetSSNDlg::CGetSSNDlg(HWND parent)
+    : CDialogSet(IDD_GET_SSN, parent), kit_(*this, kRegistrationNumberKitProfile) {}
 
 CGetSSNDlg::~CGetSSNDlg() {
     number_.SecureEmpty();

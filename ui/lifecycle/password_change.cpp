@@ -12,7 +12,8 @@ namespace tarvo {
 
 namespace {
 
-constexpr TextPair kCaption = {"인증서(전자서명) 비밀번호 입력", "Password to encrypt Private Key(Signature Password)"};
+constexpr TextPair kCaption = {"인증서(전자서명) 비밀번호 입력",
+                               "Password to encrypt Private Key(Signature Password)"};
 constexpr TextPair kCheckTitle = {"인증서 비밀번호 입력", "check input"};
 constexpr TextPair kForbiddenNotice = {"인증서 비밀번호로 허용되지 않는 특수문자 입니다", nullptr};
 
@@ -33,20 +34,19 @@ constexpr TextPair kRuleNoSpecial = {"특수문자를 하나 이상 포함 하�
                                      "Include special characters( ' \" \\ | exclusion) !"};
 constexpr TextPair kRuleForbidden = {"특수문자 ' \" \\ | 은  사용하실 수 없습니다.",
                                      "Special character(' \" \\ |) don't use "};
-constexpr TextPair kRulePattern = {
-    "인증서 비밀번호 생성규칙에 맞지 않습니다."
-    "\r\n영문자, 숫자, 특수문자가 반드시 포함되어야 하고  "
-    "\r\n2자리 영숫자 문자열이 3회 이상 반복되거나 (121212)"
-    "\r\n3자리 영숫자 문자열이 2회 이상 반복되거나 (123123)"
-    "\r\n3자리 동일한 영숫자 문자열이 2회 이상 반복되거나 (111222)"
-    "\r\n4자리 이상 영숫자가 반복되거나 연속되는 경우에는 (1111 or 1234)"
-    "\r\n인증서 비밀번호로 사용할 수 없습니다.",
-    "You violated the Password Generation Rule !\r\n"
-    "\r\n - (x, y, z:one of ascii characters can be typed in)"
-    "\r\n invalid : xyxyxyxy"
-    "\r\n invalid : xyzxyzxyz"
-    "\r\n invalid : xxxyyyzzz"
-    "\r\n invalid : xxxxyyyy"};
+constexpr TextPair kRulePattern = {"인증서 비밀번호 생성규칙에 맞지 않습니다."
+                                   "\r\n영문자, 숫자, 특수문자가 반드시 포함되어야 하고  "
+                                   "\r\n2자리 영숫자 문자열이 3회 이상 반복되거나 (121212)"
+                                   "\r\n3자리 영숫자 문자열이 2회 이상 반복되거나 (123123)"
+                                   "\r\n3자리 동일한 영숫자 문자열이 2회 이상 반복되거나 (111222)"
+                                   "\r\n4자리 이상 영숫자가 반복되거나 연속되는 경우에는 (1111 or 1234)"
+                                   "\r\n인증서 비밀번호로 사용할 수 없습니다.",
+                                   "You violated the Password Generation Rule !\r\n"
+                                   "\r\n - (x, y, z:one of ascii characters can be typed in)"
+                                   "\r\n invalid : xyxyxyxy"
+                                   "\r\n invalid : xyzxyzxyz"
+                                   "\r\n invalid : xxxyyyzzz"
+                                   "\r\n invalid : xxxxyyyy"};
 
 // The notice sits 130 pixels right of and 35 above the dialog's corner.
 constexpr int kNoticeDx = 130;
@@ -183,8 +183,9 @@ void CCertSignPasswdDlg::SetTexts() {
         SetCaption(nullptr, 1);
         return;
     }
-    SetItemText(window_, IDC_PWC_NOTICE,
-                "This Application Program Distinguish CAPS.\nYou make known to only yourself the password.\n");
+    SetItemText(
+        window_, IDC_PWC_NOTICE,
+        "This Application Program Distinguish CAPS.\nYou make known to only yourself the password.\n");
     SetItemText(window_, IDC_PWC_RULE,
                 "* The password sequence is consist of 10 ~ 30 characters.\n"
                 "* Must include alphabetical character and special character\n"

@@ -14,7 +14,8 @@ bool IsLetter(unsigned char c) {
 }
 // Printable ASCII that is neither letter nor digit nor forbidden; the blank counts.
 bool IsSpecial(unsigned char c) {
-    return c >= 0x20 && c < 0x7F && !IsDigit(c) && !IsLetter(c) && !IsForbiddenPasswordChar(static_cast<char>(c));
+    return c >= 0x20 && c < 0x7F && !IsDigit(c) && !IsLetter(c) &&
+           !IsForbiddenPasswordChar(static_cast<char>(c));
 }
 
 bool IsSameCharRun(const char* p) {
@@ -68,15 +69,15 @@ int CheckPasswordRule(const char* p, std::size_t n) {
     if (!special) return kPasswordNoSpecial;
     if (AnyStart(p, n, 4, [](const char* s) { return IsSameCharRun(s) || IsSequentialRun(s); }))
         return kPasswordFourRun;
-    if (AnyStart(p, n, 6, [](const char* s) {
-            return s[0] == s[1] && s[1] == s[2] && s[3] == s[4] && s[4] == s[5];
-        }))
+    if (AnyStart(p, n, 6,
+                 [](const char* s) { return s[0] == s[1] && s[1] == s[2] && s[3] == s[4] && s[4] == s[5]; }))
         return kPasswordTwoTriples;
     if (AnyStart(p, n, 6, [](const char* s) {
             return std::memcmp(s, s + 2, 2) == 0 && std::memcmp(s, s + 4, 2) == 0;
         }))
         return kPasswordPairThrice;
-    if (AnyStart(p, n, 6, [](const char* s) { return std::memcmp(s, s + 3, 3) == 0; })) return kPasswordTripleTwice;
+    if (AnyStart(p, n, 6, [](const char* s) { return std::memcmp(s, s + 3, 3) == 0; }))
+        return kPasswordTripleTwice;
     return kPasswordRuleOk;
 }
 
@@ -98,7 +99,8 @@ int CheckPasswordValueRule(const PasswordValue& value) {
         return CheckPasswordRule(reinterpret_cast<const char*>(b + 2), n);
     }
     default:
-        return CheckPasswordRule(reinterpret_cast<const char*>(b), strnlen(reinterpret_cast<const char*>(b), sizeof(value.bytes)));
+        return CheckPasswordRule(reinterpret_cast<const char*>(b),
+                                 strnlen(reinterpret_cast<const char*>(b), sizeof(value.bytes)));
     }
 }
 

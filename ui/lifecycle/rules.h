@@ -18,12 +18,12 @@ enum PasswordRuleResult : int {
     kPasswordNoDigit = 2,
     kPasswordNoLetter = 3,
     kPasswordNoSpecial = 4,
-    kPasswordFourRun = 5,         // four equal, ascending or descending bytes
-    kPasswordTwoTriples = 6,      // xxxyyy
-    kPasswordPairThrice = 7,      // xyxyxy
-    kPasswordTripleTwice = 8,     // xyzxyz
-    kPasswordForbiddenChar = 9,   // ' " \ |
-    kPasswordNotJudgeable = -1,   // an encrypted value: only its text can be judged
+    kPasswordFourRun = 5,       // four equal, ascending or descending bytes
+    kPasswordTwoTriples = 6,    // xxxyyy
+    kPasswordPairThrice = 7,    // xyxyxy
+    kPasswordTripleTwice = 8,   // xyzxyz
+    kPasswordForbiddenChar = 9, // ' " \ |
+    kPasswordNotJudgeable = -1, // an encrypted value: only its text can be judged
 };
 
 inline constexpr int kPasswordRuleMin = 10;

@@ -4,6 +4,7 @@
 #include "foundation/error_report.h"
 #include "foundation/files.h"
 #include "resources/ids.h"
+#include "ui/lifecycle/read_only_text.h"
 #include "ui/lifecycle/root_install.h"
 #include "ui/lifecycle/viewer_text.h"
 #include "ui/lifecycle/web_page.h"
@@ -71,7 +72,8 @@ int CCertViewGeneral::VerifyWithCaCertificates() {
 
 bool CCertViewGeneral::Validate() {
     CertBlob certificate{certificateLength_, certificate_};
-    const int result = cert_CheckCertificateValidation(&certificate, kmOption_ ? kValidateKmOption : kValidateOption);
+    const int result =
+        cert_CheckCertificateValidation(&certificate, kmOption_ ? kValidateKmOption : kValidateOption);
     if (result == 0) {
         // A root certificate is valid only once it is trusted here.
         if (std::strcmp(info_.subjectDn, info_.issuerDn) == 0) return VerifyRootCert(&certificate, 1) == 0;
@@ -102,7 +104,7 @@ INT_PTR CCertViewGeneral::OnInitDialog(HWND window, WPARAM wParam, LPARAM lParam
         }
         resultText_.Assign(ValidationReport(info_, outcome).c_str());
     }
-    ::SetWindowTextA(resultEdit_, ui::TextOf(resultText_));
+    ShowReadOnlyText(resultEdit_, ui::TextOf(resultText_));
     CDialogSet::OnInitDialog(window, wParam, lParam);
     if (ui::IsEnglish()) SetCaption("Certificate General Information", 0);
     return 1;
@@ -126,7 +128,7 @@ INT_PTR CRootCertConfirm::OnInitDialog(HWND window, WPARAM wParam, LPARAM lParam
                     "안전한 인증서 사용을 위해 KISA 홈페이지 확인 후, 최상위 인증기관이 게시한\n\n"
                     "해쉬값과 일치하는지 확인하여 주십시오.");
     }
-    SetItemText(window, IDC_ROOT_TEXT, ui::TextOf(text_));
+    ShowReadOnlyText(item(IDC_ROOT_TEXT), ui::TextOf(text_));
     return 1;
 }
 

@@ -7,6 +7,7 @@
 #include "resources/ids.h"
 #include "ui/framework/delay_msg_dlg.h"
 #include "ui/framework/text_pair.h"
+#include "ui/lifecycle/read_only_text.h"
 #include "ui/lifecycle/viewer_text.h"
 #include "ui/lifecycle/web_page.h"
 
@@ -23,8 +24,10 @@ namespace {
 
 constexpr TextPair kSheetCaption = {"인증서 내용보기", "View Certificate Information"};
 constexpr TextPair kValidationCaption = {"인증서 검증", "Certificate Validation"};
-constexpr TextPair kDownloading = {"발급자에 대한 인증서정보를 가져오고 있습니다.", "Downloading CA Information..."};
-constexpr TextPair kDownloadFailed = {"발급자 인증서를 가져오는데 실패하였습니다.", "Downloading failure, Root Certificate."};
+constexpr TextPair kDownloading = {"발급자에 대한 인증서정보를 가져오고 있습니다.",
+                                   "Downloading CA Information..."};
+constexpr TextPair kDownloadFailed = {"발급자 인증서를 가져오는데 실패하였습니다.",
+                                      "Downloading failure, Root Certificate."};
 constexpr TextPair kDownloadFailedTitle = {"오류", "Error"};
 constexpr TextPair kColumnAttribute = {"속성", "Attribute"};
 constexpr TextPair kColumnValue = {"값", "Value"};
@@ -54,7 +57,8 @@ template <std::size_t N> std::string Bounded(const char (&field)[N]) {
     return std::string(field, strnlen(field, N));
 }
 template <std::size_t N> std::string Bounded(const std::uint8_t (&field)[N]) {
-    return std::string(reinterpret_cast<const char*>(field), strnlen(reinterpret_cast<const char*>(field), N));
+    return std::string(reinterpret_cast<const char*>(field),
+                       strnlen(reinterpret_cast<const char*>(field), N));
 }
 
 DWORD CertNotifySetting() {
@@ -96,7 +100,8 @@ CAnsiString ViewerPositionText(const SD_API_CONTEXT_NEW& context) {
 }
 
 CCertViewDetail::CCertViewDetail(CStatusBar* holder, UINT titleStringId, bool rootCheckAllowed)
-    : CPropertyPageSet(IDD_VIEW_DETAIL, titleStringId), holder_(holder), rootCheckAllowed_(rootCheckAllowed) {}
+    : CPropertyPageSet(IDD_VIEW_DETAIL, titleStringId), holder_(holder), rootCheckAllowed_(rootCheckAllowed) {
+}
 
 CCertViewDetail::~CCertViewDetail() {
     ReleasePolicies();
@@ -136,7 +141,7 @@ INT_PTR CCertViewDetail::OnInitDialog(HWND window, WPARAM wParam, LPARAM lParam)
     if (!images_) {
         images_ = ::ImageList_Create(kIconSize, kIconSize, ILC_COLOR4 | ILC_MASK, 1, 0);
         if (HICON icon = static_cast<HICON>(::LoadImageA(ui::DialogModule(), MAKEINTRESOURCEA(IDI_TOKEN),
-                                                           IMAGE_ICON, kIconSize, kIconSize, 0))) {
+                                                         IMAGE_ICON, kIconSize, kIconSize, 0))) {
             ::ImageList_AddIcon(images_, icon);
             ::DestroyIcon(icon);
         }
@@ -159,7 +164,8 @@ INT_PTR CCertViewDetail::OnInitDialog(HWND window, WPARAM wParam, LPARAM lParam)
 void CCertViewDetail::FillAttributeList() {
     ::ShowWindow(item(IDC_VIEW_MORE), SW_HIDE);
     cert_ExtractSignCertificateInfo(certificate_, certificateLength_, &info_);
-    ::ShowWindow(item(IDC_VIEW_ROOT), StrFindNoCase(info_.subjectDn, "o=Government of Korea") ? SW_HIDE : SW_SHOW);
+    ::ShowWindow(item(IDC_VIEW_ROOT),
+                 StrFindNoCase(info_.subjectDn, "o=Government of Korea") ? SW_HIDE : SW_SHOW);
 
     ReleasePolicies();
     CertBlob certificate{certificateLength_, certificate_};
@@ -188,7 +194,8 @@ void CCertViewDetail::FillAttributeList() {
         entry.iItem = row;
         entry.pszText = const_cast<char*>(ViewerRowLabel(row));
         entry.iImage = 0;
-        const int index = static_cast<int>(::SendMessageA(list_, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&entry)));
+        const int index =
+            static_cast<int>(::SendMessageA(list_, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&entry)));
         const std::string value = ViewerRowValue(row, info_, savedTo_);
         LVITEMA sub{};
         sub.iSubItem = 1;
@@ -260,7 +267,7 @@ CPolicyInfoView::CPolicyInfoView(HWND parent) : CDialogSet(IDD_POLICY_INFO, pare
 
 INT_PTR CPolicyInfoView::OnInitDialog(HWND window, WPARAM wParam, LPARAM lParam) {
     CDialogSet::OnInitDialog(window, wParam, lParam);
-    SetItemText(window, IDC_POLICY_TEXT, ui::TextOf(text));
+    ShowReadOnlyText(item(IDC_POLICY_TEXT), ui::TextOf(text));
     return 1;
 }
 
@@ -270,7 +277,9 @@ void RunViewer(CStatusBar* holder, bool rootCheck, const SD_API_CONTEXT_NEW* con
     if (!context) return;
     const bool en = ui::IsEnglish();
     CMotherSheet sheet(Pick(kSheetCaption), parent, 0);
-    const UINT signTitle = en ? IDS_VIEW_SIGN_EN : IsTokenMedium(context->sign.medium) ? IDS_VIEW_USER_KO : IDS_VIEW_SIGN_KO;
+    const UINT signTitle = en                                    ? IDS_VIEW_SIGN_EN
+                           : IsTokenMedium(context->sign.medium) ? IDS_VIEW_USER_KO
+                                                                 : IDS_VIEW_SIGN_KO;
     CCertViewDetail signPage(holder, signTitle, rootCheck);
     CCertViewDetail kmPage(holder, en ? IDS_VIEW_KM_EN : IDS_VIEW_KM_KO, rootCheck);
     CCertViewDetail caPage(holder, en ? IDS_VIEW_CA_EN : IDS_VIEW_CA_KO, rootCheck);
@@ -279,8 +288,8 @@ void RunViewer(CStatusBar* holder, bool rootCheck, const SD_API_CONTEXT_NEW* con
     const CAnsiString position = ViewerPositionText(*context);
     const CertKeySetBlock* looked = &context->sign;
     if (context->keySetKind != TV_KEYSET_KM_ONLY) {
-        signPage.SetCertificate(context->sign.certificate, context->sign.certificateLength, 0, context->position,
-                                ui::TextOf(position));
+        signPage.SetCertificate(context->sign.certificate, context->sign.certificateLength, 0,
+                                context->position, ui::TextOf(position));
         sheet.AddPage(&signPage);
     }
     if (context->keySetKind != TV_KEYSET_SIGN_ONLY) {
@@ -301,7 +310,8 @@ void RunViewer(CStatusBar* holder, bool rootCheck, const SD_API_CONTEXT_NEW* con
         progress.DestroyWindow();
     }
     if (fetched != 0) {
-        ::MessageBoxA(parent, Pick(kDownloadFailed), Pick(kDownloadFailedTitle), MB_ICONSTOP | MB_SYSTEMMODAL);
+        ::MessageBoxA(parent, Pick(kDownloadFailed), Pick(kDownloadFailedTitle),
+                      MB_ICONSTOP | MB_SYSTEMMODAL);
     } else {
         caPage.SetCertificate(ca.data, ca.length, 0, 0, "");
         rootPage.SetCertificate(root.data, root.length, 0, 0, "");

@@ -243,8 +243,8 @@ std::string ValidationReport(const CertificateInfo& info, const ValidationOutcom
         char code[16];
         std::snprintf(code, sizeof(code), "%d", outcome.code);
         out += (en ? "$ error code : " : "$ 오류코드 : ") + std::string(code) + "\r\n\r\n";
-        out += (en ? "$ error information : " : "$ 오류정보 : ") + std::string(outcome.message ? outcome.message : "") +
-               "\r\n";
+        out += (en ? "$ error information : " : "$ 오류정보 : ") +
+               std::string(outcome.message ? outcome.message : "") + "\r\n";
     }
     out += "\r\n";
     out += en ? "$ Validation Process completed." : "$ 인증서 검증절차가 완료되었습니다.";

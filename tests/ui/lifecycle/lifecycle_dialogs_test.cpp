@@ -117,23 +117,23 @@ TEST_F(LifecycleDialogTest, ChecksRefuseInOrderWithOneMessageAndEmptyEdits) {
 TEST_F(LifecycleDialogTest, CloudUseAsksOnlyTheNewPasswordWithTheBoxLockedOn) {
     CCertSignPasswdDlg dialog(nullptr);
     dialog.SetAskCurrentPassword(false).SetChangePassword(true).SetChangeAllowed(false);
-    const INT_PTR result = DialogDriver::Run(
-        [&] { return dialog.DoModal(); },
-        [&](DialogDriver& d) {
-            HWND w = d.WaitForDialog(kPasswordTitle);
-            EXPECT_FALSE(DialogDriver::IsEnabled(w, IDC_PWC_CURRENT));
-            EXPECT_FALSE(DialogDriver::IsEnabled(w, IDC_PWC_CHANGE));
-            EXPECT_EQ(::IsDlgButtonChecked(w, IDC_PWC_CHANGE), BST_CHECKED);
-            d.Type(w, IDC_PWC_NEW, kGoodNew); // an empty confirmation is a mismatch
-            d.Click(w, IDOK);
-            HWND box = d.WaitForMessageBox("입력한 비밀번호(확인)이 동일하지 않습니다.");
-            d.Answer(box);
-            d.WaitGone(box);
-            EXPECT_EQ(FocusOf(w), ::GetDlgItem(w, IDC_PWC_NEW));
-            d.Type(w, IDC_PWC_NEW, kGoodNew);
-            d.Type(w, IDC_PWC_CONFIRM, kGoodNew);
-            d.Click(w, IDOK);
-        });
+    const INT_PTR result =
+        DialogDriver::Run([&] { return dialog.DoModal(); },
+                          [&](DialogDriver& d) {
+                              HWND w = d.WaitForDialog(kPasswordTitle);
+                              EXPECT_FALSE(DialogDriver::IsEnabled(w, IDC_PWC_CURRENT));
+                              EXPECT_FALSE(DialogDriver::IsEnabled(w, IDC_PWC_CHANGE));
+                              EXPECT_EQ(::IsDlgButtonChecked(w, IDC_PWC_CHANGE), BST_CHECKED);
+                              d.Type(w, IDC_PWC_NEW, kGoodNew); // an empty confirmation is a mismatch
+                              d.Click(w, IDOK);
+                              HWND box = d.WaitForMessageBox("입력한 비밀번호(확인)이 동일하지 않습니다.");
+                              d.Answer(box);
+                              d.WaitGone(box);
+                              EXPECT_EQ(FocusOf(w), ::GetDlgItem(w, IDC_PWC_NEW));
+                              d.Type(w, IDC_PWC_NEW, kGoodNew);
+                              d.Type(w, IDC_PWC_CONFIRM, kGoodNew);
+                              d.Click(w, IDOK);
+                          });
     EXPECT_EQ(result, 1);
     EXPECT_TRUE(dialog.currentPassword.IsEmpty());
     EXPECT_STREQ(ui::TextOf(dialog.newPassword), kGoodNew);
@@ -142,19 +142,19 @@ TEST_F(LifecycleDialogTest, CloudUseAsksOnlyTheNewPasswordWithTheBoxLockedOn) {
 TEST_F(LifecycleDialogTest, WithoutAChangeTheCurrentPasswordIsReturnedUnjudged) {
     CCertSignPasswdDlg dialog(nullptr);
     dialog.SetChangeAllowed(true);
-    const INT_PTR result = DialogDriver::Run(
-        [&] { return dialog.DoModal(); },
-        [&](DialogDriver& d) {
-            HWND w = d.WaitForDialog(kPasswordTitle);
-            EXPECT_FALSE(DialogDriver::IsEnabled(w, IDC_PWC_NEW));
-            // switching the box on and off again moves the focus and the edits with it
-            Press(w, IDC_PWC_CHANGE);
-            EXPECT_TRUE(DialogDriver::IsEnabled(w, IDC_PWC_NEW));
-            Press(w, IDC_PWC_CHANGE);
-            EXPECT_FALSE(DialogDriver::IsEnabled(w, IDC_PWC_CONFIRM));
-            d.Type(w, IDC_PWC_CURRENT, "abcdefgh"); // would break the rule
-            d.Click(w, IDOK);
-        });
+    const INT_PTR result =
+        DialogDriver::Run([&] { return dialog.DoModal(); },
+                          [&](DialogDriver& d) {
+                              HWND w = d.WaitForDialog(kPasswordTitle);
+                              EXPECT_FALSE(DialogDriver::IsEnabled(w, IDC_PWC_NEW));
+                              // switching the box on and off again moves the focus and the edits with it
+                              Press(w, IDC_PWC_CHANGE);
+                              EXPECT_TRUE(DialogDriver::IsEnabled(w, IDC_PWC_NEW));
+                              Press(w, IDC_PWC_CHANGE);
+                              EXPECT_FALSE(DialogDriver::IsEnabled(w, IDC_PWC_CONFIRM));
+                              d.Type(w, IDC_PWC_CURRENT, "abcdefgh"); // would break the rule
+                              d.Click(w, IDOK);
+                          });
     EXPECT_EQ(result, 1);
     EXPECT_STREQ(ui::TextOf(dialog.currentPassword), "abcdefgh");
     EXPECT_STREQ(ui::TextOf(dialog.newPassword), "abcdefgh");
@@ -173,7 +173,8 @@ TEST_F(LifecycleDialogTest, NewPasswordEditDropsForbiddenCharactersWithANoticeIn
                               } else {
                                   d.Type(w, IDC_PWC_NEW, "a");
                                   ::PostMessageA(::GetDlgItem(w, IDC_PWC_NEW), WM_CHAR, '"', 0);
-                                  HWND box = d.WaitForMessageBox("인증서 비밀번호로 허용되지 않는 특수문자 입니다");
+                                  HWND box =
+                                      d.WaitForMessageBox("인증서 비밀번호로 허용되지 않는 특수문자 입니다");
                                   EXPECT_EQ(DialogDriver::Title(box), "알림");
                                   d.Answer(box);
                                   d.WaitGone(box);
@@ -236,8 +237,9 @@ TEST_F(LifecycleDialogTest, AgreementShowsTheSampleAndLeavesOnlyByTheChosenButto
             [&](DialogDriver& d) {
                 HWND w = d.WaitForDialog(language ? "Kestrelia Subscriber Agreement" : "가입자 이용약관");
                 const std::string text = DialogDriver::Text(w, IDC_CPS_TEXT);
-                EXPECT_NE(text.find(language ? "[SAMPLE] Subscriber Agreement\r\n" : "[견본] 가입자 이용약관\r\n"),
-                          std::string::npos);
+                EXPECT_NE(
+                    text.find(language ? "[SAMPLE] Subscriber Agreement\r\n" : "[견본] 가입자 이용약관\r\n"),
+                    std::string::npos);
                 EXPECT_TRUE(DialogDriver::IsEnabled(w, IDOK));
                 EXPECT_FALSE(DialogDriver::IsEnabled(w, IDCANCEL));
                 d.Screenshot(w, Lang("cps_confirm", language));
@@ -267,20 +269,20 @@ TEST_F(LifecycleDialogTest, ReferenceDialogKeepsFocusOnTheEmptyEditAndCancelEmpt
     for (int language : {0, 1}) {
         SetCurrentLanguage(language);
         CCertRefAuthDlg dialog(nullptr);
-        const INT_PTR result = DialogDriver::Run(
-            [&] { return dialog.DoModal(); },
-            [&](DialogDriver& d) {
-                HWND w = d.WaitForDialog(language ? "Issuing Certificate" : "인증서발급");
-                d.Click(w, IDOK);
-                d.Pause(150);
-                EXPECT_EQ(FocusOf(w), ::GetDlgItem(w, IDC_REF_NUMBER));
-                d.Type(w, IDC_REF_NUMBER, "REF-0001");
-                d.Click(w, IDOK);
-                d.Pause(150);
-                EXPECT_EQ(FocusOf(w), ::GetDlgItem(w, IDC_REF_CODE));
-                d.Screenshot(w, Lang("ref_auth", language));
-                d.Click(w, IDCANCEL);
-            });
+        const INT_PTR result =
+            DialogDriver::Run([&] { return dialog.DoModal(); },
+                              [&](DialogDriver& d) {
+                                  HWND w = d.WaitForDialog(language ? "Issuing Certificate" : "인증서발급");
+                                  d.Click(w, IDOK);
+                                  d.Pause(150);
+                                  EXPECT_EQ(FocusOf(w), ::GetDlgItem(w, IDC_REF_NUMBER));
+                                  d.Type(w, IDC_REF_NUMBER, "REF-0001");
+                                  d.Click(w, IDOK);
+                                  d.Pause(150);
+                                  EXPECT_EQ(FocusOf(w), ::GetDlgItem(w, IDC_REF_CODE));
+                                  d.Screenshot(w, Lang("ref_auth", language));
+                                  d.Click(w, IDCANCEL);
+                              });
         EXPECT_EQ(result, 2);
         EXPECT_TRUE(dialog.referenceNumber.IsEmpty());
         EXPECT_TRUE(dialog.authorisationCode.IsEmpty());
@@ -343,25 +345,26 @@ TEST_F(LifecycleDialogTest, ApprovalEntryMovesThroughThePartsAndTakesTheSecondAt
         SetCurrentLanguage(language);
         CGetAuthCodeDlg dialog(nullptr);
         dialog.SetEntryMode(1);
-        const INT_PTR result = DialogDriver::Run(
-            [&] { return dialog.DoModal(); },
-            [&](DialogDriver& d) {
-                HWND w = d.WaitForDialog(language ? "Export Certificate to Mobile" : "인증서 스마트폰으로 내보내기");
-                EXPECT_FALSE(DialogDriver::IsEnabled(w, IDOK));
-                d.Command(w, IDOK); // an empty first part keeps the dialog open
-                d.Pause(200);
-                EXPECT_TRUE(::IsWindowVisible(w));
-                d.Type(w, IDC_AUTH_PART1, "1234");
-                EXPECT_EQ(FocusOf(w), ::GetDlgItem(w, IDC_AUTH_PART2));
-                d.Type(w, IDC_AUTH_PART2, "5678");
-                d.Type(w, IDC_AUTH_PART3, "901");
-                EXPECT_FALSE(DialogDriver::IsEnabled(w, IDOK));
-                d.Type(w, IDC_AUTH_PART3, "2");
-                EXPECT_TRUE(DialogDriver::IsEnabled(w, IDOK));
-                EXPECT_EQ(FocusOf(w), ::GetDlgItem(w, IDOK));
-                d.Screenshot(w, Lang("auth_code_entry", language));
-                d.Click(w, IDOK);
-            });
+        const INT_PTR result =
+            DialogDriver::Run([&] { return dialog.DoModal(); },
+                              [&](DialogDriver& d) {
+                                  HWND w = d.WaitForDialog(language ? "Export Certificate to Mobile"
+                                                                    : "인증서 스마트폰으로 내보내기");
+                                  EXPECT_FALSE(DialogDriver::IsEnabled(w, IDOK));
+                                  d.Command(w, IDOK); // an empty first part keeps the dialog open
+                                  d.Pause(200);
+                                  EXPECT_TRUE(::IsWindowVisible(w));
+                                  d.Type(w, IDC_AUTH_PART1, "1234");
+                                  EXPECT_EQ(FocusOf(w), ::GetDlgItem(w, IDC_AUTH_PART2));
+                                  d.Type(w, IDC_AUTH_PART2, "5678");
+                                  d.Type(w, IDC_AUTH_PART3, "901");
+                                  EXPECT_FALSE(DialogDriver::IsEnabled(w, IDOK));
+                                  d.Type(w, IDC_AUTH_PART3, "2");
+                                  EXPECT_TRUE(DialogDriver::IsEnabled(w, IDOK));
+                                  EXPECT_EQ(FocusOf(w), ::GetDlgItem(w, IDOK));
+                                  d.Screenshot(w, Lang("auth_code_entry", language));
+                                  d.Click(w, IDOK);
+                              });
         EXPECT_EQ(result, 1);
         EXPECT_STREQ(ui::TextOf(dialog.code), "123456789012");
     }
@@ -375,7 +378,8 @@ TEST_F(LifecycleDialogTest, ApprovalDisplayShowsTheNumberReadOnly) {
         const INT_PTR result = DialogDriver::Run(
             [&] { return dialog.DoModal(); },
             [&](DialogDriver& d) {
-                HWND w = d.WaitForDialog(language ? "Import Certificate from Mobile" : "인증서 스마트폰에서 가져오기");
+                HWND w = d.WaitForDialog(language ? "Import Certificate from Mobile"
+                                                  : "인증서 스마트폰에서 가져오기");
                 EXPECT_EQ(DialogDriver::Text(w, IDC_AUTH_PART1), "4829");
                 EXPECT_EQ(DialogDriver::Text(w, IDC_AUTH_PART2), "1573");
                 EXPECT_EQ(DialogDriver::Text(w, IDC_AUTH_PART3), "6014");
@@ -398,7 +402,8 @@ TEST_F(LifecycleDialogTest, RegistrationNumberRefusesAnEmptyEntry) {
             [&](DialogDriver& d) {
                 HWND w = d.WaitForDialog(language ? "SSN Confirm" : "주민등록번호(사업자등록번호) 입력");
                 d.Click(w, IDOK);
-                HWND box = d.WaitForMessageBox(language ? "Enter accurate information." : "정확한 정보를 입력하십시오.");
+                HWND box = d.WaitForMessageBox(language ? "Enter accurate information."
+                                                        : "정확한 정보를 입력하십시오.");
                 EXPECT_EQ(DialogDriver::Title(box), language ? "check input" : "신원확인정보 입력");
                 d.Answer(box);
                 d.WaitGone(box);

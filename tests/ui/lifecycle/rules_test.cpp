@@ -26,25 +26,26 @@ TEST_P(PasswordRule, FirstBrokenRuleDecides) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PasswordRule,
-    ::testing::Values(RuleCase{"", kPasswordTooShort}, RuleCase{"a1!b2@c3#", kPasswordTooShort},
-                      // class tests come before the runs
-                      RuleCase{"abcdefghij", kPasswordNoDigit}, RuleCase{"1234567890!", kPasswordNoLetter},
-                      RuleCase{"abc12xyz34", kPasswordNoSpecial},
-                      // a forbidden character wins even over a missing digit
-                      RuleCase{"abcdefgh'ij", kPasswordForbiddenChar}, RuleCase{"a1!b2|c3#d4", kPasswordForbiddenChar},
-                      RuleCase{"a1!b2\\c3#d4", kPasswordForbiddenChar}, RuleCase{"a1!b2\"c3#d4", kPasswordForbiddenChar},
-                      // four in a row, up, down or equal, wins over later patterns
-                      RuleCase{"x9!abcdq7", kPasswordTooShort}, RuleCase{"x9!abcdq7z", kPasswordFourRun},
-                      RuleCase{"x9!dcbaq7z", kPasswordFourRun}, RuleCase{"x9!aaaaq7z", kPasswordFourRun},
-                      RuleCase{"x9!6789q7z", kPasswordFourRun}, RuleCase{"q7!aaabbbz1234", kPasswordFourRun},
-                      RuleCase{"q7!aaabbbz", kPasswordTwoTriples}, RuleCase{"q7!aaaaaaz", kPasswordFourRun},
-                      RuleCase{"q7!xyxyxyz", kPasswordPairThrice}, RuleCase{"q7!xyzxyzm", kPasswordTripleTwice},
-                      // a pattern of 6 beats one of 7 wherever they lie
-                      RuleCase{"xyxyxy!q7aaabbb", kPasswordTwoTriples},
-                      // nothing looks at groups of four
-                      RuleCase{"q7!wxzywxzy", kPasswordRuleOk}, RuleCase{"Tarvo#2026ok", kPasswordRuleOk},
-                      // bytes above 127 belong to no class and are allowed
-                      RuleCase{"비밀a1!b2c3", kPasswordRuleOk}));
+    ::testing::Values(
+        RuleCase{"", kPasswordTooShort}, RuleCase{"a1!b2@c3#", kPasswordTooShort},
+        // class tests come before the runs
+        RuleCase{"abcdefghij", kPasswordNoDigit}, RuleCase{"1234567890!", kPasswordNoLetter},
+        RuleCase{"abc12xyz34", kPasswordNoSpecial},
+        // a forbidden character wins even over a missing digit
+        RuleCase{"abcdefgh'ij", kPasswordForbiddenChar}, RuleCase{"a1!b2|c3#d4", kPasswordForbiddenChar},
+        RuleCase{"a1!b2\\c3#d4", kPasswordForbiddenChar}, RuleCase{"a1!b2\"c3#d4", kPasswordForbiddenChar},
+        // four in a row, up, down or equal, wins over later patterns
+        RuleCase{"x9!abcdq7", kPasswordTooShort}, RuleCase{"x9!abcdq7z", kPasswordFourRun},
+        RuleCase{"x9!dcbaq7z", kPasswordFourRun}, RuleCase{"x9!aaaaq7z", kPasswordFourRun},
+        RuleCase{"x9!6789q7z", kPasswordFourRun}, RuleCase{"q7!aaabbbz1234", kPasswordFourRun},
+        RuleCase{"q7!aaabbbz", kPasswordTwoTriples}, RuleCase{"q7!aaaaaaz", kPasswordFourRun},
+        RuleCase{"q7!xyxyxyz", kPasswordPairThrice}, RuleCase{"q7!xyzxyzm", kPasswordTripleTwice},
+        // a pattern of 6 beats one of 7 wherever they lie
+        RuleCase{"xyxyxy!q7aaabbb", kPasswordTwoTriples},
+        // nothing looks at groups of four
+        RuleCase{"q7!wxzywxzy", kPasswordRuleOk}, RuleCase{"Tarvo#2026ok", kPasswordRuleOk},
+        // bytes above 127 belong to no class and are allowed
+        RuleCase{"비밀a1!b2c3", kPasswordRuleOk}));
 
 TEST(PasswordRuleValue, JudgesTheTextNeverTheEncryptedBytes) {
     PasswordValue value{};
@@ -68,7 +69,8 @@ TEST(PasswordRuleValue, JudgesTheTextNeverTheEncryptedBytes) {
 }
 
 TEST(WebAddress, OnlyHttpAndHttpsWithAHostAndNothingThatBreaksTheQuotes) {
-    for (const char* good : {"http://ca.example/cps.html", "HTTPS://ca.example/", "https://ca.example:8443/a?b=c"})
+    for (const char* good :
+         {"http://ca.example/cps.html", "HTTPS://ca.example/", "https://ca.example:8443/a?b=c"})
         EXPECT_TRUE(IsOpenableWebAddress(good)) << good;
     for (const char* bad : {"", "file:///C:/Windows/system32/calc.exe", "C:\\Windows\\notepad.exe",
                             "ftp://ca.example/", "javascript:alert(1)", "http://", "http:///path",
@@ -83,8 +85,9 @@ TEST(WebAddress, OlderSystemsPassTheAddressAsOneQuotedArgument) {
     EXPECT_EQ(BrowserCommandLine(exe + " %1", "http://ca.example/a"), exe + " \"http://ca.example/a\"");
     // the registration's own quote around %1 does not double up
     EXPECT_EQ(BrowserCommandLine(exe + " \"%1\"", "http://ca.example/a"), exe + " \"http://ca.example/a\"");
-    EXPECT_EQ(BrowserCommandLine(exe + " -nohome %1", "https://ca.example/"), exe + " -nohome \"https://ca.example/\"");
-    EXPECT_EQ(BrowserCommandLine(exe, "http://ca.example/"), "");          // no %1: nothing starts
+    EXPECT_EQ(BrowserCommandLine(exe + " -nohome %1", "https://ca.example/"),
+              exe + " -nohome \"https://ca.example/\"");
+    EXPECT_EQ(BrowserCommandLine(exe, "http://ca.example/"), "");             // no %1: nothing starts
     EXPECT_EQ(BrowserCommandLine(exe + " %1", "http://a.example/\" -x"), ""); // would add an argument
     EXPECT_EQ(BrowserCommandLine(exe + " %1", "file:///C:/x.exe"), "");
 }
@@ -100,13 +103,13 @@ TEST(ApprovalNumber, FullPartsHandTheFocusOnAndTwelveCharactersEnableOk) {
     const ProgressCase cases[] = {
         {0, {3, 0, 0}, -1, false},
         {0, {4, 0, 0}, 1, false},
-        {0, {4, 4, 0}, 2, false},                  // straight on through a full second part
+        {0, {4, 4, 0}, 2, false}, // straight on through a full second part
         {0, {4, 4, 4}, kApprovalFocusOk, true},
         {1, {0, 4, 0}, 2, false},
         {1, {0, 3, 4}, -1, false},
-        {2, {4, 4, 3}, -1, false},                 // one deleted: OK goes off again
+        {2, {4, 4, 3}, -1, false}, // one deleted: OK goes off again
         {2, {4, 4, 4}, kApprovalFocusOk, true},
-        {2, {2, 4, 4}, -1, false},                 // the third full but only ten in all
+        {2, {2, 4, 4}, -1, false}, // the third full but only ten in all
     };
     for (const ProgressCase& c : cases) {
         const ApprovalProgress p = ApprovalNumberProgress(c.changed, c.lengths);
@@ -123,8 +126,10 @@ TEST(ViewerText, RowDetailsAreFormattedByRow) {
     EXPECT_EQ(grouped.find("\r\n"), 50u); // after the tenth group
     EXPECT_EQ(grouped.substr(grouped.size() - 5), "aaaa ");
     EXPECT_EQ(FormatRowDetail(kRowOcsp, "", ""), "- none\r\n");
-    EXPECT_EQ(FormatRowDetail(kRowOcsp, "http://o.example", ""), "$ OCSP Server\r\n\r\n- URL information\r\nhttp://o.example");
-    EXPECT_EQ(FormatRowDetail(kRowSavedTo, "표준화 이후", "E:\\NPKI"), "표준화 이후\r\n\r\n[Position:] E:\\NPKI");
+    EXPECT_EQ(FormatRowDetail(kRowOcsp, "http://o.example", ""),
+              "$ OCSP Server\r\n\r\n- URL information\r\nhttp://o.example");
+    EXPECT_EQ(FormatRowDetail(kRowSavedTo, "표준화 이후", "E:\\NPKI"),
+              "표준화 이후\r\n\r\n[Position:] E:\\NPKI");
     EXPECT_EQ(FormatRowDetail(kRowSavedTo, "검색됨", ""), "검색됨");
 }
 
