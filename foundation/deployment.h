@@ -19,9 +19,16 @@
 #define TARVO_SESSION_ACCESS_MULTIPLIER 0x9E3779B1u
 #endif
 
+// Web host of the mobile USIM certificate service; its install page is
+// opened when no USIM driver is configured.
+#ifndef TARVO_USIM_SERVICE_HOST
+#define TARVO_USIM_SERVICE_HOST "https://usim.example"
+#endif
+
 namespace tarvo::deployment {
 
 inline constexpr unsigned kSessionAccessMultiplier = TARVO_SESSION_ACCESS_MULTIPLIER;
+inline constexpr char kUsimServiceHost[] = TARVO_USIM_SERVICE_HOST;
 static_assert(kSessionAccessMultiplier % 2 == 1, "the session access multiplier must be odd");
 
 } // namespace tarvo::deployment

@@ -17,7 +17,6 @@
 #define IDD_AUTH_CODE 2246
 
 /* Pictures */
-#define IDB_AUTH_CODE 2045
 #define IDB_AUTH_TO_PHONE 2302
 #define IDB_AUTH_FROM_PHONE 2303
 

@@ -1,6 +1,7 @@
 #include "ui/lifecycle/number_dialogs.h"
 
 #include "resources/ids.h"
+#include "resources/selection_ids.h"
 #include "ui/framework/text_pair.h"
 #include "ui/framework/transparent_bitmap.h"
 #include "ui/lifecycle/rules.h"
@@ -64,7 +65,7 @@ CGetAuthCodeDlg::~CGetAuthCodeDlg() {
 
 INT_PTR CGetAuthCodeDlg::OnInitDialog(HWND window, WPARAM wParam, LPARAM lParam) {
     CDialogSet::OnInitDialog(window, wParam, lParam);
-    SetPicture(IDC_AUTH_PICTURE, IDB_AUTH_CODE);
+    SetPicture(IDC_AUTH_PICTURE, IDB_SELECTION_BANNER); // the banner the selection window shows
     HDC screen = ::GetDC(nullptr);
     const int height = -::MulDiv(kCodeFontPoints, ::GetDeviceCaps(screen, LOGPIXELSY), kPointsPerInch);
     ::ReleaseDC(nullptr, screen);

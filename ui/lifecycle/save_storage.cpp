@@ -17,7 +17,13 @@ namespace tarvo {
 
 namespace {
 
-enum EntryIndex { kEntryHardDisk = 0, kEntryRemovable = 1, kEntryStorageToken = 2, kEntryHsm = 3, kEntryCount = 4 };
+enum EntryIndex {
+    kEntryHardDisk = 0,
+    kEntryRemovable = 1,
+    kEntryStorageToken = 2,
+    kEntryHsm = 3,
+    kEntryCount = 4
+};
 
 constexpr TextPair kEntryLabels[kEntryCount] = {
     {"하드디스크", "HardDisk"}, {"이동식", "Removable"}, {"저장토큰", "StorageToken"}, {"보안토큰", "HSM"}};
@@ -29,16 +35,19 @@ constexpr TextPair kHardDiskText = {
 constexpr TextPair kStorageTokenText = {
     "- 접근속도가 저장매체중 비교적 낮습니다.\n- 저장매체의 안전성(보안성)이 우수합니다.\n"
     "  (IC카드형인경우 카드리더기 필요)\n- 저장매체의 이동성이 우수합니다.",
-    "StorageToken of all media\n- AccessTime is Not good.\n- Safety(Security) is Good.\n- Movability is Good.\n"
+    "StorageToken of all media\n- AccessTime is Not good.\n- Safety(Security) is Good.\n- Movability is "
+    "Good.\n"
     "  (but, Some Card-Reader is Required)\n"};
 constexpr TextPair kHsmText = {
     "- 보안기능이 탑재된 가장 우수한 장치입니다.\n- 국내 표준 인증을 받은 제품이외에는   \n"
     "  해당 매체를 지원하지 못합니다. \n- 인증서 발급시 몇 분이 소요될 수 있습니다.\n",
-    "- Advanced ability Supported.\n  (AccessTime, Safety/Security, Movability)\n- if your OS is Windows95/NT4,\n"
+    "- Advanced ability Supported.\n  (AccessTime, Safety/Security, Movability)\n- if your OS is "
+    "Windows95/NT4,\n"
     "  this may be not supported\n- Please Refer to the manual of product.\n"};
 constexpr TextPair kDriveText = {
     "USB 메모리의 경우, 하드디스크와 동일하게 인식되어 이용이 매우 편리합니다.\n",
-    "Removable-Media of all media\n- Safety(Security) is Not Good.\n- the features of USB Flash Memory Bar are\n"
+    "Removable-Media of all media\n- Safety(Security) is Not Good.\n- the features of USB Flash Memory Bar "
+    "are\n"
     "  FAST Access time, BEST Movability, and so on.\n"};
 constexpr TextPair kChooseText = {"저장매체를 선택하십시오.", " Please Choose storage media."};
 constexpr TextPair kChooseOtherText = {"저장매체를 선택하십시오.", "Choose storage media."};
@@ -46,11 +55,13 @@ constexpr TextPair kSwitchedOffText = {
     "선택하신 저장매체는 사용이 중지되어 있습니다.\r\n\n확인하시고 다시 시도하여 주십시오."
     "\r\n\n(환경설정에서 사용하도록 설정할 수 있습니다.)",
     "media checking is disabled.\r\nplease Check and Retry."};
-constexpr TextPair kNotReadyText = {"선택하신 장치가 준비되지 않았습니다.\r\n확인하시고 다시 시도하여 주십시오.",
-                                    "cannot access selected media.\r\nplease Check and Retry."};
+constexpr TextPair kNotReadyText = {
+    "선택하신 장치가 준비되지 않았습니다.\r\n확인하시고 다시 시도하여 주십시오.",
+    "cannot access selected media.\r\nplease Check and Retry."};
 constexpr char kNoSpaceKorean[] = "선택하신 %s의 저장공간이\n\r부족합니다.";
-constexpr char kNoSpaceKoreanTail[] = "(3.5KBytes 필요)\n\n\r저장된 인증서를 변경하고자 하는 경우에만"
-                                      "\r\n확인 버튼을 누르시고, 그렇지 않는 경우에는\r\n다른 저장매체를 선택하여 주십시오.";
+constexpr char kNoSpaceKoreanTail[] =
+    "(3.5KBytes 필요)\n\n\r저장된 인증서를 변경하고자 하는 경우에만"
+    "\r\n확인 버튼을 누르시고, 그렇지 않는 경우에는\r\n다른 저장매체를 선택하여 주십시오.";
 constexpr char kNoSpaceEnglish[] = "no available free space of selected media.\r\nplease Check and Retry.";
 constexpr TextPair kWrongCardPin = {"  입력하신 접근비밀번호(PIN)가 틀리거나, 잠겨(LOCK)있습니다.   ",
                                     "   IC CARD Access pin is incorrect or Locked!   "};
@@ -172,8 +183,8 @@ INT_PTR CCertSaveStorageDlg::OnInitDialog(HWND window, WPARAM wParam, LPARAM lPa
         SetCaption(nullptr, 1);
     }
     list_ = item(IDC_STORAGE_LIST);
-    listPreviousProc =
-        reinterpret_cast<WNDPROC>(::SetWindowLongPtrA(list_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ListViewEnterProc)));
+    listPreviousProc = reinterpret_cast<WNDPROC>(
+        ::SetWindowLongPtrA(list_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ListViewEnterProc)));
     SetListViewView(list_, LVS_ICON);
     images_ = ::ImageList_Create(kImageWidth, kImageHeight, ILC_COLORDDB | ILC_MASK, kImageCount, 0);
     if (HBITMAP strip = static_cast<HBITMAP>(
@@ -309,7 +320,8 @@ void CCertSaveStorageDlg::CheckStorageToken(bool& okEnabled) {
     lastMedium_.Assign(kStorageToken);
     passed_ = false;
     usbKeyMode_ = false;
-    if (!SwitchOn("USE_SMARTCARD", "t")) return ShowOutcome(Outcome::kSwitchedOff, kStorageToken, false, okEnabled);
+    if (!SwitchOn("USE_SMARTCARD", "t"))
+        return ShowOutcome(Outcome::kSwitchedOff, kStorageToken, false, okEnabled);
     if (media_.cardPresent() == 0) {
         for (;;) {
             CGetCardPin prompt(window_);
@@ -323,16 +335,19 @@ void CCertSaveStorageDlg::CheckStorageToken(bool& okEnabled) {
                 passed_ = true;
                 return;
             }
-            const int answer = ::MessageBoxA(window_, Pick(kWrongCardPin), ui::IsEnglish() ? "StorageToken" : "저장토큰",
-                                             MB_RETRYCANCEL | MB_SYSTEMMODAL);
+            const int answer =
+                ::MessageBoxA(window_, Pick(kWrongCardPin), ui::IsEnglish() ? "StorageToken" : "저장토큰",
+                              MB_RETRYCANCEL | MB_SYSTEMMODAL);
             if (answer != IDRETRY) return ShowOutcome(Outcome::kNotReady, kStorageToken, false, okEnabled);
         }
     }
-    if (!SwitchOn("USE_MISCMEDIA", "f")) return ShowOutcome(Outcome::kNotReady, kStorageToken, false, okEnabled);
+    if (!SwitchOn("USE_MISCMEDIA", "f"))
+        return ShowOutcome(Outcome::kNotReady, kStorageToken, false, okEnabled);
     if ((Settings.mediaOrderFlags & kMediaOrderUsbBehindCard) && media_.usbKeyCheck() != 0)
         return ShowOutcome(Outcome::kNotReady, kStorageToken, false, okEnabled);
     usbKeyMode_ = true;
-    if (media_.usbKeyHasFreeMap() != 0) return ShowOutcome(Outcome::kNoSpace, kStorageToken, false, okEnabled);
+    if (media_.usbKeyHasFreeMap() != 0)
+        return ShowOutcome(Outcome::kNoSpace, kStorageToken, false, okEnabled);
     SetDescription(Pick(kStorageTokenText));
     passed_ = true;
 }
@@ -347,8 +362,10 @@ void CCertSaveStorageDlg::CheckHsm(bool& okEnabled) {
     if (!SwitchOn("USE_PKCS11", "t")) return ShowOutcome(Outcome::kSwitchedOff, kHsm, true, okEnabled);
     std::memset(tokenDriver, 0, sizeof(tokenDriver));
     SecureZero(&pin, sizeof(pin));
-    if (media_.tokenLogin(tokenDriver, &pin, window_) != 0) return ShowOutcome(Outcome::kNotReady, kHsm, true, okEnabled);
-    if (media_.tokenSpace() == TV_P11_DEVICE_MEMORY) return ShowOutcome(Outcome::kNoSpace, kHsm, true, okEnabled);
+    if (media_.tokenLogin(tokenDriver, &pin, window_) != 0)
+        return ShowOutcome(Outcome::kNotReady, kHsm, true, okEnabled);
+    if (media_.tokenSpace() == TV_P11_DEVICE_MEMORY)
+        return ShowOutcome(Outcome::kNoSpace, kHsm, true, okEnabled);
     SetDescription(Pick(kHsmText));
     passed_ = true;
 }
@@ -356,7 +373,8 @@ void CCertSaveStorageDlg::CheckHsm(bool& okEnabled) {
 void CCertSaveStorageDlg::CheckDrive(char letter, bool& okEnabled) {
     if (media_.driveCheck(letter) != 0) return ShowOutcome(Outcome::kNotReady, driveLabel_, false, okEnabled);
     unsigned long long free = 0;
-    if (!media_.freeBytes(letter, &free)) return ShowOutcome(Outcome::kNotReady, driveLabel_, false, okEnabled);
+    if (!media_.freeBytes(letter, &free))
+        return ShowOutcome(Outcome::kNotReady, driveLabel_, false, okEnabled);
     if (free < kStorageMinFreeBytes) return ShowOutcome(Outcome::kNoSpace, driveLabel_, false, okEnabled);
     SetDescription(Pick(kDriveText));
     passed_ = true;

@@ -22,10 +22,10 @@ struct StorageMediaChecks {
     int (*driveCheck)(char letter);
     // Free bytes for the caller on a drive's root; false when unknown.
     bool (*freeBytes)(char letter, unsigned long long* free);
-    int (*cardPresent)();               // 0: a smart card is present
+    int (*cardPresent)();                 // 0: a smart card is present
     int (*cardPinCheck)(const char* pin); // 0: the PIN is right
-    int (*usbKeyCheck)();               // 0: a USB key is ready
-    int (*usbKeyHasFreeMap)();          // 0: a set fits into a free map
+    int (*usbKeyCheck)();                 // 0: a USB key is ready
+    int (*usbKeyHasFreeMap)();            // 0: a set fits into a free map
     // The token login: 0 with the driver and the PIN filled in.
     int (*tokenLogin)(char* driver, PasswordValue* pin, HWND parent);
     int (*tokenSpace)(); // TV_P11_DEVICE_MEMORY when no further set fits

@@ -64,7 +64,8 @@ std::string Entry(HWND dialog, int index) {
     LVITEMA item{};
     item.pszText = text;
     item.cchTextMax = sizeof(text);
-    ::SendMessageA(::GetDlgItem(dialog, IDC_STORAGE_LIST), LVM_GETITEMTEXTA, index, reinterpret_cast<LPARAM>(&item));
+    ::SendMessageA(::GetDlgItem(dialog, IDC_STORAGE_LIST), LVM_GETITEMTEXTA, index,
+                   reinterpret_cast<LPARAM>(&item));
     return text;
 }
 
@@ -91,14 +92,15 @@ TEST_F(SaveStorageTest, WithoutDrivesTheListReadsHardDiskHsmStorageTokenAndTheHa
         const INT_PTR result = DialogDriver::Run(
             [&] { return dialog.DoModal(); },
             [&](DialogDriver& d) {
-                HWND w = d.WaitForDialog(language ? "Select Storage to Save Certificate" : "인증서 저장매체 선택");
+                HWND w =
+                    d.WaitForDialog(language ? "Select Storage to Save Certificate" : "인증서 저장매체 선택");
                 EXPECT_EQ(Entry(w, 0), language ? "HardDisk" : "하드디스크");
                 EXPECT_EQ(Entry(w, 1), language ? "HSM" : "보안토큰");
                 EXPECT_EQ(Entry(w, 2), language ? "StorageToken" : "저장토큰");
                 EXPECT_EQ(Entry(w, 3), "");
                 EXPECT_TRUE(DialogDriver::IsEnabled(w, IDOK));
-                EXPECT_EQ(DialogDriver::Text(w, IDC_STORAGE_DESCRIPTION).rfind(
-                              language ? "HardDisk of all media\n" : "인증서의 유출가능성이 있어", 0),
+                EXPECT_EQ(DialogDriver::Text(w, IDC_STORAGE_DESCRIPTION)
+                              .rfind(language ? "HardDisk of all media\n" : "인증서의 유출가능성이 있어", 0),
                           0u);
                 d.Screenshot(w, language ? "save_storage_en" : "save_storage_ko");
                 d.Click(w, IDOK);
@@ -117,8 +119,8 @@ TEST_F(SaveStorageTest, SwitchedOffStorageTokenDisablesOkWithoutAskingAnything) 
                           HWND w = d.WaitForDialog("인증서 저장매체 선택");
                           ChooseEntry(w, 2);
                           d.Pause(200);
-                          EXPECT_EQ(DialogDriver::Text(w, IDC_STORAGE_DESCRIPTION).rfind(
-                                        "선택하신 저장매체는 사용이 중지되어 있습니다.", 0),
+                          EXPECT_EQ(DialogDriver::Text(w, IDC_STORAGE_DESCRIPTION)
+                                        .rfind("선택하신 저장매체는 사용이 중지되어 있습니다.", 0),
                                     0u);
                           EXPECT_FALSE(DialogDriver::IsEnabled(w, IDOK));
                           d.Click(w, IDCANCEL);
@@ -146,28 +148,28 @@ TEST_F(SaveStorageTest, NoCardTakesTheUsbKeyWithAFreeMap) {
 TEST_F(SaveStorageTest, WrongCardPinOffersRetryAndAPassedCheckIsNotAskedAgain) {
     media.card = true;
     CCertSaveStorageDlg dialog(IDD_SAVE_STORAGE, nullptr, kChecks);
-    const INT_PTR result = DialogDriver::Run(
-        [&] { return dialog.DoModal(); },
-        [&](DialogDriver& d) {
-            HWND w = d.WaitForDialog("인증서 저장매체 선택");
-            ChooseEntry(w, 2);
-            HWND prompt = d.WaitForDialog("스마트카드/스마트키 비밀번호(PIN) 입력");
-            d.Type(prompt, IDC_PIN_EDIT, "9999");
-            d.Click(prompt, IDOK);
-            HWND box = d.WaitForMessageBox("입력하신 접근비밀번호(PIN)가 틀리거나");
-            EXPECT_EQ(DialogDriver::Title(box), "저장토큰");
-            d.Answer(box, IDRETRY);
-            d.WaitGone(box);
-            prompt = d.WaitForDialog("스마트카드/스마트키 비밀번호(PIN) 입력");
-            d.Type(prompt, IDC_PIN_EDIT, "1234");
-            d.Click(prompt, IDOK);
-            d.WaitGone(prompt);
-            d.Pause(200);
-            EXPECT_TRUE(DialogDriver::IsEnabled(w, IDOK));
-            ChooseEntry(w, 2); // chosen again directly: no new prompt
-            d.Pause(300);
-            d.Click(w, IDOK);
-        });
+    const INT_PTR result =
+        DialogDriver::Run([&] { return dialog.DoModal(); },
+                          [&](DialogDriver& d) {
+                              HWND w = d.WaitForDialog("인증서 저장매체 선택");
+                              ChooseEntry(w, 2);
+                              HWND prompt = d.WaitForDialog("스마트카드/스마트키 비밀번호(PIN) 입력");
+                              d.Type(prompt, IDC_PIN_EDIT, "9999");
+                              d.Click(prompt, IDOK);
+                              HWND box = d.WaitForMessageBox("입력하신 접근비밀번호(PIN)가 틀리거나");
+                              EXPECT_EQ(DialogDriver::Title(box), "저장토큰");
+                              d.Answer(box, IDRETRY);
+                              d.WaitGone(box);
+                              prompt = d.WaitForDialog("스마트카드/스마트키 비밀번호(PIN) 입력");
+                              d.Type(prompt, IDC_PIN_EDIT, "1234");
+                              d.Click(prompt, IDOK);
+                              d.WaitGone(prompt);
+                              d.Pause(200);
+                              EXPECT_TRUE(DialogDriver::IsEnabled(w, IDOK));
+                              ChooseEntry(w, 2); // chosen again directly: no new prompt
+                              d.Pause(300);
+                              d.Click(w, IDOK);
+                          });
     EXPECT_EQ(result, 1);
     EXPECT_EQ(dialog.storageType, kStorageSmartCard);
     EXPECT_STREQ(reinterpret_cast<const char*>(dialog.pin.bytes), "1234");
@@ -175,7 +177,8 @@ TEST_F(SaveStorageTest, WrongCardPinOffersRetryAndAPassedCheckIsNotAskedAgain) {
 }
 
 TEST(RemovableLabel, NamesRemovableAndLocalDrivesInEitherLanguage) {
-    for (const char* yes : {"이동식", "E:\\ (Removable)", "D:\\ (로컬)", "D:\\ (Local)"}) EXPECT_TRUE(IsRemovableLabel(yes));
+    for (const char* yes : {"이동식", "E:\\ (Removable)", "D:\\ (로컬)", "D:\\ (Local)"})
+        EXPECT_TRUE(IsRemovableLabel(yes));
     for (const char* no : {"하드디스크", "HSM", "E:\\", "Local"}) EXPECT_FALSE(IsRemovableLabel(no));
 }
 

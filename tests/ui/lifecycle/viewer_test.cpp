@@ -104,11 +104,13 @@ TEST_F(ViewerTest, ValidationSheetReportsTheOutcomeAndRootPageConfirmsTheFingerp
                 d.Click(page, IDC_VIEW_VERIFY);
                 HWND check = d.WaitForDialog(language ? "Certificate Validation" : "인증서 검증");
                 const std::string report = DialogDriver::Text(CurrentPage(check), IDC_VIEW_RESULT);
-                EXPECT_EQ(report.rfind(language ? "$ The following information is included in this Certificate."
-                                                : "$ 해당 인증서는 다음과 같은 내용을 포함하고 있습니다.",
+                EXPECT_EQ(report.rfind(language
+                                           ? "$ The following information is included in this Certificate."
+                                           : "$ 해당 인증서는 다음과 같은 내용을 포함하고 있습니다.",
                                        0),
                           0u);
-                EXPECT_NE(report.find(language ? "$ Validation Process completed." : "$ 인증서 검증절차가 완료되었습니다."),
+                EXPECT_NE(report.find(language ? "$ Validation Process completed."
+                                               : "$ 인증서 검증절차가 완료되었습니다."),
                           std::string::npos);
                 d.Screenshot(check, language ? "validation_en" : "validation_ko");
                 d.Command(check, IDOK);
@@ -118,8 +120,10 @@ TEST_F(ViewerTest, ValidationSheetReportsTheOutcomeAndRootPageConfirmsTheFingerp
                 HWND rootPage = CurrentPage(sheet);
                 ASSERT_TRUE(Visible(rootPage, IDC_VIEW_ROOT));
                 d.Click(rootPage, IDC_VIEW_ROOT);
-                HWND confirm = d.WaitForDialog(language ? "RootCertificate Confirm" : "최상위인증기관 인증서 신뢰성 확인");
-                EXPECT_NE(DialogDriver::Text(confirm, IDC_ROOT_TEXT).find("[SHA 256]\r\n   "), std::string::npos);
+                HWND confirm = d.WaitForDialog(language ? "RootCertificate Confirm"
+                                                        : "최상위인증기관 인증서 신뢰성 확인");
+                EXPECT_NE(DialogDriver::Text(confirm, IDC_ROOT_TEXT).find("[SHA 256]\r\n   "),
+                          std::string::npos);
                 // mode 4: the explanation stays Korean in English mode
                 EXPECT_EQ(DialogDriver::Text(confirm, IDC_ROOT_HEAD),
                           "선택하신 최상위 인증기관의 인증서 해쉬값은 다음과 같습니다.");
