@@ -39,6 +39,24 @@ std::string Lang(const char* name, int language) {
     return std::string(name) + (language ? "_en" : "_ko");
 }
 
+// The caption a dialog shows under a language and a kit; cancelled at once.
+template <typename Dialog> std::string CaptionUnder(int language, int kit, int* activeKit = nullptr) {
+    SetCurrentLanguage(language);
+    Settings.keySaferKit = kit;
+    InstallKit(kit);
+    Dialog dialog(nullptr);
+    std::string shown;
+    DialogDriver::Run([&] { return dialog.DoModal(); },
+                      [&](DialogDriver& d) {
+                          HWND w = d.WaitForDialog("");
+                          shown = DialogDriver::Title(w);
+                          d.Click(w, IDCANCEL);
+                      });
+    if (activeKit) *activeKit = dialog.activeKit();
+    UninstallKits();
+    return shown;
+}
+
 // --- password change
 
 TEST_F(LifecycleDialogTest, ChangeReturnsBothPasswordsAfterEveryCheckPassed) {
@@ -209,21 +227,7 @@ TEST_F(LifecycleDialogTest, KitCaptionsInKoreanOnly) {
                  {0, 2, "인증서(전자서명) 비밀번호 입력 [N] "},
                  {0, 9, "인증서(전자서명) 비밀번호 입력  [AnN2] "},
                  {1, 1, "Password to encrypt Private Key(Signature Password)"}};
-    for (const auto& c : cases) {
-        SetCurrentLanguage(c.language);
-        Settings.keySaferKit = c.kit;
-        InstallKit(c.kit);
-        CCertSignPasswdDlg dialog(nullptr);
-        std::string shown;
-        DialogDriver::Run([&] { return dialog.DoModal(); },
-                          [&](DialogDriver& d) {
-                              HWND w = d.WaitForDialog("");
-                              shown = DialogDriver::Title(w);
-                              d.Click(w, IDCANCEL);
-                          });
-        EXPECT_EQ(shown, c.caption);
-        UninstallKits();
-    }
+    for (const auto& c : cases) EXPECT_EQ(CaptionUnder<CCertSignPasswdDlg>(c.language, c.kit), c.caption);
 }
 
 // --- subscriber agreement
@@ -424,20 +428,9 @@ TEST_F(LifecycleDialogTest, RegistrationNumberCaptionCarriesTheKitMarkInKoreanOn
                  {0, 4, "주민등록번호(사업자등록번호) 입력"}, // kit 4 loads nothing here
                  {1, 1, "SSN Confirm"}};
     for (const auto& c : cases) {
-        SetCurrentLanguage(c.language);
-        Settings.keySaferKit = c.kit;
-        InstallKit(c.kit);
-        CGetSSNDlg dialog(nullptr);
-        std::string shown;
-        DialogDriver::Run([&] { return dialog.DoModal(); },
-                          [&](DialogDriver& d) {
-                              HWND w = d.WaitForDialog("");
-                              shown = DialogDriver::Title(w);
-                              d.Click(w, IDCANCEL);
-                          });
-        EXPECT_EQ(shown, c.caption);
-        EXPECT_EQ(dialog.activeKit(), c.kit == 4 ? 0 : c.kit);
-        UninstallKits();
+        int active = -1;
+        EXPECT_EQ(CaptionUnder<CGetSSNDlg>(c.language, c.kit, &active), c.caption);
+        EXPECT_EQ(active, c.kit == 4 ? 0 : c.kit);
     }
 }
 

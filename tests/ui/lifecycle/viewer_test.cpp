@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 namespace tarvo::test {
@@ -49,6 +50,16 @@ std::string ClickRow(HWND page, int row) {
     ::SendMessageA(page, WM_NOTIFY, IDC_VIEW_LIST, reinterpret_cast<LPARAM>(&click));
     return DialogDriver::Text(page, IDC_VIEW_DETAIL);
 }
+// Runs the viewer over a context while the script works it.
+void RunViewer(const SD_API_CONTEXT_NEW& context, const std::function<void(DialogDriver&)>& script) {
+    DialogDriver::Run(
+        [&] {
+            ViewCertificate(nullptr, &context, nullptr);
+            return INT_PTR{0};
+        },
+        script);
+}
+
 bool Visible(HWND page, int id) {
     return ::IsWindowVisible(::GetDlgItem(page, id)) != 0;
 }
@@ -56,101 +67,84 @@ bool Visible(HWND page, int id) {
 TEST_F(ViewerTest, ShowsFourPagesWithTheAttributesAndTheCpsButton) {
     for (int language : {0, 1}) {
         SetCurrentLanguage(language);
-        DialogDriver::Run(
-            [&] {
-                ViewCertificate(nullptr, &set_, nullptr);
-                return INT_PTR{0};
-            },
-            [&](DialogDriver& d) {
-                HWND sheet = d.WaitForDialog(language ? "View Certificate Information" : "인증서 내용보기");
-                ASSERT_EQ(PageCount(sheet), 4);
-                EXPECT_EQ(TabText(sheet, 0), language ? "Cert for Sign" : "전자서명용");
-                EXPECT_EQ(TabText(sheet, 3), language ? "Root CA Cert" : "최상위인증기관");
-                HWND page = CurrentPage(sheet);
-                HWND list = ::GetDlgItem(page, IDC_VIEW_LIST);
-                EXPECT_EQ(::SendMessageA(list, LVM_GETITEMCOUNT, 0, 0), 20);
-                // The CA's certificates carry a CPS qualifier: "More" takes the root button's place.
-                EXPECT_TRUE(Visible(page, IDC_VIEW_MORE));
-                EXPECT_FALSE(Visible(page, IDC_VIEW_ROOT));
-                if (language) {
-                    EXPECT_EQ(DialogDriver::Text(page, IDC_VIEW_MORE), "&More Inform...");
-                }
-                EXPECT_EQ(ClickRow(page, 0), "cn=홍길동()V001\r\nou=personal\r\no=Kestrelia\r\nc=KR");
-                const std::string saved = ClickRow(page, 19);
-                EXPECT_EQ(saved.rfind(language ? "After Standard Application\r\n\r\n[Position:] "
-                                               : "표준화 이후\r\n\r\n[Position:] ",
-                                      0),
-                          0u)
-                    << saved;
-                EXPECT_NE(ClickRow(page, 16).find("OID : "), std::string::npos);
-                d.Screenshot(sheet, language ? "viewer_en" : "viewer_ko");
-                d.Command(sheet, IDOK);
-                d.WaitGone(sheet);
-            });
+        RunViewer(set_, [&](DialogDriver& d) {
+            HWND sheet = d.WaitForDialog(language ? "View Certificate Information" : "인증서 내용보기");
+            ASSERT_EQ(PageCount(sheet), 4);
+            EXPECT_EQ(TabText(sheet, 0), language ? "Cert for Sign" : "전자서명용");
+            EXPECT_EQ(TabText(sheet, 3), language ? "Root CA Cert" : "최상위인증기관");
+            HWND page = CurrentPage(sheet);
+            HWND list = ::GetDlgItem(page, IDC_VIEW_LIST);
+            EXPECT_EQ(::SendMessageA(list, LVM_GETITEMCOUNT, 0, 0), 20);
+            // The CA's certificates carry a CPS qualifier: "More" takes the root button's place.
+            EXPECT_TRUE(Visible(page, IDC_VIEW_MORE));
+            EXPECT_FALSE(Visible(page, IDC_VIEW_ROOT));
+            if (language) {
+                EXPECT_EQ(DialogDriver::Text(page, IDC_VIEW_MORE), "&More Inform...");
+            }
+            EXPECT_EQ(ClickRow(page, 0), "cn=홍길동()V001\r\nou=personal\r\no=Kestrelia\r\nc=KR");
+            const std::string saved = ClickRow(page, 19);
+            EXPECT_EQ(saved.rfind(language ? "After Standard Application\r\n\r\n[Position:] "
+                                           : "표준화 이후\r\n\r\n[Position:] ",
+                                  0),
+                      0u)
+                << saved;
+            EXPECT_NE(ClickRow(page, 16).find("OID : "), std::string::npos);
+            d.Screenshot(sheet, language ? "viewer_en" : "viewer_ko");
+            d.Command(sheet, IDOK);
+            d.WaitGone(sheet);
+        });
     }
 }
 
 TEST_F(ViewerTest, ValidationSheetReportsTheOutcomeAndRootPageConfirmsTheFingerprint) {
     for (int language : {0, 1}) {
         SetCurrentLanguage(language);
-        DialogDriver::Run(
-            [&] {
-                ViewCertificate(nullptr, &set_, nullptr);
-                return INT_PTR{0};
-            },
-            [&](DialogDriver& d) {
-                HWND sheet = d.WaitForDialog(language ? "View Certificate Information" : "인증서 내용보기");
-                HWND page = CurrentPage(sheet);
-                d.Click(page, IDC_VIEW_VERIFY);
-                HWND check = d.WaitForDialog(language ? "Certificate Validation" : "인증서 검증");
-                const std::string report = DialogDriver::Text(CurrentPage(check), IDC_VIEW_RESULT);
-                EXPECT_EQ(report.rfind(language
-                                           ? "$ The following information is included in this Certificate."
-                                           : "$ 해당 인증서는 다음과 같은 내용을 포함하고 있습니다.",
-                                       0),
-                          0u);
-                EXPECT_NE(report.find(language ? "$ Validation Process completed."
-                                               : "$ 인증서 검증절차가 완료되었습니다."),
-                          std::string::npos);
-                d.Screenshot(check, language ? "validation_en" : "validation_ko");
-                d.Command(check, IDOK);
-                d.WaitGone(check);
+        RunViewer(set_, [&](DialogDriver& d) {
+            HWND sheet = d.WaitForDialog(language ? "View Certificate Information" : "인증서 내용보기");
+            HWND page = CurrentPage(sheet);
+            d.Click(page, IDC_VIEW_VERIFY);
+            HWND check = d.WaitForDialog(language ? "Certificate Validation" : "인증서 검증");
+            const std::string report = DialogDriver::Text(CurrentPage(check), IDC_VIEW_RESULT);
+            EXPECT_EQ(report.rfind(language ? "$ The following information is included in this Certificate."
+                                            : "$ 해당 인증서는 다음과 같은 내용을 포함하고 있습니다.",
+                                   0),
+                      0u);
+            EXPECT_NE(report.find(language ? "$ Validation Process completed."
+                                           : "$ 인증서 검증절차가 완료되었습니다."),
+                      std::string::npos);
+            d.Screenshot(check, language ? "validation_en" : "validation_ko");
+            d.Command(check, IDOK);
+            d.WaitGone(check);
 
-                ::SendMessageA(sheet, PSM_SETCURSEL, 3, 0);
-                HWND rootPage = CurrentPage(sheet);
-                ASSERT_TRUE(Visible(rootPage, IDC_VIEW_ROOT));
-                d.Click(rootPage, IDC_VIEW_ROOT);
-                HWND confirm = d.WaitForDialog(language ? "RootCertificate Confirm"
-                                                        : "최상위인증기관 인증서 신뢰성 확인");
-                EXPECT_NE(DialogDriver::Text(confirm, IDC_ROOT_TEXT).find("[SHA 256]\r\n   "),
-                          std::string::npos);
-                // mode 4: the explanation stays Korean in English mode
-                EXPECT_EQ(DialogDriver::Text(confirm, IDC_ROOT_HEAD),
-                          "선택하신 최상위 인증기관의 인증서 해쉬값은 다음과 같습니다.");
-                d.Screenshot(confirm, language ? "root_confirm_en" : "root_confirm_ko");
-                d.Click(confirm, IDCANCEL);
-                d.WaitGone(confirm);
-                d.Command(sheet, IDOK);
-                d.WaitGone(sheet);
-            });
+            ::SendMessageA(sheet, PSM_SETCURSEL, 3, 0);
+            HWND rootPage = CurrentPage(sheet);
+            ASSERT_TRUE(Visible(rootPage, IDC_VIEW_ROOT));
+            d.Click(rootPage, IDC_VIEW_ROOT);
+            HWND confirm =
+                d.WaitForDialog(language ? "RootCertificate Confirm" : "최상위인증기관 인증서 신뢰성 확인");
+            EXPECT_NE(DialogDriver::Text(confirm, IDC_ROOT_TEXT).find("[SHA 256]\r\n   "), std::string::npos);
+            // mode 4: the explanation stays Korean in English mode
+            EXPECT_EQ(DialogDriver::Text(confirm, IDC_ROOT_HEAD),
+                      "선택하신 최상위 인증기관의 인증서 해쉬값은 다음과 같습니다.");
+            d.Screenshot(confirm, language ? "root_confirm_en" : "root_confirm_ko");
+            d.Click(confirm, IDCANCEL);
+            d.WaitGone(confirm);
+            d.Command(sheet, IDOK);
+            d.WaitGone(sheet);
+        });
     }
 }
 
 TEST_F(ViewerTest, KeyManagementOnlyShowsItsPageAndTheCaPages) {
     SD_API_CONTEXT_NEW kmOnly = set_;
     kmOnly.keySetKind = TV_KEYSET_KM_ONLY;
-    DialogDriver::Run(
-        [&] {
-            ViewCertificate(nullptr, &kmOnly, nullptr);
-            return INT_PTR{0};
-        },
-        [&](DialogDriver& d) {
-            HWND sheet = d.WaitForDialog("인증서 내용보기");
-            EXPECT_EQ(PageCount(sheet), 3);
-            EXPECT_EQ(TabText(sheet, 0), "암호화용");
-            d.Command(sheet, IDOK);
-            d.WaitGone(sheet);
-        });
+    RunViewer(kmOnly, [&](DialogDriver& d) {
+        HWND sheet = d.WaitForDialog("인증서 내용보기");
+        EXPECT_EQ(PageCount(sheet), 3);
+        EXPECT_EQ(TabText(sheet, 0), "암호화용");
+        d.Command(sheet, IDOK);
+        d.WaitGone(sheet);
+    });
 }
 
 TEST_F(ViewerTest, UnreadableCertificateLeavesOutTheCaPagesAfterTheErrorBox) {
@@ -159,21 +153,16 @@ TEST_F(ViewerTest, UnreadableCertificateLeavesOutTheCaPagesAfterTheErrorBox) {
     broken.sign.medium = TV_MEDIUM_PKCS11;
     broken.sign.certificateLength = 4;
     std::memcpy(broken.sign.certificate, "\x30\x02\x05\x00", 4);
-    DialogDriver::Run(
-        [&] {
-            ViewCertificate(nullptr, &broken, nullptr);
-            return INT_PTR{0};
-        },
-        [&](DialogDriver& d) {
-            HWND box = d.WaitForMessageBox("발급자 인증서를 가져오는데 실패하였습니다.");
-            EXPECT_EQ(DialogDriver::Title(box), "오류");
-            d.Answer(box);
-            HWND sheet = d.WaitForDialog("인증서 내용보기");
-            EXPECT_EQ(PageCount(sheet), 1);
-            EXPECT_EQ(TabText(sheet, 0), "사용자용"); // a token set's first page
-            d.Command(sheet, IDOK);
-            d.WaitGone(sheet);
-        });
+    RunViewer(broken, [&](DialogDriver& d) {
+        HWND box = d.WaitForMessageBox("발급자 인증서를 가져오는데 실패하였습니다.");
+        EXPECT_EQ(DialogDriver::Title(box), "오류");
+        d.Answer(box);
+        HWND sheet = d.WaitForDialog("인증서 내용보기");
+        EXPECT_EQ(PageCount(sheet), 1);
+        EXPECT_EQ(TabText(sheet, 0), "사용자용"); // a token set's first page
+        d.Command(sheet, IDOK);
+        d.WaitGone(sheet);
+    });
 }
 
 TEST_F(ViewerTest, IssuerNoticeIsShownInKoreanWhenTheSettingAsksForIt) {
@@ -183,21 +172,16 @@ TEST_F(ViewerTest, IssuerNoticeIsShownInKoreanWhenTheSettingAsksForIt) {
     RegCloseKeyPair(&key);
     SD_API_CONTEXT_NEW signOnly = set_;
     signOnly.keySetKind = TV_KEYSET_SIGN_ONLY;
-    DialogDriver::Run(
-        [&] {
-            ViewCertificate(nullptr, &signOnly, nullptr);
-            return INT_PTR{0};
-        },
-        [&](DialogDriver& d) {
-            HWND notice = d.WaitForDialog("발급자 설명");
-            EXPECT_FALSE(DialogDriver::Text(notice, IDC_POLICY_TEXT).empty());
-            d.Screenshot(notice, "policy_info_ko");
-            d.Click(notice, IDOK);
-            d.WaitGone(notice);
-            HWND sheet = d.WaitForDialog("인증서 내용보기");
-            d.Command(sheet, IDOK);
-            d.WaitGone(sheet);
-        });
+    RunViewer(signOnly, [&](DialogDriver& d) {
+        HWND notice = d.WaitForDialog("발급자 설명");
+        EXPECT_FALSE(DialogDriver::Text(notice, IDC_POLICY_TEXT).empty());
+        d.Screenshot(notice, "policy_info_ko");
+        d.Click(notice, IDOK);
+        d.WaitGone(notice);
+        HWND sheet = d.WaitForDialog("인증서 내용보기");
+        d.Command(sheet, IDOK);
+        d.WaitGone(sheet);
+    });
     ASSERT_EQ(RegOpenConfigKey(&key, "SoftWare\\Kestrelia\\Configuration", "pkiclient"), ERROR_SUCCESS);
     RegSetDword(key, "CERT_NOTIFY", 0);
     RegCloseKeyPair(&key);
