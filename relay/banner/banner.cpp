@@ -52,7 +52,8 @@ std::string CertFolder(int& error) {
 
 // Writes the whole body to the download file; 0, 2301 or 2022.
 int SaveBody(HINTERNET request, const std::string& path) {
-    FileHandle file(::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    FileHandle file(::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) return kErrNotCreated;
     while (true) {
         DWORD available = 0;
@@ -85,7 +86,8 @@ int ParseBannerUrl(const char* url, BannerUrl& out) {
     out.path = text.substr(slash);
     std::size_t colon = hostPart.find(':');
     out.host = hostPart.substr(0, colon);
-    if (colon != std::string::npos) out.port = static_cast<unsigned>(std::strtoul(hostPart.c_str() + colon + 1, nullptr, 10));
+    if (colon != std::string::npos)
+        out.port = static_cast<unsigned>(std::strtoul(hostPart.c_str() + colon + 1, nullptr, 10));
     return 0;
 }
 
@@ -152,8 +154,9 @@ int DownloadBanner(const BannerUrl& url, const char* name) {
         return 0;
     }
 
-    INTERNET_PORT port = url.port ? static_cast<INTERNET_PORT>(url.port)
-                                  : url.https ? kHttpsPort : INTERNET_DEFAULT_HTTP_PORT;
+    INTERNET_PORT port = url.port    ? static_cast<INTERNET_PORT>(url.port)
+                         : url.https ? kHttpsPort
+                                     : INTERNET_DEFAULT_HTTP_PORT;
     InternetHandle session(::InternetOpenA("TVLOGO", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
     if (!session) return kErrInternetOpen;
     InternetHandle connection(
@@ -164,7 +167,8 @@ int DownloadBanner(const BannerUrl& url, const char* name) {
         ::HttpOpenRequestA(connection.get(), "GET", url.path.c_str(), nullptr, nullptr, nullptr, flags, 0));
     if (!request || !::HttpSendRequestA(request.get(), nullptr, 0, nullptr, 0)) return kErrRequest;
     DWORD status = 0, size = sizeof status;
-    if (!::HttpQueryInfoA(request.get(), HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size, nullptr))
+    if (!::HttpQueryInfoA(request.get(), HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size,
+                          nullptr))
         return kErrRequest;
     if (IsRefusedStatus(status)) return kErrRequest;
 
@@ -183,7 +187,8 @@ using namespace tarvo::relay;
 
 int TV_IF_CALL tv_if_SetLogoURL(const char* url, const char* name) {
     return ExportBarrier("tv_if_SetLogoURL", 0, [&]() -> int {
-        if ((url && std::strlen(url) > kBannerTextMax) || (name && std::strlen(name) > kBannerTextMax)) return 0;
+        if ((url && std::strlen(url) > kBannerTextMax) || (name && std::strlen(name) > kBannerTextMax))
+            return 0;
         BannerUrl parts;
         if (ParseBannerUrl(url, parts) != 0) {
             ReportFailure(kCompInterface, kErrUrlInvalid, "[tv_if_PutBannerURL],URL is invalid");

@@ -78,8 +78,8 @@ protected:
     }
 
     std::string Url(const char* path, bool https = false) {
-        return std::string(https ? "https" : "http") + "://127.0.0.1:" + std::to_string(https ? httpsPort_ : httpPort_) +
-               path;
+        return std::string(https ? "https" : "http") +
+               "://127.0.0.1:" + std::to_string(https ? httpsPort_ : httpPort_) + path;
     }
 
     // The paths the web server was asked for since the last look.
