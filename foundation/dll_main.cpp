@@ -1,6 +1,40 @@
-// Entry function of TarvoIF.dll.
+// Entry function of TarvoIF.dll. Nothing here may stop the load or reach the
+// host as an exception: each step that fails is passed over.
+#include "foundation/elevation.h"
+#include "foundation/environment.h"
+
 #include <windows.h>
 
-extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID) {
+namespace {
+
+template <typename Step> void Run(Step step) noexcept {
+    try {
+        step();
+    } catch (...) {
+    }
+}
+
+} // namespace
+
+extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
+    switch (reason) {
+    case DLL_PROCESS_ATTACH:
+        tarvo::ModuleInstance = instance;
+        ::SetErrorMode(SEM_FAILCRITICALERRORS);
+        Run(tarvo::MigrateIcConfig);
+        Run(tarvo::InitEnvironment);
+        Run(tarvo::LoadDpiFunctions);
+        break;
+    case DLL_THREAD_DETACH:
+        Run(tarvo::ComUninitialize);
+        break;
+    case DLL_PROCESS_DETACH:
+        // Before the global objects go, while the cache folder's name is
+        // still held.
+        Run(tarvo::CleanupCacheDir);
+        break;
+    default:
+        break;
+    }
     return TRUE;
 }

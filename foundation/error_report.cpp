@@ -1,5 +1,7 @@
 #include "foundation/error_report.h"
 
+#include "foundation/ansi_string.h"
+
 #include "foundation/export_barrier.h"
 #include "foundation/language.h"
 #include "foundation/registry.h"
@@ -66,15 +68,11 @@ const char* ComponentName(int component) {
 }
 
 std::string FormatLogLine(const SYSTEMTIME& time, int component, int code, const char* message) {
-    const char* text = message ? message : kNullMessage;
-    const char* name = ComponentName(component);
-    const int length =
-        std::snprintf(nullptr, 0, "%04d-%02d-%02d %02d:%02d:%02d*%s*<%06d>*%s\n", time.wYear, time.wMonth,
-                      time.wDay, time.wHour, time.wMinute, time.wSecond, name, code, text);
-    std::string line(static_cast<std::size_t>(length > 0 ? length : 0), '\0');
-    std::snprintf(line.data(), line.size() + 1, "%04d-%02d-%02d %02d:%02d:%02d*%s*<%06d>*%s\n", time.wYear,
-                  time.wMonth, time.wDay, time.wHour, time.wMinute, time.wSecond, name, code, text);
-    return line;
+    CAnsiString line;
+    line.Format("%04d-%02d-%02d %02d:%02d:%02d*%s*<%06d>*%s\n", time.wYear, time.wMonth, time.wDay,
+                time.wHour, time.wMinute, time.wSecond, ComponentName(component), code,
+                message ? message : kNullMessage);
+    return line.GetBuffer() ? line.GetBuffer() : "";
 }
 
 int ReportFailure(int component, int code, const char* message) {

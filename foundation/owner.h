@@ -8,8 +8,17 @@
 
 namespace tarvo {
 
-// Owns a value of type T and closes it with Close unless it equals Invalid.
-template <typename T, auto Close, T Invalid = T{}> class Owner {
+// The "none" value of a handle type; handles whose "none" is not a constant
+// expression (INVALID_HANDLE_VALUE) name it through a type of their own.
+template <typename T> struct NullHandle {
+    static T Value() { return T{}; }
+};
+struct InvalidHandleValue {
+    static HANDLE Value() { return INVALID_HANDLE_VALUE; }
+};
+
+// Owns a value of type T and closes it with Close unless it is "none".
+template <typename T, auto Close, typename None = NullHandle<T>> class Owner {
 public:
     Owner() = default;
     explicit Owner(T value) : value_(value) {}
@@ -23,20 +32,21 @@ public:
     ~Owner() { reset(); }
 
     T get() const { return value_; }
-    explicit operator bool() const { return value_ != Invalid; }
+    explicit operator bool() const { return value_ != None::Value(); }
     // For out parameters: closes what is held and hands out the slot.
     T* put() {
         reset();
         return &value_;
     }
-    T release() { return std::exchange(value_, Invalid); }
-    void reset(T value = Invalid) {
+    T release() { return std::exchange(value_, None::Value()); }
+    void reset() { reset(None::Value()); }
+    void reset(T value) {
         T old = std::exchange(value_, value);
-        if (old != Invalid) Close(old);
+        if (old != None::Value()) Close(old);
     }
 
 private:
-    T value_ = Invalid;
+    T value_ = None::Value();
 };
 
 namespace detail {
@@ -46,7 +56,7 @@ inline void CloseKernelHandle(HANDLE h) {
 inline void CloseRegKey(HKEY k) {
     ::RegCloseKey(k);
 }
-inline void FreeModule(HMODULE m) {
+inline void FreeModuleHandle(HMODULE m) {
     ::FreeLibrary(m);
 }
 inline void DeleteGdiObject(HGDIOBJ o) {
@@ -65,10 +75,10 @@ inline void DeleteDc(HDC dc) {
 
 using KernelHandle = Owner<HANDLE, detail::CloseKernelHandle>;
 // Files and finds use INVALID_HANDLE_VALUE for "none".
-using FileHandle = Owner<HANDLE, detail::CloseKernelHandle, INVALID_HANDLE_VALUE>;
-using FindHandle = Owner<HANDLE, detail::CloseFind, INVALID_HANDLE_VALUE>;
+using FileHandle = Owner<HANDLE, detail::CloseKernelHandle, InvalidHandleValue>;
+using FindHandle = Owner<HANDLE, detail::CloseFind, InvalidHandleValue>;
 using RegKey = Owner<HKEY, detail::CloseRegKey>;
-using ModuleHandle = Owner<HMODULE, detail::FreeModule>;
+using ModuleHandle = Owner<HMODULE, detail::FreeModuleHandle>;
 using GdiObject = Owner<HGDIOBJ, detail::DeleteGdiObject>;
 using WindowHandle = Owner<HWND, detail::DestroyWindowHandle>;
 using MemoryDc = Owner<HDC, detail::DeleteDc>;

@@ -1,5 +1,7 @@
 #include "foundation/registry.h"
 
+#include "foundation/windows_version.h"
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -35,14 +37,8 @@ private:
 
 int GetOsFamily() {
     if (g_osFamily != -1) return g_osFamily;
-    OSVERSIONINFOEXA extended{};
-    extended.dwOSVersionInfoSize = sizeof extended;
-    OSVERSIONINFOA& info = reinterpret_cast<OSVERSIONINFOA&>(extended);
-    if (!::GetVersionExA(&info)) {
-        info = OSVERSIONINFOA{};
-        info.dwOSVersionInfoSize = sizeof(OSVERSIONINFOA);
-        if (!::GetVersionExA(&info)) return g_osFamily = 0;
-    }
+    OSVERSIONINFOA info;
+    if (!QueryWindowsVersion(info)) return g_osFamily = 0;
     g_osFamily = (info.dwPlatformId == VER_PLATFORM_WIN32_NT && info.dwMajorVersion > 5) ? 1 : 2;
     return g_osFamily;
 }

@@ -1,5 +1,7 @@
 #include "foundation/error_report.h"
+#include "foundation/language.h"
 #include "foundation/registry.h"
+#include "outside/TarvoEM.h"
 #include "tests/support/host.h"
 
 #include <gtest/gtest.h>
@@ -276,6 +278,18 @@ TEST_F(ErrorReport, LogLines) {
     ::RegDeleteValueA(key_, kLogFileValue);
     RegSetString(key_, kLogFileValue, "Q:\\no\\such\\folder\\x.log");
     EXPECT_EQ(LogErrorReport(kCompInterface, 3, "unwritable log"), ERROR_SUCCESS);
+}
+
+TEST(ErrorText, FollowsTheLanguageWord) {
+    const int saved = CurrentLanguage();
+    SetCurrentLanguage(0);
+    const std::string korean = GetErrorMessage(kErrPasswordCancelled);
+    SetCurrentLanguage(1);
+    const std::string english = GetErrorMessage(kErrPasswordCancelled);
+    SetCurrentLanguage(saved);
+    EXPECT_EQ(korean, ERR_KOR_DLL_GETMSG(kErrPasswordCancelled));
+    EXPECT_EQ(english, ERR_ENG_DLL_GETMSG(kErrPasswordCancelled));
+    EXPECT_NE(korean, english);
 }
 
 } // namespace

@@ -1,0 +1,710 @@
+// The local certification authority: its state lives in the user's profile;
+// it issues, reissues, renews, suspends and revokes, serves the directory and
+// the revocation lists, and validation asks it for revocation.
+#include <openssl/bn.h>
+#include <openssl/err.h>
+#include <openssl/pem.h>
+#include <openssl/rand.h>
+
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <map>
+#include <sstream>
+
+#include "standins/TarvoCM/internal.h"
+
+namespace cm {
+
+namespace {
+
+constexpr long kUserValidityDays = 365;
+constexpr size_t kRandomBytes = 20;
+constexpr uint32_t kFirstSerial = 1000;
+// A policy of no certificate class, so that nothing treats these as special.
+const char* const kDefaultPolicy = "1.2.410.999999.1.1.1";
+const char* const kCpsAddress = "http://www.kestrelia.example/cps";
+const char* const kCrlAddress = "http://127.0.0.1/crl/kestrelia-ca.crl";
+
+std::string CaFolder() {
+    std::string folder = StateFolder() + "\\ca";
+    MakeFolders(folder + "\\certs");
+    return folder;
+}
+
+std::string ReadText(const std::string& path) {
+    Bytes b;
+    if (!ReadWholeFile(path, b)) return {};
+    return std::string(b.begin(), b.end());
+}
+
+bool WriteText(const std::string& path, const std::string& text) {
+    return WriteWholeFile(path, Bytes(text.begin(), text.end()));
+}
+
+KeyPtr ReadPemKey(const std::string& path) {
+    Bytes b;
+    if (!ReadWholeFile(path, b)) return nullptr;
+    BioPtr bio(BIO_new_mem_buf(b.data(), static_cast<int>(b.size())));
+    KeyPtr key(PEM_read_bio_PrivateKey(bio.get(), nullptr, nullptr, nullptr));
+    ERR_clear_error();
+    return key;
+}
+
+bool CopyFile(const std::string& from, const std::string& to) {
+    Bytes b;
+    return ReadWholeFile(from, b) && WriteWholeFile(to, b);
+}
+
+// The index: one line per issued certificate, "serial<TAB>status".
+std::map<uint32_t, char> ReadIndex() {
+    std::map<uint32_t, char> index;
+    std::istringstream in(ReadText(CaFolder() + "\\index.txt"));
+    uint32_t serial = 0;
+    char status = 0;
+    while (in >> serial >> status) index[serial] = status;
+    return index;
+}
+
+bool WriteIndex(const std::map<uint32_t, char>& index) {
+    std::string text;
+    for (const auto& [serial, status] : index) text += std::to_string(serial) + "\t" + status + "\n";
+    return WriteText(CaFolder() + "\\index.txt", text);
+}
+
+uint32_t SerialOf(X509* cert) {
+    long v = ASN1_INTEGER_get(X509_get0_serialNumber(cert));
+    return v > 0 ? static_cast<uint32_t>(v) : 0;
+}
+
+bool IssuedByCa(X509* cert, const CaCertificates& ca) {
+    return X509_NAME_cmp(X509_get_issuer_name(cert), X509_get_subject_name(ca.ca.get())) == 0 &&
+           X509_verify(cert, X509_get0_pubkey(ca.ca.get())) == 1;
+}
+
+std::string RootFileName(X509* cert) {
+    BIGNUM* bn = ASN1_INTEGER_to_BN(X509_get0_serialNumber(cert), nullptr);
+    char* dec = bn ? BN_bn2dec(bn) : nullptr;
+    std::string name = SubjectKeyIdHex(cert) + "_" + (dec ? dec : "0") + ".der";
+    OPENSSL_free(dec);
+    BN_free(bn);
+    return name;
+}
+
+std::string HomeFolder(uint32_t caId, int medium, int position) {
+    char* text = cert_CaHomeDirectory(caId, medium, position);
+    std::string folder = text ? text : "";
+    cert_MemFree(text);
+    return folder;
+}
+
+// An applicant registered with the CA: reference number, authorisation code,
+// subject DN, registration number (may be empty) and policy OID.
+struct Applicant {
+    std::string reference, code, dn, number, policy;
+};
+
+std::vector<Applicant> ReadApplicants() {
+    std::vector<Applicant> list;
+    std::istringstream in(ReadText(CaFolder() + "\\applicants.txt"));
+    std::string line;
+    while (std::getline(in, line)) {
+        std::vector<std::string> f;
+        std::istringstream fields(line);
+        std::string part;
+        while (std::getline(fields, part, '\t')) f.push_back(part);
+        if (f.size() >= 3)
+            list.push_back({f[0], f[1], f[2], f.size() > 3 ? f[3] : "", f.size() > 4 ? f[4] : ""});
+    }
+    return list;
+}
+
+// A ready key from the seed pool, else a fresh one.
+KeyPtr NextUserKey() {
+    std::string counter = CaFolder() + "\\pool.txt";
+    int used = std::atoi(ReadText(counter).c_str());
+    std::vector<std::string> pool = ListFiles(SeedFolder(), "user*.key");
+    if (used < static_cast<int>(pool.size())) {
+        KeyPtr key = ReadPemKey(pool[static_cast<size_t>(used)]);
+        WriteText(counter, std::to_string(used + 1));
+        if (key) return key;
+    }
+    return KeyPtr(EVP_PKEY_Q_keygen(nullptr, nullptr, "RSA", static_cast<size_t>(2048)));
+}
+
+bool AddName(X509_NAME* name, const std::string& dn) {
+    std::vector<std::pair<std::string, std::string>> parts;
+    std::istringstream in(dn);
+    std::string part;
+    while (std::getline(in, part, ',')) {
+        size_t eq = part.find('=');
+        if (eq == std::string::npos || eq == 0) return false;
+        std::string key = part.substr(0, eq);
+        for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        static const std::map<std::string, std::string> fields = {
+            {"cn", "CN"}, {"ou", "OU"}, {"o", "O"},           {"c", "C"},
+            {"l", "L"},   {"st", "ST"}, {"e", "emailAddress"}};
+        auto f = fields.find(key);
+        if (f == fields.end()) return false;
+        parts.emplace_back(f->second, Cp949ToUtf8(part.substr(eq + 1)));
+    }
+    for (auto it = parts.rbegin(); it != parts.rend(); ++it) {
+        if (!X509_NAME_add_entry_by_txt(name, it->first.c_str(), MBSTRING_UTF8,
+                                        reinterpret_cast<const unsigned char*>(it->second.c_str()), -1, -1,
+                                        0))
+            return false;
+    }
+    return !parts.empty();
+}
+
+bool AddExtension(X509* cert, X509* issuer, int nid, const char* value) {
+    X509V3_CTX ctx;
+    X509V3_set_ctx_nodb(&ctx);
+    X509V3_set_ctx(&ctx, issuer, cert, nullptr, nullptr, 0);
+    X509_EXTENSION* ext = X509V3_EXT_conf_nid(nullptr, &ctx, nid, value);
+    if (!ext) return false;
+    bool ok = X509_add_ext(cert, ext, -1) == 1;
+    X509_EXTENSION_free(ext);
+    return ok;
+}
+
+bool AddPolicy(X509* cert, const std::string& oid) {
+    POLICYINFO* info = POLICYINFO_new();
+    info->policyid = OBJ_txt2obj(oid.c_str(), 1);
+    POLICYQUALINFO* cps = POLICYQUALINFO_new();
+    cps->pqualid = OBJ_nid2obj(NID_id_qt_cps);
+    cps->d.cpsuri = ASN1_IA5STRING_new();
+    ASN1_STRING_set(cps->d.cpsuri, kCpsAddress, -1);
+    POLICYQUALINFO* notice = POLICYQUALINFO_new();
+    notice->pqualid = OBJ_nid2obj(NID_id_qt_unotice);
+    notice->d.usernotice = USERNOTICE_new();
+    notice->d.usernotice->exptext = ASN1_STRING_type_new(V_ASN1_UTF8STRING);
+    std::string text = Cp949ToUtf8("이 인증서는 개발용입니다 (development certificate)");
+    ASN1_STRING_set(notice->d.usernotice->exptext, text.data(), static_cast<int>(text.size()));
+    info->qualifiers = sk_POLICYQUALINFO_new_null();
+    sk_POLICYQUALINFO_push(info->qualifiers, cps);
+    sk_POLICYQUALINFO_push(info->qualifiers, notice);
+    CERTIFICATEPOLICIES* policies = sk_POLICYINFO_new_null();
+    sk_POLICYINFO_push(policies, info);
+    bool ok = info->policyid && X509_add1_ext_i2d(cert, NID_certificate_policies, policies, 0, 0) == 1;
+    CERTIFICATEPOLICIES_free(policies);
+    return ok;
+}
+
+struct Issued {
+    X509Ptr cert;
+    Bytes key; // encrypted
+};
+
+int IssueCertificate(const CaCertificates& ca, const std::string& dn, const std::string& number,
+                     const std::string& policy, const std::string& password, Issued& out) {
+    KeyPtr key = NextUserKey();
+    if (!key) return Fail(TV_CORE_ERR_CRYPTO, "CA: no key pair");
+    KeyRandomInfo r{};
+    r.kind = TV_R_PRESENT;
+    r.length = kRandomBytes;
+    if (RAND_bytes(r.r, static_cast<int>(kRandomBytes)) != 1) return Fail(TV_CORE_ERR_CRYPTO, "CA: random");
+
+    std::string serialPath = CaFolder() + "\\serial.txt";
+    uint32_t serial = static_cast<uint32_t>(std::strtoul(ReadText(serialPath).c_str(), nullptr, 10));
+    if (serial < kFirstSerial) serial = kFirstSerial;
+    if (!WriteText(serialPath, std::to_string(serial + 1))) return Fail(TV_CORE_ERR_FILE_WRITE, "CA: serial");
+
+    X509Ptr cert(X509_new());
+    X509_set_version(cert.get(), 2);
+    ASN1_INTEGER_set(X509_get_serialNumber(cert.get()), static_cast<long>(serial));
+    X509_set_issuer_name(cert.get(), X509_get_subject_name(ca.ca.get()));
+    if (!AddName(X509_get_subject_name(cert.get()), dn))
+        return Fail(TV_CORE_ERR_CA_REFUSED, "CA: bad DN %s", dn.c_str());
+    X509_gmtime_adj(X509_getm_notBefore(cert.get()), -60);
+    X509_time_adj_ex(X509_getm_notAfter(cert.get()), kUserValidityDays, 0, nullptr);
+    X509_set_pubkey(cert.get(), key.get());
+    bool ok =
+        AddExtension(cert.get(), ca.ca.get(), NID_basic_constraints, "critical,CA:FALSE") &&
+        AddExtension(cert.get(), ca.ca.get(), NID_key_usage, "critical,digitalSignature,nonRepudiation") &&
+        AddExtension(cert.get(), ca.ca.get(), NID_subject_key_identifier, "hash") &&
+        AddExtension(cert.get(), ca.ca.get(), NID_authority_key_identifier, "keyid") &&
+        AddExtension(cert.get(), ca.ca.get(), NID_crl_distribution_points,
+                     (std::string("URI:") + kCrlAddress).c_str()) &&
+        AddPolicy(cert.get(), policy.empty() ? kDefaultPolicy : policy);
+    if (ok && !number.empty())
+        ok = AddIdentity(cert.get(), CommonName(X509_get_subject_name(cert.get())), number, r);
+    if (!ok) return Fail(TV_CORE_ERR_CRYPTO, "CA: extensions");
+    if (X509_sign(cert.get(), ca.caKey.get(), EVP_sha256()) <= 0)
+        return Fail(TV_CORE_ERR_CRYPTO, "CA: signing");
+    int rc = EncryptKey(key.get(), &r, password, out.key);
+    if (rc) return rc;
+    Bytes der = CertificateDer(cert.get());
+    if (!WriteWholeFile(CaFolder() + "\\certs\\" + std::to_string(serial) + ".der", der))
+        return Fail(TV_CORE_ERR_FILE_WRITE, "CA: certificate not stored");
+    out.cert = std::move(cert);
+    return 0;
+}
+
+// Results waiting for their confirmation.
+enum class CaOperation { Issue, KeyNew, CertNew, Suspend, Revoke };
+struct PendingResult {
+    CaOperation operation;
+    uint32_t serial = 0;    // the new certificate
+    uint32_t oldSerial = 0; // the certificate it replaces or acts on
+    std::string folder;     // where the new set was written
+};
+std::map<uint32_t, PendingResult> g_pending;
+uint32_t g_nextHandle = 1;
+
+uint32_t AddPending(PendingResult result) {
+    uint32_t handle = g_nextHandle++;
+    g_pending[handle] = std::move(result);
+    return handle;
+}
+
+bool IsDiskMedium(int medium) {
+    return medium == TV_MEDIUM_HARDDISK || medium == TV_MEDIUM_DISKETTE ||
+           medium >= TV_MEDIUM_REMOVABLE_FIRST;
+}
+
+// Writes the set where it belongs: on a disk-like target directly, else on
+// the hard disk, from where the caller moves it.
+int StoreSet(CertKeySetBlock* block, const std::string& dn, const Issued& issued, std::string& folder) {
+    int medium = IsDiskMedium(block->targetMedium) ? int{block->targetMedium} : int{TV_MEDIUM_HARDDISK};
+    std::string home = HomeFolder(TV_CA_OWN, medium, 0);
+    if (home.empty()) return Fail(TV_CORE_ERR_FILE_WRITE, "CA: no home folder for medium %d", medium);
+    folder = home + "\\User\\" + dn;
+    MakeFolders(folder);
+    Bytes der = CertificateDer(issued.cert.get());
+    if (!WriteWholeFile(folder + "\\signCert.der", der) ||
+        !WriteWholeFile(folder + "\\signPri.key", issued.key))
+        return Fail(TV_CORE_ERR_FILE_WRITE, "CA: set not written to %s", folder.c_str());
+    if (der.size() > sizeof(block->certificate) || issued.key.size() > sizeof(block->privateKey))
+        return Fail(TV_CORE_ERR_TOO_LONG, "CA: set does not fit the context");
+    std::memcpy(block->certificate, der.data(), der.size());
+    block->certificateLength = static_cast<uint32_t>(der.size());
+    std::memcpy(block->privateKey, issued.key.data(), issued.key.size());
+    block->privateKeyLength = static_cast<uint32_t>(issued.key.size());
+    std::memset(block->subjectDn, 0, sizeof(block->subjectDn));
+    std::strncpy(block->subjectDn, dn.c_str(), sizeof(block->subjectDn) - 1);
+    std::memset(block->location, 0, sizeof(block->location));
+    std::strncpy(block->location, dn.c_str(), sizeof(block->location) - 1);
+    block->medium = static_cast<uint8_t>(medium);
+    return 0;
+}
+
+std::string TrimmedField(const char* field, size_t size) {
+    std::string s(field, strnlen(field, size));
+    while (s.size() > 1 && s.back() == ' ') s.pop_back();
+    return s;
+}
+
+// The password of a new set: the new password, else the current one.
+bool NewSetPassword(const CertKeySetBlock* block, Secret& password) {
+    const char* value = reinterpret_cast<const char*>(block->newPassword.bytes);
+    if (block->newPassword.bytes[0] == 0) value = reinterpret_cast<const char*>(block->password.bytes);
+    return PasswordText(value, password) && !password.str().empty();
+}
+
+// The set the CA acts on: its certificate must be one of ours in force, and
+// the holder proves the key with the set's password.
+int ExistingSet(const CaCertificates& ca, const CertKeySetBlock* block, X509Ptr& cert, bool allowSuspended) {
+    if (block->certificateLength == 0 || block->certificateLength > sizeof(block->certificate))
+        return Fail(TV_CORE_ERR_NO_SET, "CA: no certificate in the context");
+    cert = ParseCertificate(block->certificate, block->certificateLength);
+    if (!cert) return Fail(TV_CORE_ERR_BAD_DATA, "CA: unreadable certificate");
+    if (!IssuedByCa(cert.get(), ca))
+        return Fail(TV_CORE_ERR_CA_REFUSED, "CA: certificate of another authority");
+    char status = CaStatus(cert.get());
+    if (status == 'R') return Fail(TV_CORE_ERR_CERT_REVOKED, "CA: certificate is revoked");
+    if (status == 'S' && !allowSuspended)
+        return Fail(TV_CORE_ERR_CERT_SUSPENDED, "CA: certificate is suspended");
+    if (status == 0) return Fail(TV_CORE_ERR_CA_REFUSED, "CA: certificate unknown to the CA");
+    KeyPtr key;
+    int rc = SetKey(block, key, nullptr);
+    if (rc) return rc;
+    if (X509_check_private_key(cert.get(), key.get()) != 1)
+        return Fail(TV_CORE_ERR_CA_REFUSED, "CA: key does not belong to the certificate");
+    return 0;
+}
+
+uint32_t NewSet(SD_API_CONTEXT_NEW* context, CaOperation operation) {
+    if (!context) {
+        Fail(TV_CORE_ERR_ARGUMENT, "CA: context null");
+        return 0;
+    }
+    InitCrypto();
+    CaCertificates ca;
+    if (LoadCa(ca)) return 0;
+    CertKeySetBlock* block = &context->sign;
+    std::string dn, number, policy;
+    uint32_t oldSerial = 0;
+    if (operation == CaOperation::Issue) {
+        std::string reference = TrimmedField(block->referenceNumber, sizeof(block->referenceNumber));
+        std::string code = TrimmedField(block->authorisationCode, sizeof(block->authorisationCode));
+        for (const Applicant& a : ReadApplicants()) {
+            if (a.reference == reference && a.code == code) {
+                dn = a.dn;
+                number = a.number;
+                policy = a.policy;
+            }
+        }
+        if (dn.empty()) {
+            Fail(TV_CORE_ERR_CA_REFUSED, "CA: reference number or authorisation code refused");
+            return 0;
+        }
+    } else {
+        X509Ptr old;
+        if (ExistingSet(ca, block, old, false)) return 0;
+        dn = DnText(X509_get_subject_name(old.get()));
+        oldSerial = SerialOf(old.get());
+        for (const Applicant& a : ReadApplicants())
+            if (a.dn == dn) number = a.number, policy = a.policy;
+    }
+    Secret password;
+    if (!NewSetPassword(block, password)) {
+        Fail(TV_CORE_ERR_ARGUMENT, "CA: no password for the new set");
+        return 0;
+    }
+    Issued issued;
+    if (IssueCertificate(ca, dn, number, policy, password.str(), issued)) return 0;
+    PendingResult result{operation, SerialOf(issued.cert.get()), oldSerial, {}};
+    if (StoreSet(block, dn, issued, result.folder)) return 0;
+    // The new set opens with the password it was made under.
+    if (block->newPassword.bytes[0] != 0) block->password = block->newPassword;
+    context->keySetKind = TV_KEYSET_SIGN_ONLY;
+    return AddPending(std::move(result));
+}
+
+uint32_t ChangeStatus(SD_API_CONTEXT_NEW* context, CaOperation operation) {
+    if (!context) {
+        Fail(TV_CORE_ERR_ARGUMENT, "CA: context null");
+        return 0;
+    }
+    InitCrypto();
+    CaCertificates ca;
+    if (LoadCa(ca)) return 0;
+    X509Ptr cert;
+    if (ExistingSet(ca, &context->sign, cert, operation == CaOperation::Revoke)) return 0;
+    auto index = ReadIndex();
+    uint32_t serial = SerialOf(cert.get());
+    index[serial] = operation == CaOperation::Revoke ? 'R' : 'S';
+    if (!WriteIndex(index)) {
+        Fail(TV_CORE_ERR_FILE_WRITE, "CA: index not written");
+        return 0;
+    }
+    return AddPending({operation, 0, serial, {}});
+}
+
+X509_CRL* MakeCrl(X509* issuer, EVP_PKEY* key, const std::map<uint32_t, char>& entries) {
+    X509_CRL* crl = X509_CRL_new();
+    X509_CRL_set_version(crl, 1);
+    X509_CRL_set_issuer_name(crl, X509_get_subject_name(issuer));
+    ASN1_TIME* now = X509_gmtime_adj(nullptr, 0);
+    ASN1_TIME* next = X509_time_adj_ex(nullptr, 7, 0, nullptr);
+    X509_CRL_set1_lastUpdate(crl, now);
+    X509_CRL_set1_nextUpdate(crl, next);
+    for (const auto& [serial, status] : entries) {
+        if (status != 'R' && status != 'S') continue;
+        X509_REVOKED* revoked = X509_REVOKED_new();
+        ASN1_INTEGER* number = ASN1_INTEGER_new();
+        ASN1_INTEGER_set(number, static_cast<long>(serial));
+        X509_REVOKED_set_serialNumber(revoked, number);
+        X509_REVOKED_set_revocationDate(revoked, now);
+        ASN1_ENUMERATED* reason = ASN1_ENUMERATED_new();
+        ASN1_ENUMERATED_set(reason, status == 'S' ? CRL_REASON_CERTIFICATE_HOLD : CRL_REASON_UNSPECIFIED);
+        X509_REVOKED_add1_ext_i2d(revoked, NID_crl_reason, reason, 0, 0);
+        ASN1_ENUMERATED_free(reason);
+        ASN1_INTEGER_free(number);
+        X509_CRL_add0_revoked(crl, revoked);
+    }
+    ASN1_TIME_free(now);
+    ASN1_TIME_free(next);
+    X509_CRL_sort(crl);
+    if (X509_CRL_sign(crl, key, EVP_sha256()) <= 0) {
+        X509_CRL_free(crl);
+        return nullptr;
+    }
+    return crl;
+}
+
+int X509Error(int error) {
+    switch (error) {
+    case X509_V_ERR_CERT_HAS_EXPIRED:
+        return TV_CORE_ERR_CERT_EXPIRED;
+    case X509_V_ERR_CERT_NOT_YET_VALID:
+        return TV_CORE_ERR_CERT_NOT_YET_VALID;
+    case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT:
+    case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY:
+        return TV_CORE_ERR_CA_CERT_MISSING;
+    default:
+        return TV_CORE_ERR_CHAIN;
+    }
+}
+
+} // namespace
+
+int LoadCa(CaCertificates& out) {
+    InitCrypto();
+    std::string folder = CaFolder();
+    if (!FileExists(folder + "\\ca.pem")) {
+        std::string seed = SeedFolder();
+        bool seeded = true;
+        for (const char* name : {"root.pem", "root.key", "ca.pem", "ca.key"})
+            seeded = seeded && CopyFile(seed + "\\" + name, folder + "\\" + name);
+        if (!seeded) return Fail(TV_CORE_ERR_FILE_MISSING, "CA: no CA keys in %s", seed.c_str());
+    }
+    Bytes root, ca;
+    ReadWholeFile(folder + "\\root.pem", root);
+    ReadWholeFile(folder + "\\ca.pem", ca);
+    out.root = ParseCertificate(root);
+    out.ca = ParseCertificate(ca);
+    out.caKey = ReadPemKey(folder + "\\ca.key");
+    if (!out.root || !out.ca || !out.caKey) return Fail(TV_CORE_ERR_BAD_DATA, "CA: state is unreadable");
+    // The CA's root is installed among the trusted roots as a real
+    // installation would have done.
+    std::string roots = HomeFolder(TV_CA_ANY, TV_MEDIUM_HARDDISK, 3);
+    if (!roots.empty()) {
+        std::string file = roots + "\\" + RootFileName(out.root.get());
+        if (!FileExists(file) && !FileExists(folder + "\\root-installed")) {
+            MakeFolders(roots);
+            WriteWholeFile(file, CertificateDer(out.root.get()));
+            WriteText(folder + "\\root-installed", file);
+        }
+    }
+    return 0;
+}
+
+char CaStatus(X509* cert) {
+    auto index = ReadIndex();
+    auto it = index.find(SerialOf(cert));
+    return it == index.end() ? 0 : it->second;
+}
+
+int CaDirectoryLookup(const std::string& dn, int id, Bytes& out) {
+    if (id != 0)
+        return Fail(TV_CORE_ERR_NOT_FOUND, "directory: no key-management certificate for %s", dn.c_str());
+    auto index = ReadIndex();
+    for (auto it = index.rbegin(); it != index.rend(); ++it) {
+        if (it->second != 'V') continue;
+        Bytes der;
+        if (!ReadWholeFile(CaFolder() + "\\certs\\" + std::to_string(it->first) + ".der", der)) continue;
+        X509Ptr cert = ParseCertificate(der);
+        if (cert && DnText(X509_get_subject_name(cert.get())) == dn) {
+            out = std::move(der);
+            return 0;
+        }
+    }
+    return Fail(TV_CORE_ERR_NOT_FOUND, "directory: no certificate for %s", dn.c_str());
+}
+
+int CaCrl(bool authorityList, Bytes& out) {
+    CaCertificates ca;
+    int rc = LoadCa(ca);
+    if (rc) return rc;
+    KeyPtr rootKey;
+    if (authorityList) {
+        rootKey = ReadPemKey(CaFolder() + "\\root.key");
+        if (!rootKey) return Fail(TV_CORE_ERR_FILE_MISSING, "CA: root key missing");
+    }
+    CrlPtr crl(authorityList ? MakeCrl(ca.root.get(), rootKey.get(), {})
+                             : MakeCrl(ca.ca.get(), ca.caKey.get(), ReadIndex()));
+    if (!crl) return Fail(TV_CORE_ERR_CRYPTO, "CA: revocation list not signed");
+    unsigned char* der = nullptr;
+    int n = i2d_X509_CRL(crl.get(), &der);
+    if (n <= 0) return Fail(TV_CORE_ERR_CRYPTO, "CA: revocation list not encoded");
+    out.assign(der, der + n);
+    OPENSSL_free(der);
+    return 0;
+}
+
+int ValidateCertificate(X509* cert, uint32_t options) {
+    CaCertificates ca;
+    LoadCa(ca); // without a CA the roots folder alone decides
+    StorePtr store(X509_STORE_new());
+    std::string roots = HomeFolder(TV_CA_ANY, TV_MEDIUM_HARDDISK, 3);
+    for (const std::string& file : ListFiles(roots, "*.der")) {
+        Bytes der;
+        if (!ReadWholeFile(file, der)) continue;
+        if (X509Ptr root = ParseCertificate(der)) X509_STORE_add_cert(store.get(), root.get());
+    }
+    CertStackPtr untrusted(sk_X509_new_null());
+    if (ca.ca) sk_X509_push(untrusted.get(), X509_dup(ca.ca.get()));
+    for (const std::string& file :
+         ListFiles(HomeFolder(TV_CA_OWN, TV_MEDIUM_HARDDISK, 3) + "\\Pubs", "*.der")) {
+        Bytes der;
+        if (ReadWholeFile(file, der))
+            if (X509Ptr c = ParseCertificate(der)) sk_X509_push(untrusted.get(), c.release());
+    }
+    X509_STORE_CTX* ctx = X509_STORE_CTX_new();
+    X509_STORE_CTX_init(ctx, store.get(), cert, untrusted.get());
+    int ok = X509_verify_cert(ctx);
+    int error = X509_STORE_CTX_get_error(ctx);
+    X509_STORE_CTX_free(ctx);
+    ERR_clear_error();
+    if (ok != 1)
+        return Fail(X509Error(error), "validation: %s (%s)", X509_verify_cert_error_string(error),
+                    DnText(X509_get_subject_name(cert)).c_str());
+    if (ca.ca && IssuedByCa(cert, ca)) {
+        char status = CaStatus(cert);
+        if (status == 'R') return Fail(TV_CORE_ERR_CERT_REVOKED, "validation: certificate is revoked");
+        if (status == 'S') return Fail(TV_CORE_ERR_CERT_SUSPENDED, "validation: certificate is suspended");
+        if (status != 'V') return Fail(TV_CORE_ERR_CERT_REVOKED, "validation: certificate unknown to its CA");
+    }
+    if (options & TV_VALIDATE_KM) {
+        uint32_t usage = X509_get_key_usage(cert);
+        if (usage != UINT32_MAX && !(usage & (KU_KEY_ENCIPHERMENT | KU_DATA_ENCIPHERMENT)))
+            return Fail(TV_CORE_ERR_KEY_USAGE, "validation: not a key-management certificate");
+    }
+    return 0;
+}
+
+} // namespace cm
+
+using namespace cm;
+
+extern "C" {
+
+int __cdecl cert_CheckCertificateValidation(const CertBlob* certificate, uint32_t options) {
+    if (BlobEmpty(certificate))
+        return Fail(TV_CORE_ERR_ARGUMENT, "cert_CheckCertificateValidation: no certificate");
+    InitCrypto();
+    X509Ptr cert = ParseCertificate(certificate->data, certificate->length);
+    if (!cert) return Fail(TV_CORE_ERR_BAD_DATA, "cert_CheckCertificateValidation: unreadable certificate");
+    return ValidateCertificate(cert.get(), options);
+}
+
+int __cdecl cert_GetCertificateFromDS(const char* dn, int id, CertBlob* out) {
+    if (!dn || !*dn || !out) return Fail(TV_CORE_ERR_ARGUMENT, "cert_GetCertificateFromDS: null argument");
+    Bytes der;
+    int rc = CaDirectoryLookup(dn, id, der);
+    return rc ? rc : GiveBlob(out, der);
+}
+
+int __cdecl cert_GetCaCertififcates(const CertBlob* certificate, CertBlob* caCertificate,
+                                    CertBlob* rootCertificate) {
+    if (BlobEmpty(certificate) || !caCertificate || !rootCertificate)
+        return Fail(TV_CORE_ERR_ARGUMENT, "cert_GetCaCertififcates: null argument");
+    X509Ptr cert = ParseCertificate(certificate->data, certificate->length);
+    if (!cert) return Fail(TV_CORE_ERR_BAD_DATA, "cert_GetCaCertififcates: unreadable certificate");
+    CaCertificates ca;
+    int rc = LoadCa(ca);
+    if (rc) return rc;
+    if (!IssuedByCa(cert.get(), ca))
+        return Fail(TV_CORE_ERR_NOT_FOUND, "cert_GetCaCertififcates: issuer unknown");
+    // What was fetched is kept with the own CA's files for later validations.
+    std::string pubs = HomeFolder(TV_CA_OWN, TV_MEDIUM_HARDDISK, 3) + "\\Pubs";
+    MakeFolders(pubs);
+    Bytes caDer = CertificateDer(ca.ca.get());
+    WriteWholeFile(pubs + "\\" + SubjectKeyIdHex(ca.ca.get()) + ".der", caDer);
+    if ((rc = GiveBlob(caCertificate, caDer)) != 0) return rc;
+    return GiveBlob(rootCertificate, CertificateDer(ca.root.get()));
+}
+
+int __cdecl cert_GetCaPubs(const CertBlob* certificate, CertBlob* caCertificates) {
+    if (BlobEmpty(certificate) || !caCertificates)
+        return Fail(TV_CORE_ERR_ARGUMENT, "cert_GetCaPubs: null argument");
+    X509Ptr cert = ParseCertificate(certificate->data, certificate->length);
+    if (!cert) return Fail(TV_CORE_ERR_BAD_DATA, "cert_GetCaPubs: unreadable certificate");
+    CaCertificates ca;
+    int rc = LoadCa(ca);
+    if (rc) return rc;
+    if (!IssuedByCa(cert.get(), ca)) return Fail(TV_CORE_ERR_NOT_FOUND, "cert_GetCaPubs: issuer unknown");
+    Bytes chain = CertificateDer(ca.ca.get());
+    Bytes root = CertificateDer(ca.root.get());
+    chain.insert(chain.end(), root.begin(), root.end());
+    return GiveBlob(caCertificates, chain);
+}
+
+int __cdecl cert_GetCertificateCRLs(const CertBlob* caCertificate, CertBlob* authorityList,
+                                    CertBlob* userList) {
+    if (!authorityList || !userList)
+        return Fail(TV_CORE_ERR_ARGUMENT, "cert_GetCertificateCRLs: null argument");
+    CaCertificates ca;
+    int rc = LoadCa(ca);
+    if (rc) return rc;
+    if (!BlobEmpty(caCertificate)) {
+        X509Ptr given = ParseCertificate(caCertificate->data, caCertificate->length);
+        if (!given) return Fail(TV_CORE_ERR_BAD_DATA, "cert_GetCertificateCRLs: unreadable CA certificate");
+        if (X509_cmp(given.get(), ca.ca.get()) != 0)
+            return Fail(TV_CORE_ERR_NOT_FOUND, "cert_GetCertificateCRLs: unknown CA");
+    }
+    Bytes arl, crl;
+    if ((rc = CaCrl(true, arl)) != 0 || (rc = CaCrl(false, crl)) != 0) return rc;
+    if ((rc = GiveBlob(authorityList, arl)) != 0) return rc;
+    return GiveBlob(userList, crl);
+}
+
+int __cdecl cert_download_crl(const CertBlob* certificate, CertBlob* crl) {
+    if (BlobEmpty(certificate) || !crl) return Fail(TV_CORE_ERR_ARGUMENT, "cert_download_crl: null argument");
+    X509Ptr cert = ParseCertificate(certificate->data, certificate->length);
+    if (!cert) return Fail(TV_CORE_ERR_BAD_DATA, "cert_download_crl: unreadable certificate");
+    CaCertificates ca;
+    int rc = LoadCa(ca);
+    if (rc) return rc;
+    bool user = IssuedByCa(cert.get(), ca);
+    bool authority = X509_cmp(cert.get(), ca.ca.get()) == 0;
+    if (!user && !authority) return Fail(TV_CORE_ERR_NO_CRL, "cert_download_crl: no list for this issuer");
+    Bytes der;
+    if ((rc = CaCrl(authority, der)) != 0) return rc;
+    return GiveBlob(crl, der);
+}
+
+uint32_t __cdecl CMP_CertManager_Issue(SD_API_CONTEXT_NEW* context, void*) {
+    return NewSet(context, CaOperation::Issue);
+}
+
+uint32_t __cdecl CMP_CertManager_KeyNew(SD_API_CONTEXT_NEW* context, void*) {
+    return NewSet(context, CaOperation::KeyNew);
+}
+
+uint32_t __cdecl CMP_CertManager_CertNew(SD_API_CONTEXT_NEW* context, void*) {
+    return NewSet(context, CaOperation::CertNew);
+}
+
+uint32_t __cdecl CMP_CertManager_Suspend(SD_API_CONTEXT_NEW* context, void*) {
+    return ChangeStatus(context, CaOperation::Suspend);
+}
+
+uint32_t __cdecl CMP_CertManager_Revoke(SD_API_CONTEXT_NEW* context, void*) {
+    return ChangeStatus(context, CaOperation::Revoke);
+}
+
+int __cdecl CMP_CertManagerConfirm(uint32_t handle, int commit, int) {
+    auto it = g_pending.find(handle);
+    if (it == g_pending.end()) {
+        Fail(TV_CORE_ERR_CA_HANDLE, "CMP_CertManagerConfirm: unknown handle %u", handle);
+        return 0;
+    }
+    PendingResult result = it->second;
+    g_pending.erase(it);
+    if (result.operation == CaOperation::Suspend || result.operation == CaOperation::Revoke) return 1;
+    if (!commit) {
+        // Abandoned: the set that was written goes again, the CA records nothing.
+        ::DeleteFileA((result.folder + "\\signCert.der").c_str());
+        ::DeleteFileA((result.folder + "\\signPri.key").c_str());
+        ::RemoveDirectoryA(result.folder.c_str());
+        return 1;
+    }
+    auto index = ReadIndex();
+    index[result.serial] = 'V';
+    // A reissue replaces the old key; a renewal leaves the old certificate to
+    // run out.
+    if (result.operation == CaOperation::KeyNew && result.oldSerial) index[result.oldSerial] = 'R';
+    if (!WriteIndex(index)) {
+        Fail(TV_CORE_ERR_FILE_WRITE, "CMP_CertManagerConfirm: index not written");
+        return 0;
+    }
+    return 1;
+}
+
+// Development only: registers an applicant with the CA, as a registration
+// office would (number and policy may be null).
+int __cdecl dev_CaRegisterApplicant(const char* reference, const char* code, const char* dn,
+                                    const char* number, const char* policy) {
+    if (!reference || !*reference || !code || !*code || !dn || !*dn)
+        return Fail(TV_CORE_ERR_ARGUMENT, "dev_CaRegisterApplicant: null argument");
+    std::string path = CaFolder() + "\\applicants.txt";
+    std::string text = ReadText(path);
+    text += std::string(reference) + "\t" + code + "\t" + dn + "\t" + (number ? number : "") + "\t" +
+            (policy ? policy : "") + "\n";
+    return WriteText(path, text) ? 0 : Fail(TV_CORE_ERR_FILE_WRITE, "dev_CaRegisterApplicant: not stored");
+}
+
+} // extern "C"
