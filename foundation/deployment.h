@@ -19,7 +19,15 @@
 #define TARVO_SESSION_ACCESS_MULTIPLIER 0x9E3779B1u
 #endif
 
+// Web address of the accredited root authority: its page on security-token
+// drivers lies at "/certs/hsm.html" below it.
+#ifndef TARVO_ROOT_AUTHORITY_WEB
+#define TARVO_ROOT_AUTHORITY_WEB "http://rootca.example"
+#endif
+
 namespace tarvo::deployment {
+
+inline constexpr char kRootAuthorityWeb[] = TARVO_ROOT_AUTHORITY_WEB;
 
 inline constexpr unsigned kSessionAccessMultiplier = TARVO_SESSION_ACCESS_MULTIPLIER;
 static_assert(kSessionAccessMultiplier % 2 == 1, "the session access multiplier must be odd");

@@ -16,3 +16,13 @@ bool EnglishMode();
 int ShowMediaBox(const MediaText& text, const MediaText& caption, unsigned style, void* owner = nullptr);
 
 } // namespace tarvo
+
+#include <cstddef>
+
+namespace tarvo {
+
+// Copies at most maximum bytes of source (null: nothing) into a field of
+// size bytes, always terminated and zero-filled behind the text.
+void CopyTextField(char* field, std::size_t size, const char* source, std::size_t maximum = static_cast<std::size_t>(-1));
+
+} // namespace tarvo

@@ -2,6 +2,7 @@
 
 #include "foundation/ansi_string.h"
 #include "foundation/error_report.h"
+#include "media/texts.h"
 #include "foundation/secret.h"
 #include "media/card/card_module.h"
 #include "media/module_bridge.h"
@@ -28,7 +29,7 @@ int PresenceCheck(std::uint32_t medium, const char* pin) {
     MEDIA_init_request(&request, medium);
     ScopedWipe wipe(request.items.cardPin, sizeof(request.items.cardPin));
     if (pin) {
-        std::strncpy(request.items.cardPin, pin, kCardPinSize - 1);
+        CopyTextField(request.items.cardPin, sizeof(request.items.cardPin), pin, kCardPinSize - 1);
         request.operation = kMediaCard2048Test;
     }
     return MEDIA_dispatch(&request) == 0 ? 0 : -1;

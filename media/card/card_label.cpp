@@ -1,5 +1,7 @@
 #include "media/card/card_label.h"
 
+#include "media/texts.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -21,7 +23,7 @@ void CutBefore(char* copy, int position) {
 // At most kPartMax bytes of the copy from a 0-based offset, up to its end.
 void TakePart(const char* copy, int from, char (&out)[kPartMax + 1]) {
     out[0] = '\0';
-    if (from >= 0 && from < kDnCopyMax) std::strncpy(out, copy + from, kPartMax);
+    if (from >= 0 && from < kDnCopyMax) CopyTextField(out, sizeof(out), copy + from, kPartMax);
     out[kPartMax] = '\0';
 }
 
@@ -37,7 +39,7 @@ int MakeCardLabel(const char* dn, CAnsiString& label) {
         return label.GetLength();
     }
     char copy[kDnCopyMax + 1] = {};
-    std::strncpy(copy, dn, kDnCopyMax);
+    CopyTextField(copy, sizeof(copy), dn, kDnCopyMax);
     CutBefore(copy, c);
     CutBefore(copy, ou ? ou : o);
     char name[kPartMax + 1];

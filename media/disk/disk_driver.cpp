@@ -2,6 +2,7 @@
 
 #include "foundation/environment.h"
 #include "foundation/error_report.h"
+#include "media/texts.h"
 #include "foundation/files.h"
 #include "foundation/registry.h"
 #include "media/disk/set_folder.h"
@@ -141,7 +142,7 @@ int STD_check(MediaRequest* request) {
     if (STD_ca_home_directory(request, folder) != 0) return -1;
     std::memset(request->area, 0, sizeof(request->area));
     if (const char* text = folder.GetBuffer())
-        std::strncpy(reinterpret_cast<char*>(request->area), text, kMediumAreaFolderMax);
+        CopyTextField(reinterpret_cast<char*>(request->area), sizeof(request->area), text, kMediumAreaFolderMax);
     if (request->operation != kMediaFolderCreate) return 0;
     MakeDirectoryEx(folder, kElevate);
     if (!FolderExists(folder)) return ReportFailure(kCompStorage, kErrMediumNotReady, "Check Directory access mode"), -1;

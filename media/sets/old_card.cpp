@@ -40,7 +40,7 @@ CAnsiString CardCaption(CertKeySetBlock& block) {
         return CAnsiString("스마트카드 비밀번호");
     info->subjectDn[sizeof(info->subjectDn) - 1] = '\0';
     std::memset(block.subjectDn, 0, sizeof(block.subjectDn));
-    std::strncpy(block.subjectDn, info->subjectDn, sizeof(block.subjectDn) - 1);
+    CopyTextField(block.subjectDn, sizeof(block.subjectDn), info->subjectDn, sizeof(block.subjectDn) - 1);
     CAnsiString label;
     MakeCardLabel(info->subjectDn, label);
     return label;

@@ -57,7 +57,7 @@ void StoreTypedPassword(PasswordValue& value, const char* text, bool encrypt) {
     PasswordValue plain;
     ScopedWipe wipe(plain);
     SecureZero(&plain, sizeof(plain));
-    std::strncpy(reinterpret_cast<char*>(plain.bytes), text, sizeof(plain.bytes) - 1);
+    CopyTextField(reinterpret_cast<char*>(plain.bytes), sizeof(plain.bytes), text);
     SecureZero(&value, sizeof(value));
     CopyPasswordValue(&value, &plain);
 }
@@ -121,30 +121,6 @@ private:
     CStatusBar* holder_;
 };
 
-void CopyText(char* destination, std::size_t size, const char* source, std::size_t maximum) {
-    std::memset(destination, 0, size);
-    if (source) std::strncpy(destination, source, std::min(maximum, size - 1));
-}
-
-// The context field an item name reads into or writes from.
-struct ItemField {
-    std::uint8_t* data = nullptr;
-    std::uint32_t* length = nullptr;
-    std::uint32_t capacity = 0;
-    bool isDn = false;
-};
-
-ItemField FieldFor(SD_API_CONTEXT_NEW& context, const char* item) {
-    const bool km = context.keySetKind != TV_KEYSET_SIGN_ONLY;
-    auto is = [item](const char* a, const char* b) { return std::strcmp(item, a) == 0 || std::strcmp(item, b) == 0; };
-    if (std::strcmp(item, "dn") == 0)
-        return {reinterpret_cast<std::uint8_t*>(context.sign.subjectDn), nullptr, sizeof(context.sign.subjectDn) - 1, true};
-    if (is("signkey", "g_sigkey")) return {context.sign.privateKey, &context.sign.privateKeyLength, kKeyFieldSize};
-    if (is("signcert", "g_sigcert")) return {context.sign.certificate, &context.sign.certificateLength, kCertFieldSize};
-    if (km && is("kmkey", "g_kmkey")) return {context.km.privateKey, &context.km.privateKeyLength, kKeyFieldSize};
-    if (km && is("kmcert", "g_kmcert")) return {context.km.certificate, &context.km.certificateLength, kCertFieldSize};
-    return {};
-}
 
 std::uint32_t Clamp(std::uint32_t length, std::uint32_t capacity) {
     return length <= capacity ? length : 0;
@@ -158,15 +134,9 @@ void PrepareRequest(MediaRequest& request, SD_API_CONTEXT_NEW& context, std::uin
     request.operation = operation;
     request.caId = caId;
     request.position = context.position;
-    CopyText(request.items.name, sizeof(request.items.name), name, kMapNameMax);
+    CopyTextField(request.items.name, sizeof(request.items.name), name, kMapNameMax);
     if (context.sign.medium == TV_MEDIUM_SMARTCARD)
-        CopyText(request.items.cardPin, sizeof(request.items.cardPin), context.sign.cardPin, kCardPinSize - 1);
-}
-
-CAnsiString LocationOf(const CertKeySetBlock& block) {
-    char location[sizeof(block.location)] = {};
-    std::memcpy(location, block.location, sizeof(location) - 1);
-    return CAnsiString(location);
+        CopyTextField(request.items.cardPin, sizeof(request.items.cardPin), context.sign.cardPin, kCardPinSize - 1);
 }
 
 CAnsiString SubjectOf(const CertKeySetBlock& block) {
@@ -175,16 +145,52 @@ CAnsiString SubjectOf(const CertKeySetBlock& block) {
     return CAnsiString(dn);
 }
 
-void ClearSet(SD_API_CONTEXT_NEW& context) {
-    for (CertKeySetBlock* block : {&context.sign, &context.km}) {
-        SecureZero(block->privateKey, sizeof(block->privateKey));
-        SecureZero(block->certificate, sizeof(block->certificate));
-        block->privateKeyLength = 0;
-        block->certificateLength = 0;
+
+} // namespace
+
+ItemField FieldFor(SD_API_CONTEXT_NEW& context, const char* item) {
+    const bool km = context.keySetKind != TV_KEYSET_SIGN_ONLY;
+    auto is = [item](const char* a, const char* b) { return std::strcmp(item, a) == 0 || std::strcmp(item, b) == 0; };
+    if (std::strcmp(item, "dn") == 0)
+        return {reinterpret_cast<std::uint8_t*>(context.sign.subjectDn), nullptr, sizeof(context.sign.subjectDn) - 1, true};
+    if (is("signkey", "g_sigkey")) return {context.sign.privateKey, &context.sign.privateKeyLength, kKeyFieldSize};
+    if (is("signcert", "g_sigcert")) return {context.sign.certificate, &context.sign.certificateLength, kCertFieldSize};
+    if (km && is("kmkey", "g_kmkey")) return {context.km.privateKey, &context.km.privateKeyLength, kKeyFieldSize};
+    if (km && is("kmcert", "g_kmcert")) return {context.km.certificate, &context.km.certificateLength, kCertFieldSize};
+    return {};
+}
+
+CAnsiString LocationOf(const CertKeySetBlock& block) {
+    char location[sizeof(block.location)] = {};
+    std::memcpy(location, block.location, sizeof(location) - 1);
+    return CAnsiString(location);
+}
+
+bool AddContextItems(MediaItemPart& part, SD_API_CONTEXT_NEW& context, const char* const* items, ItemField* fields) {
+    for (const char* const* item = items; item && *item; ++item) {
+        const int slot = part.count;
+        if (slot >= kMediaMaxItems) return false;
+        fields[slot] = FieldFor(context, *item);
+        if (!AddMediaItem(part, *item, fields[slot].data, fields[slot].data ? fields[slot].capacity : 0)) return false;
+    }
+    return true;
+}
+
+void StoreReadLengths(SD_API_CONTEXT_NEW& context, const MediaItemPart& part, const ItemField* fields) {
+    for (int i = 0; i < part.count; ++i) {
+        if (!fields[i].data) continue;
+        const std::uint32_t length = part.lengths[i] <= fields[i].capacity ? part.lengths[i] : 0;
+        if (fields[i].isDn)
+            context.sign.subjectDn[length] = '\0';
+        else
+            *fields[i].length = length;
     }
 }
 
-} // namespace
+bool NothingRead(const SD_API_CONTEXT_NEW& context) {
+    return !context.sign.privateKeyLength && !context.sign.certificateLength && !context.km.privateKeyLength &&
+           !context.km.certificateLength;
+}
 
 int DispatchRandomRecord(const SD_API_CONTEXT_NEW& context, std::uint32_t operation, const char* label,
                          KeyRandomInfo& r, bool write) {
@@ -195,7 +201,7 @@ int DispatchRandomRecord(const SD_API_CONTEXT_NEW& context, std::uint32_t operat
     request.caId = TV_CA_OWN;
     request.position = context.position;
     std::strcpy(request.items.name, "map00");
-    CopyText(request.items.cardPin, sizeof(request.items.cardPin), context.sign.cardPin, kCardPinSize - 1);
+    CopyTextField(request.items.cardPin, sizeof(request.items.cardPin), context.sign.cardPin, kCardPinSize - 1);
     if (write) {
         const std::uint32_t labelLength = static_cast<std::uint32_t>(std::strlen(label));
         AddMediaItem(request.items, "dn", const_cast<char*>(label), labelLength, labelLength);
@@ -239,7 +245,7 @@ int WriteToMedia(MediaIoTarget* target, const char* const* items, std::uint32_t 
         const bool tooLarge = IsTooLargeForCard(context.sign.certificate, context.sign.certificateLength) != 0;
         char pin[kCardPinSize] = {};
         ScopedWipe wipePin(pin, sizeof(pin));
-        CopyText(pin, sizeof(pin), context.sign.cardPin, kCardPinSize - 1);
+        CopyTextField(pin, sizeof(pin), context.sign.cardPin, kCardPinSize - 1);
         oldCard = ICCardCheck(pin) != 0;
         if (oldCard && tooLarge)
             return ReportFailure(kCompInterface, 3998, "The certificate is not too large you can put on the card."), -1;
@@ -294,13 +300,7 @@ int ReadFromMedia(MediaIoTarget* target, const char* const* items, std::uint32_t
         const CAnsiString location = LocationOf(context.sign);
         PrepareRequest(request, context, operation, context.caId, location);
         ItemField fields[kMediaMaxItems];
-        for (const char* const* item = items; item && *item; ++item) {
-            const int slot = request.items.count;
-            if (slot >= kMediaMaxItems) return -1;
-            fields[slot] = FieldFor(context, *item);
-            if (!AddMediaItem(request.items, *item, fields[slot].data, fields[slot].data ? fields[slot].capacity : 0))
-                return -1;
-        }
+        if (!AddContextItems(request.items, context, items, fields)) return -1;
         bool oldCard = false;
         int result;
         {
@@ -309,21 +309,13 @@ int ReadFromMedia(MediaIoTarget* target, const char* const* items, std::uint32_t
             if (context.sign.medium == TV_MEDIUM_SMARTCARD) oldCard = ICCardCheck(request.items.cardPin) != 0;
             result = MEDIA_dispatch(&request);
         }
-        for (int i = 0; i < request.items.count; ++i) {
-            if (!fields[i].data) continue;
-            const std::uint32_t length = Clamp(request.items.lengths[i], fields[i].capacity);
-            if (fields[i].isDn)
-                context.sign.subjectDn[length] = '\0';
-            else
-                *fields[i].length = length;
-        }
-        if (result != 0 && !context.sign.privateKeyLength && !context.sign.certificateLength &&
-            !context.km.privateKeyLength && !context.km.certificateLength) {
+        StoreReadLengths(context, request.items, fields);
+        if (result != 0 && NothingRead(context)) {
             LogErrorReport(kCompInterface, LastErrorCode, "read error");
             return result;
         }
         if (!IsDiskMedia(context.sign.medium))
-            CopyText(context.sign.location, sizeof(context.sign.location), request.items.name, kMapNameMax);
+            CopyTextField(context.sign.location, sizeof(context.sign.location), request.items.name, kMapNameMax);
         if (!oldCard) return 0;
         bool readAgain = false;
         const int restored = RestoreFromOldCard(target, operation, showProgress, readAgain, extractFailures);

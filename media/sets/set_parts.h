@@ -1,6 +1,7 @@
 // Pieces shared by the set readers and writers.
 #pragma once
 
+#include "foundation/ansi_string.h"
 #include "media/request/media_request.h"
 #include "media/sets/set_io.h"
 #include "outside/TarvoCM.h"
@@ -27,6 +28,25 @@ struct KeyBuffers {
     KeyBuffers(const KeyBuffers&) = delete;
     KeyBuffers& operator=(const KeyBuffers&) = delete;
 };
+
+// The context field an item name reads into or writes from; key-management
+// items of a signing-only set have none.
+struct ItemField {
+    std::uint8_t* data = nullptr;
+    std::uint32_t* length = nullptr;
+    std::uint32_t capacity = 0;
+    bool isDn = false;
+};
+ItemField FieldFor(SD_API_CONTEXT_NEW& context, const char* item);
+// Adds the list's items to a read request, fields[i] for item i; false when
+// the list does not fit.
+bool AddContextItems(MediaItemPart& part, SD_API_CONTEXT_NEW& context, const char* const* items, ItemField* fields);
+// Stores the lengths read; a "dn" length ends the subject DN.
+void StoreReadLengths(SD_API_CONTEXT_NEW& context, const MediaItemPart& part, const ItemField* fields);
+// No key or certificate length is set.
+bool NothingRead(const SD_API_CONTEXT_NEW& context);
+// The block's folder, map or token set name.
+CAnsiString LocationOf(const CertKeySetBlock& block);
 
 // The certificate of a block as the core takes it.
 CertBlob CertificateOf(const CertKeySetBlock& block);

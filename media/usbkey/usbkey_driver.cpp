@@ -92,7 +92,7 @@ int seckey_PinSetting(char* pin) {
         LastErrorCode = kErrCancelled;
         return -1;
     }
-    if (const char* text = typed.GetBuffer()) std::strncpy(pin, text, kPinSize - 1);
+    if (const char* text = typed.GetBuffer()) CopyTextField(pin, kPinSize, text);
     typed.SecureEmpty();
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include "foundation/registry.h"
 #include "media/module_bridge.h"
+#include "media/texts.h"
 
 #include <cstring>
 #include <string>
@@ -104,7 +105,7 @@ int UK_DLL_CHECK(UsbKeyStatus* status) {
             LoadMiscMediaModule(entry);
             if (usbkey_check(status) == 0) {
                 char chosen[kModuleNameMax + 2] = {};
-                std::strncpy(chosen, entry, kModuleNameMax + 1);
+                CopyTextField(chosen, sizeof(chosen), entry, kModuleNameMax + 1);
                 WriteConfigText(kModuleValue, chosen);
                 MiscMediaModuleName.Assign(chosen);
                 found = true;

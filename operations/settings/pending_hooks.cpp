@@ -18,8 +18,5 @@ int RegisterThreadHostWindow(HWND) {
     return 0;
 }
 
-// Nothing loads these modules before their bridges exist.
-void UnloadSmartCardModule() {}
-void UnloadMiscMediaModule() {}
 
 } // namespace tarvo
