@@ -1,0 +1,372 @@
+// The dialog framework: owners inside a host, the window stacks of the two
+// modal modes, the topmost-first closing rule, the modeless please-wait
+// window, the property sheet, the Caps Lock protocol and the transparent
+// painter.
+#include "foundation/language.h"
+#include "resources/ids.h"
+#include "tests/ui/ui_fixture.h"
+#include "ui/framework/caps_lock_warning.h"
+#include "ui/framework/delay_msg_dlg.h"
+#include "ui/framework/host_window.h"
+#include "ui/framework/modal_windows.h"
+#include "ui/framework/property_sheet.h"
+#include "ui/framework/transparent_bitmap.h"
+#include "ui/prompts/api_sign_passwd.h"
+#include "ui/prompts/get_card_pin.h"
+
+#include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace tarvo::test {
+namespace {
+
+constexpr char kCardTitle[] = "스마트카드/스마트키 비밀번호(PIN) 입력";
+constexpr char kPasswordTitle[] = "인증서(전자서명) 비밀번호 입력";
+constexpr char kCloseTopFirst[] = " : 이 창을 먼저 닫으십시오.";
+constexpr UINT_PTR kOpenNestedTimer = 777;
+
+using FrameworkTest = DialogTest;
+
+// A host's top-level window of a given class, on the calling thread.
+HWND MakeHostWindow(const char* className) {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = ::DefWindowProcA;
+    wc.hInstance = ::GetModuleHandleA(nullptr);
+    wc.lpszClassName = className;
+    wc.hbrBackground = static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH));
+    ::RegisterClassA(&wc);
+    HWND w = ::CreateWindowExA(0, className, "host", WS_POPUP | WS_VISIBLE, 600, 500, 200, 100, nullptr,
+                               nullptr, wc.hInstance, nullptr);
+    ::SetForegroundWindow(w);
+    return w;
+}
+
+// A PIN dialog that opens the password prompt over itself when told to.
+class OuterDialog : public CGetCardPin {
+public:
+    OuterDialog() : CGetCardPin(nullptr) {}
+    void OnTimer(UINT_PTR id) override {
+        if (id != kOpenNestedTimer) return CGetCardPin::OnTimer(id);
+        ::KillTimer(window_, id);
+        nestedResult = inner.DoModal();
+    }
+    CApiSignPasswd inner{nullptr};
+    INT_PTR nestedResult = 0;
+};
+
+TEST_F(FrameworkTest, GlobalModeKeepsTheModalWindowOnTheStackWhileItRuns) {
+    CGetCardPin dialog(nullptr);
+    HWND seen = nullptr;
+    HWND onStack = nullptr;
+    DialogDriver::Run([&] { return dialog.DoModal(); },
+                      [&](DialogDriver& d) {
+                          seen = d.WaitForDialog(kCardTitle);
+                          onStack = static_cast<HWND>(ModalWindowStack().Top());
+                          EXPECT_EQ(DialogDriver::Owner(seen), nullptr);
+                          d.Key(::GetDlgItem(seen, IDC_PIN_EDIT), VK_ESCAPE);
+                          d.Click(seen, IDCANCEL);
+                      });
+    EXPECT_EQ(onStack, seen);
+    EXPECT_EQ(ModalWindowStack().Top(), nullptr);
+    EXPECT_EQ(dialog.parent(), ::GetDesktopWindow());
+}
+
+// A browser's foreground window owns a dialog that was given no parent.
+struct BrowserCase {
+    const char* className;
+    bool owns;
+};
+class BrowserOwnerTest : public DialogTest, public ::testing::WithParamInterface<BrowserCase> {};
+
+TEST_P(BrowserOwnerTest, ForegroundBrowserWindowOwnsTheDialog) {
+    HWND browser = MakeHostWindow(GetParam().className);
+    CGetCardPin dialog(nullptr);
+    HWND owner = reinterpret_cast<HWND>(-1);
+    DialogDriver::Run([&] { return dialog.DoModal(); },
+                      [&](DialogDriver& d) {
+                          d.Expect(browser);
+                          HWND w = d.WaitForDialog(kCardTitle);
+                          owner = DialogDriver::Owner(w);
+                          d.Click(w, IDCANCEL);
+                      });
+    EXPECT_EQ(owner, GetParam().owns ? browser : nullptr);
+    ::DestroyWindow(browser);
+}
+
+INSTANTIATE_TEST_SUITE_P(Classes, BrowserOwnerTest,
+                         ::testing::Values(BrowserCase{"MozillaWindowClass", true},
+                                           BrowserCase{"chrome_widgetwin_1", true},
+                                           BrowserCase{"{1C03B488-D53B-4a81-97F8-754559640193}x", true},
+                                           BrowserCase{"PlainHostFrame", false}));
+
+TEST_F(FrameworkTest, OnlyTheTopmostOfTwoDialogsMayCloseAndTheUpperOneSaysSo) {
+    OuterDialog outer;
+    const INT_PTR result = DialogDriver::Run(
+        [&] { return outer.DoModal(); },
+        [&](DialogDriver& d) {
+            HWND lower = d.WaitForDialog(kCardTitle);
+            ::PostMessageA(lower, WM_TIMER, kOpenNestedTimer, 0);
+            HWND upper = d.WaitForDialog(kPasswordTitle);
+            unsigned depth = 0;
+            EXPECT_EQ(ModalWindowStack().Top(&depth), upper);
+            EXPECT_EQ(depth, 2u);
+            // Esc in the lower one, twice: it stays, the notice is added once.
+            d.Command(lower, IDCANCEL);
+            d.Command(lower, IDCANCEL);
+            d.Pause(300);
+            EXPECT_TRUE(::IsWindowVisible(lower));
+            EXPECT_EQ(DialogDriver::Title(upper), std::string(kPasswordTitle) + kCloseTopFirst);
+            d.Screenshot(upper, "close_top_first_ko");
+            // A title that holds a colon keeps its text before the blanks.
+            ::SetWindowTextA(upper, "abc   : old");
+            d.Command(lower, IDCANCEL);
+            d.Pause(200);
+            EXPECT_EQ(DialogDriver::Title(upper), std::string("abc") + kCloseTopFirst);
+            d.Click(upper, IDCANCEL);
+            d.WaitGone(upper);
+            d.Click(lower, IDCANCEL);
+        });
+    EXPECT_EQ(result, 2);
+    EXPECT_EQ(outer.nestedResult, 2);
+    EXPECT_EQ(ModalWindowStack().Top(), nullptr);
+}
+
+TEST_F(FrameworkTest, PerThreadModeOwnsDialogsByTheRegisteredHostAndForgetsDeadHosts) {
+    Settings.modalMode = 1;
+    EXPECT_EQ(ThreadParentWindows().AddThreadWindow(nullptr), 0);
+    HWND host = MakeHostWindow("PerThreadHost");
+    ASSERT_EQ(ThreadParentWindows().AddThreadWindow(host), 1);
+    EXPECT_EQ(FindHostWindow(0), host);
+
+    CGetCardPin dialog(nullptr);
+    HWND owner = nullptr, lookedUp = nullptr, seen = nullptr;
+    DialogDriver::Run([&] { return dialog.DoModal(); },
+                      [&](DialogDriver& d) {
+                          d.Expect(host);
+                          seen = d.WaitForDialog(kCardTitle);
+                          owner = DialogDriver::Owner(seen);
+                          ThreadParentRecord* r = ThreadParentWindows().FindCurrentThread();
+                          EXPECT_EQ(r, nullptr) << "the driver's thread has no record";
+                          d.Click(seen, IDCANCEL);
+                      });
+    EXPECT_EQ(owner, host);
+    ThreadParentRecord* record = ThreadParentWindows().FindCurrentThread();
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->windows.Top(), nullptr) << "popped when the dialog ended";
+
+    // A dead dialog window on the stack: the host answers.
+    HWND gone = ::CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    ::DestroyWindow(gone);
+    record->windows.Push(gone);
+    lookedUp = FindHostWindow(0);
+    EXPECT_EQ(lookedUp, host);
+    EXPECT_EQ(record->windows.Top(), nullptr);
+
+    // A dead host: its record goes and nobody owns the next dialog.
+    ::DestroyWindow(host);
+    EXPECT_EQ(FindHostWindow(0), nullptr);
+    EXPECT_EQ(ThreadParentWindows().FindCurrentThread(), nullptr);
+}
+
+TEST_F(FrameworkTest, PleaseWaitWindowIsModelessAndBlocksNoDialog) {
+    auto* wait = new CDelayMsgDlg("인증서를 읽고 있습니다...", nullptr);
+    ASSERT_TRUE(wait->Create(IDD_DELAY_MESSAGE, nullptr));
+    ::ShowWindow(wait->window(), SW_SHOWNOACTIVATE);
+    ::UpdateWindow(wait->window());
+    EXPECT_NE(DialogDriver::Capture(wait->window(), "please_wait_ko"), "");
+    EXPECT_EQ(ModalWindowStack().Top(), nullptr);
+    char text[128] = {};
+    ::GetDlgItemTextA(wait->window(), IDC_DELAY_TEXT, text, sizeof text);
+    EXPECT_STREQ(text, "인증서를 읽고 있습니다...");
+
+    CGetCardPin dialog(nullptr);
+    const INT_PTR result = DialogDriver::Run([&] { return dialog.DoModal(); },
+                                             [&](DialogDriver& d) {
+                                                 HWND w = d.WaitForDialog(kCardTitle);
+                                                 d.Command(w, IDCANCEL);
+                                             });
+    EXPECT_EQ(result, 2) << "the modeless window must not hold the modal one open";
+    EXPECT_EQ(wait->DestroyWindow(), 1);
+    delete wait;
+}
+
+TEST_F(FrameworkTest, EnglishPropertySheetButtons) {
+    SetCurrentLanguage(1);
+    CPropertyPageSet page(IDD_DELAY_MESSAGE, 0);
+    CMotherSheet sheet("Certificate", nullptr, 0);
+    for (int i = 0; i < 101; ++i) sheet.AddPage(&page);
+    EXPECT_EQ(sheet.pageCount(), CPropertySheetSet::kMaxPages);
+    CMotherSheet oneSheet("Certificate", nullptr, 0);
+    oneSheet.AddPage(&page);
+    DialogDriver::Run([&] { return oneSheet.DoModal(); },
+                      [&](DialogDriver& d) {
+                          HWND w = d.WaitForDialog("Certificate");
+                          EXPECT_EQ(DialogDriver::Text(w, IDOK), "&Ok");
+                          EXPECT_EQ(DialogDriver::Text(w, IDCANCEL), "&Close");
+                          d.Screenshot(w, "sheet_en");
+                          d.Click(w, IDCANCEL);
+                      });
+}
+
+void PressCapsLock() {
+    INPUT keys[2] = {};
+    keys[0].type = keys[1].type = INPUT_KEYBOARD;
+    keys[0].ki.wVk = keys[1].ki.wVk = VK_CAPITAL;
+    keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    ::SendInput(2, keys, sizeof(INPUT));
+}
+
+TEST_F(FrameworkTest, CapsLockKeyShowsOneNoticeAndASecondPressRemovesIt) {
+    const auto press = PressCapsLock;
+    CApiSignPasswd prompt(nullptr);
+    DialogDriver::Run([&] { return prompt.DoModal(); },
+                      [&](DialogDriver& d) {
+                          HWND w = d.WaitForDialog(kPasswordTitle);
+                          press();
+                          HWND notice = d.WaitForDialog("<Caps Lock>", 2000);
+                          d.Pause(300);
+                          unsigned notices = 0;
+                          for (HWND x : ProcessWindows())
+                              if (DialogDriver::Title(x).find("<Caps Lock>") != std::string::npos) ++notices;
+                          EXPECT_EQ(notices, 1u);
+                          EXPECT_EQ(::GetFocus(), nullptr) << "focus belongs to the dialog's thread";
+                          press();
+                          d.WaitGone(notice, 1000);
+                          d.Click(w, IDCANCEL);
+                      });
+    EXPECT_EQ(CapsLockNotice, nullptr);
+}
+
+TEST_F(FrameworkTest, CapsLockNoticeTakesItsObjectsWithItEachTime) {
+    CapsLockOn capsLock;
+    HWND host = ::CreateWindowExA(0, "STATIC", "host", WS_POPUP | WS_VISIBLE, 300, 300, 200, 100, nullptr,
+                                  nullptr, nullptr, nullptr);
+    const CapsLockPlacement placement{25, -60, host};
+    const auto cycle = [&] {
+        UpdateCapsLockNotice(host, false, placement);
+        ASSERT_NE(CapsLockNotice, nullptr);
+        MSG m;
+        while (::PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageA(&m);
+        UpdateCapsLockNotice(host, true, placement);
+        EXPECT_EQ(CapsLockNotice, nullptr);
+    };
+    cycle(); // what the platform caches on first use is not the notice's
+    const unsigned before = FreeGdiSlots();
+    for (int i = 0; i < 10; ++i) cycle();
+    EXPECT_EQ(FreeGdiSlots(), before);
+    ::KillTimer(host, kCapsHideTimer);
+    ::DestroyWindow(host);
+}
+
+LRESULT CALLBACK WhiteWindow(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+    return ::DefWindowProcA(w, m, wp, lp);
+}
+
+TEST_F(FrameworkTest, TransparentPainterKeepsMagentaPixelsAndLeavesNoObjectBehind) {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = WhiteWindow;
+    wc.hInstance = ::GetModuleHandleA(nullptr);
+    wc.lpszClassName = "PaintTarget";
+    wc.hbrBackground = static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH));
+    ::RegisterClassA(&wc);
+    HWND w = ::CreateWindowExA(0, "PaintTarget", "", WS_POPUP | WS_VISIBLE, 10, 10, 40, 20, nullptr, nullptr,
+                               wc.hInstance, nullptr);
+    ::UpdateWindow(w);
+    const DWORD pixels[4] = {0x00FF00FF, 0x00FF0000, 0x00FF00FF, 0x000000FF}; // magenta, red, magenta, blue
+    HBITMAP bitmap = ::CreateBitmap(4, 1, 1, 32, pixels);
+    ASSERT_NE(bitmap, nullptr);
+
+    const unsigned before = FreeGdiSlots();
+    ASSERT_GT(before, 1000u);
+    for (int i = 0; i < 200; ++i) ASSERT_EQ(PaintTransparentBitmap(w, bitmap, 4, 1), 1);
+    EXPECT_EQ(FreeGdiSlots(), before) << "a paint leaked GDI objects";
+    EXPECT_NE(::GetObjectType(bitmap), 0u) << "the caller's bitmap is not deleted";
+
+    HDC dc = ::GetDC(w);
+    EXPECT_EQ(::GetPixel(dc, 0, 0), RGB(255, 255, 255));
+    EXPECT_EQ(::GetPixel(dc, 1, 0), RGB(255, 0, 0));
+    EXPECT_EQ(::GetPixel(dc, 2, 0), RGB(255, 255, 255));
+    EXPECT_EQ(::GetPixel(dc, 3, 0), RGB(0, 0, 255));
+    ::ReleaseDC(w, dc);
+    EXPECT_EQ(PaintTransparentBitmap(w, nullptr, 4, 1), 0);
+    ::DeleteObject(bitmap);
+    ::DestroyWindow(w);
+}
+
+// Brushes and fonts a dialog makes are its own and go with it.
+class BrushDialog : public CGetCardPin {
+public:
+    BrushDialog() : CGetCardPin(nullptr) {}
+    HBRUSH OnCtlColor(HDC, HWND, int) override {
+        if (!brush) brush = KeepGdiObject(::CreateSolidBrush(RGB(250, 250, 250)));
+        return brush;
+    }
+    HBRUSH brush = nullptr;
+};
+
+TEST_F(FrameworkTest, ObjectsKeptByADialogAreDeletedWithIt) {
+    HBRUSH brush = nullptr;
+    {
+        BrushDialog dialog;
+        DialogDriver::Run([&] { return dialog.DoModal(); },
+                          [&](DialogDriver& d) {
+                              HWND w = d.WaitForDialog(kCardTitle);
+                              for (int i = 0; i < 20; ++i)
+                                  ::RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+                              d.Pause(200);
+                              d.Click(w, IDCANCEL);
+                          });
+        brush = dialog.brush;
+        ASSERT_NE(brush, nullptr);
+        EXPECT_NE(::GetObjectType(brush), 0u) << "still the dialog's while the object lives";
+    }
+    EXPECT_EQ(::GetObjectType(brush), 0u);
+}
+
+TEST_F(FrameworkTest, DialogsLeaveNoGdiObjectBehindWhenTheyGo) {
+    // Once, so that what the platform caches on first use is not counted.
+    const auto openAndClose = [] {
+        CApiSignPasswd prompt(nullptr);
+        CGetCardPin pin(nullptr);
+        for (CDialogSet* dialog : {static_cast<CDialogSet*>(&prompt), static_cast<CDialogSet*>(&pin)})
+            DialogDriver::Run([&] { return dialog->DoModal(); },
+                              [](DialogDriver& d) {
+                                  HWND w = d.WaitForDialog("");
+                                  ::RedrawWindow(w, nullptr, nullptr,
+                                                 RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+                                  d.Click(w, IDCANCEL);
+                              });
+    };
+    openAndClose();
+    const unsigned before = FreeGdiSlots();
+    for (int i = 0; i < 5; ++i) openAndClose();
+    EXPECT_EQ(FreeGdiSlots(), before);
+}
+
+TEST_F(FrameworkTest, MissingTemplateGivesMinusOneAndTouchesNoStack) {
+    CDialogSet missing(9999, nullptr);
+    EXPECT_EQ(missing.DoModal(), -1);
+    EXPECT_EQ(ModalWindowStack().Top(), nullptr);
+    EXPECT_EQ(missing.window(), nullptr);
+}
+
+// The driver itself: a window the script did not wait for fails the test.
+void RunWithAStrayMessageBox() {
+    CGetCardPin dialog(nullptr);
+    DialogDriver::Run([&] { return dialog.DoModal(); },
+                      [](DialogDriver& d) {
+                          HWND w = d.WaitForDialog(kCardTitle);
+                          d.Click(w, IDOK); // empty PIN: a message box the script ignores
+                          d.Pause(3000);
+                      });
+}
+
+TEST_F(FrameworkTest, DriverFailsOnAnUnexpectedWindowAndClosesIt) {
+    EXPECT_NONFATAL_FAILURE(RunWithAStrayMessageBox(), "unexpected window \"매체비밀번호 입력\"");
+    EXPECT_TRUE(ProcessWindows().empty());
+}
+
+} // namespace
+} // namespace tarvo::test

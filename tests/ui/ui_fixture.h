@@ -1,0 +1,53 @@
+// Shared set-up of the dialog tests: settings back to their start values,
+// and the keyboard-security stand-in installed where each kit looks for it.
+#pragma once
+
+#include "tests/support/dialog_driver.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace tarvo::test {
+
+class DialogTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+};
+
+// The folder every kit test installs into and the log the stand-in writes.
+std::string KitScratch();
+std::string KitLogPath();
+// Everything the stand-in logged since the last call, and forgets it.
+std::string TakeKitLog();
+
+// Puts the stand-in (or its lean variant) where kit n finds it.
+void InstallKit(int kit, bool lean = false);
+// Removes every installed copy.
+void UninstallKits();
+// The stand-in's failure points for the next calls ("" none).
+void FailKitAt(const char* points);
+
+// Caps Lock toggled on for the calling thread while it lives.
+class CapsLockOn {
+public:
+    CapsLockOn() { Set(1); }
+    ~CapsLockOn() { Set(0); }
+    CapsLockOn(const CapsLockOn&) = delete;
+    CapsLockOn& operator=(const CapsLockOn&) = delete;
+
+private:
+    static void Set(BYTE state) {
+        BYTE keys[256] = {};
+        ::GetKeyboardState(keys);
+        keys[VK_CAPITAL] = state;
+        ::SetKeyboardState(keys);
+    }
+};
+
+// How many more GDI objects this process could make now; a leak makes it
+// smaller.
+unsigned FreeGdiSlots();
+
+} // namespace tarvo::test

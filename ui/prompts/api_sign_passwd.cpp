@@ -1,0 +1,152 @@
+#include "ui/prompts/api_sign_passwd.h"
+
+#include "resources/ids.h"
+#include "ui/framework/caps_lock_warning.h"
+#include "ui/framework/text_pair.h"
+
+#include <string>
+
+namespace tarvo {
+
+namespace {
+
+constexpr char kKoreanCaption[] = "인증서(전자서명) 비밀번호 입력";
+constexpr char kKoreanPinCaption[] = "보안토큰(HSM) 비밀번호 입력";
+constexpr char kKoreanPinLabel[] = "보안토큰\n비밀번호";
+constexpr char kEnglishCaption[] = "Enter Password";
+constexpr char kEnglishLabel[] = "Signature\nPassword";
+constexpr char kEnglishPinCaption[] = "HSM(PKCS#11) Media Authentication";
+constexpr char kEnglishPinLabel[] = "Token Access\nPassword";
+
+// The notice sits 25 pixels right of and 60 above the prompt's corner.
+constexpr int kNoticeDx = 25;
+constexpr int kNoticeDy = -60;
+
+// The Korean caption while a kit protects the edit. Kit 9's caption has two
+// blanks before its mark.
+std::string KitCaption(int kit) {
+    std::string text = kKoreanCaption;
+    text += kit == kKit9 ? "  " : " ";
+    text += KeySaferKitMark(kit);
+    return text;
+}
+
+} // namespace
+
+CApiSignPasswd::CApiSignPasswd(HWND parent)
+    : CDialogSet(IDD_SIGN_PASSWORD, parent), kit_(*this, kSignPasswordKitProfile) {}
+
+CApiSignPasswd::~CApiSignPasswd() {
+    password.SecureEmpty();
+    DestroyCapsLockNotice();
+}
+
+INT_PTR CApiSignPasswd::OnInitDialog(HWND window, WPARAM wParam, LPARAM lParam) {
+    edit_ = ::GetDlgItem(window, IDC_SIGN_PASSWORD_EDIT);
+    label_ = ::GetDlgItem(window, IDC_SIGN_PASSWORD_LABEL);
+    kit_.AttachKeySaferKit(window, &edit_, 1);
+    CDialogSet::OnInitDialog(window, wParam, lParam);
+
+    SetPicture(IDC_SIGN_PASSWORD_PICTURE, IDB_SIGN_PASSWORD);
+    HookPasswordEdit(edit_);
+    ::SendMessageA(edit_, EM_LIMITTEXT, kMaxLength, 0);
+    if (!ui::IsVistaOrLater()) {
+        inputContext_ = ::ImmCreateContext();
+        if (inputContext_) {
+            ::ImmAssociateContext(edit_, inputContext_);
+            DWORD conversion = 0, sentence = 0;
+            ::ImmGetConversionStatus(inputContext_, &conversion, &sentence);
+            ::ImmSetConversionStatus(inputContext_, 0, sentence);
+        }
+    }
+    ::EnableWindow(item(IDOK), FALSE);
+    SetTexts();
+    if (::GetKeyState(VK_CAPITAL) == 1) UpdateCapsLockWarning(false);
+    ::SetFocus(edit_);
+    return 0;
+}
+
+void CApiSignPasswd::SetTexts() {
+    if (ui::IsEnglish()) {
+        SetCaption(pinMode_ ? kEnglishPinCaption : kEnglishCaption, 0);
+        ::SetWindowTextA(label_, pinMode_ ? kEnglishPinLabel : kEnglishLabel);
+        SetItemText(window_, IDOK, "&OK");
+        SetItemText(window_, IDCANCEL, "&Cancel");
+        return;
+    }
+    if (pinMode_) {
+        caption.Assign(kKoreanPinCaption);
+        ::SetWindowTextA(label_, kKoreanPinLabel);
+    } else if (kit_.activeKit() >= 1 && kit_.activeKit() <= kKitLast) {
+        caption.Assign(KitCaption(kit_.activeKit()).c_str());
+    }
+    if (!caption.IsEmpty()) ::SetWindowTextA(window_, ui::TextOf(caption));
+    SetCaption(nullptr, 1);
+}
+
+INT_PTR CApiSignPasswd::OnCommand(int controlId, HWND, int notifyCode) {
+    if (controlId == IDC_SIGN_PASSWORD_EDIT && notifyCode == EN_CHANGE) {
+        UpdateOkButton();
+        return 1;
+    }
+    return 0;
+}
+
+void CApiSignPasswd::UpdateOkButton() {
+    if (!::IsWindow(edit_)) return;
+    HWND ok = item(IDOK);
+    ::EnableWindow(ok, FALSE);
+    // With a kit the window may hold substitute characters; only their count matters.
+    if (::GetWindowTextLengthA(edit_) >= (pinMode_ ? kMinPin : kMinPassword)) ::EnableWindow(ok, TRUE);
+}
+
+void CApiSignPasswd::OnOK() {
+    if (!CanClose()) return;
+    password.SecureEmpty();
+    if (!::IsWindow(edit_)) return;
+    CAnsiString text;
+    kit_.ReadKeySaferText(edit_, text);
+    if (text.GetLength() >= kMinPin && (pinMode_ || text.GetLength() >= kMinPassword)) {
+        password = text;
+        text.SecureEmpty();
+        CDialogSet::OnOK();
+        return;
+    }
+    text.SecureEmpty();
+    if (kit_.activeKit() == kKit7) RegisterProtectedEdit();
+    ::SetFocus(edit_);
+}
+
+void CApiSignPasswd::OnCancel() {
+    password.SecureEmpty();
+    CDialogSet::OnCancel();
+}
+
+void CApiSignPasswd::OnTimer(UINT_PTR id) {
+    if (id == kCapsHideTimer) {
+        UpdateCapsLockWarning(true);
+        ::KillTimer(window_, kCapsHideTimer);
+    } else if (id == kCapsCheckTimer) {
+        UpdateCapsLockWarning(false);
+        ::KillTimer(window_, kCapsCheckTimer);
+    } else {
+        CDialogSet::OnTimer(id);
+    }
+}
+
+void CApiSignPasswd::UpdateCapsLockWarning(bool hide) {
+    UpdateCapsLockNotice(window_, hide, CapsLockPlacement{kNoticeDx, kNoticeDy, edit_});
+}
+
+void CApiSignPasswd::OnDestroy() {
+    kit_.ReleaseKeySaferKit();
+    DestroyCapsLockNotice();
+    CDialogSet::OnDestroy();
+    if (inputContext_) {
+        ::ImmAssociateContext(edit_, nullptr);
+        ::ImmDestroyContext(inputContext_);
+        inputContext_ = nullptr;
+    }
+}
+
+} // namespace tarvo
