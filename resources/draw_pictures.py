@@ -105,6 +105,30 @@ def progress(out, work):
     run(frames + [out])
 
 
+def token(out, work):
+    """Icon 32 and 16: a security token (a key fob with its plug and light)."""
+    frames = []
+    for s in (32, 16):
+        k = s / 32.0
+        png = os.path.join(work, f"token{s}.png")
+
+        def p(x, y):
+            return f"{x * k:.2f},{y * k:.2f}"
+
+        run(["-size", f"{s}x{s}", "xc:none",
+             # plug
+             "-fill", WHITE, "-stroke", BLUE_DARK, "-strokewidth", f"{max(1, k):.0f}",
+             "-draw", f"rectangle {p(12, 2)} {p(20, 9)}",
+             # body
+             "-fill", BLUE, "-draw", f"roundrectangle {p(7, 8)} {p(25, 30)} {p(4, 4)}",
+             # light and chip
+             "-stroke", "none", "-fill", AMBER, "-draw", f"circle {p(16, 14)} {p(16, 11.5)}",
+             "-fill", WHITE, "-draw", f"rectangle {p(11, 19)} {p(21, 26)}",
+             "PNG32:" + png])
+        frames.append(png)
+    run(frames + [out])
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
@@ -114,6 +138,7 @@ def main():
         sign_password(os.path.join(folder, "sign_password.bmp"))
         caps_lock(os.path.join(folder, "caps_lock.bmp"))
         progress(os.path.join(folder, "progress.ico"), work)
+        token(os.path.join(folder, "token.ico"), work)
 
 
 if __name__ == "__main__":
