@@ -358,12 +358,13 @@ int TV_IF_CALL tv_if_Identify(SD_API_CONTEXT_NEW* context, const char* number);
 /* Encrypts a plain key (PKCS#8 DER) under password (null or empty: asked)
  * with R (may be null); *outLength is out's capacity on entry and the
  * length written on return. 1 or 0 (1000 cancelled). */
-int TV_IF_CALL tv_if_EncryptPrivateKey_Ext(const uint8_t* plain, uint32_t length, const struct KeyRandomInfo* r,
-                                           const char* password, uint8_t* out, uint32_t* outLength);
+int TV_IF_CALL tv_if_EncryptPrivateKey_Ext(const uint8_t* plain, uint32_t length,
+                                           const struct KeyRandomInfo* r, const char* password, uint8_t* out,
+                                           uint32_t* outLength);
 /* Decrypts an encrypted key with password (null or empty: asked); r (may be
  * null) receives R. 1 or 0. */
-int TV_IF_CALL tv_if_DecryptPrivateKey_Ext(const uint8_t* key, uint32_t length, const char* password, uint8_t* out,
-                                           uint32_t* outLength, struct KeyRandomInfo* r);
+int TV_IF_CALL tv_if_DecryptPrivateKey_Ext(const uint8_t* key, uint32_t length, const char* password,
+                                           uint8_t* out, uint32_t* outLength, struct KeyRandomInfo* r);
 
 /* The block's certificate as PEM with header lines, and its private key
  * (decrypted with the block's password) as bare Base64. *out is allocated

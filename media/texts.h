@@ -23,6 +23,7 @@ namespace tarvo {
 
 // Copies at most maximum bytes of source (null: nothing) into a field of
 // size bytes, always terminated and zero-filled behind the text.
-void CopyTextField(char* field, std::size_t size, const char* source, std::size_t maximum = static_cast<std::size_t>(-1));
+void CopyTextField(char* field, std::size_t size, const char* source,
+                   std::size_t maximum = static_cast<std::size_t>(-1));
 
 } // namespace tarvo

@@ -54,7 +54,8 @@ int ICCardCheck(const char* pin) {
 
 int ICCardPinCheck(const char* pin) {
     if (!pin || !*pin)
-        return ReportFailure(kCompInterface, kErrMissingArgument, "ICCardPinCheck, 입력된 핀번호가 NULL 입니다.");
+        return ReportFailure(kCompInterface, kErrMissingArgument,
+                             "ICCardPinCheck, 입력된 핀번호가 NULL 입니다.");
     TakeModuleFault();
     return Guarded("ICCardPinCheck", scard_Verify_Pin(pin), -2);
 }

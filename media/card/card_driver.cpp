@@ -10,7 +10,8 @@
 
 namespace tarvo {
 
-const MediaDriver SmartCardDriver = {SMC_init, MEDIA_nop, SMC_check, SMC_delete, SMC_read, SMC_write, SMC_onfail};
+const MediaDriver SmartCardDriver = {SMC_init, MEDIA_nop, SMC_check, SMC_delete,
+                                     SMC_read, SMC_write, SMC_onfail};
 
 namespace {
 

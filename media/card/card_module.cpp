@@ -47,7 +47,8 @@ HMODULE GetSmartCardModule() {
 
 void UnloadSmartCardModule() {
     if (!cardModule) return;
-    if (::GetProcAddress(cardModule, "scard_CleanUp")) CallModule<scard_CleanUp_fn>(cardModule, "scard_CleanUp");
+    if (::GetProcAddress(cardModule, "scard_CleanUp"))
+        CallModule<scard_CleanUp_fn>(cardModule, "scard_CleanUp");
     ReleaseModuleFully(cardModule);
     cardModule = nullptr;
 }
@@ -65,13 +66,13 @@ int scard_GetLastErrorCode() {
 }
 
 int scard_GetFile_Multi_Ex(const CardFileSpec* spec, void** buffers, uint32_t* lengths) {
-    return CallModule<scard_GetFile_Multi_Ex_fn>(GetSmartCardModule(), "scard_GetFile_Multi_Ex", spec, buffers,
-                                                 lengths);
+    return CallModule<scard_GetFile_Multi_Ex_fn>(GetSmartCardModule(), "scard_GetFile_Multi_Ex", spec,
+                                                 buffers, lengths);
 }
 
 int scard_PutFile_Multi_Ex(const CardFileSpec* spec, void** buffers, uint32_t* lengths) {
-    return CallModule<scard_PutFile_Multi_Ex_fn>(GetSmartCardModule(), "scard_PutFile_Multi_Ex", spec, buffers,
-                                                 lengths);
+    return CallModule<scard_PutFile_Multi_Ex_fn>(GetSmartCardModule(), "scard_PutFile_Multi_Ex", spec,
+                                                 buffers, lengths);
 }
 
 int scard_Available_2048Key(const CardFileSpec* spec) {

@@ -15,8 +15,8 @@ namespace tarvo {
 
 namespace {
 
-int FolderCheck(std::uint32_t medium, CAnsiString& folder, std::uint32_t caId, std::uint32_t position, int create,
-                bool diskette) {
+int FolderCheck(std::uint32_t medium, CAnsiString& folder, std::uint32_t caId, std::uint32_t position,
+                int create, bool diskette) {
     folder.Assign(nullptr);
     MediaRequest request;
     MEDIA_init_request(&request, medium);
@@ -42,7 +42,8 @@ int HDCheck(CAnsiString& folder, std::uint32_t caId, std::uint32_t position, int
     return FolderCheck(TV_MEDIUM_HARDDISK, folder, caId, position, create, false);
 }
 
-int RDCheck(CAnsiString& folder, std::uint32_t medium, std::uint32_t caId, std::uint32_t position, int create) {
+int RDCheck(CAnsiString& folder, std::uint32_t medium, std::uint32_t caId, std::uint32_t position,
+            int create) {
     if (medium < TV_MEDIUM_REMOVABLE_FIRST || medium > 255) {
         folder.Assign(nullptr);
         return -1;
@@ -86,7 +87,8 @@ int GetDriveList(char* out, int withCdRom, int withOtherTypes, int withAandB) {
     DWORD mask = ::GetLogicalDrives();
     char windows[MAX_PATH] = {};
     char windowsLetter = 'C';
-    if (::GetWindowsDirectoryA(windows, MAX_PATH) && windows[0]) windowsLetter = static_cast<char>(AsciiToUpper(windows[0]));
+    if (::GetWindowsDirectoryA(windows, MAX_PATH) && windows[0])
+        windowsLetter = static_cast<char>(AsciiToUpper(windows[0]));
     const int first = withAandB ? 0 : 2;
     int count = 0;
     for (int i = first; i < 26; ++i) {
@@ -103,7 +105,8 @@ int GetDriveList(char* out, int withCdRom, int withOtherTypes, int withAandB) {
 }
 
 int IsDiskMedia(std::uint32_t medium) {
-    return medium == TV_MEDIUM_DISKETTE || medium == TV_MEDIUM_HARDDISK || medium > TV_MEDIUM_REMOVABLE ? 1 : 0;
+    return medium == TV_MEDIUM_DISKETTE || medium == TV_MEDIUM_HARDDISK || medium > TV_MEDIUM_REMOVABLE ? 1
+                                                                                                        : 0;
 }
 
 int IsTooLargeForCard(const void*, std::uint32_t length) {

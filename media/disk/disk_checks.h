@@ -14,7 +14,8 @@ namespace tarvo {
 // failure. FDCheck gives -2 when the core knows no folder for the diskette.
 int FDCheck(CAnsiString& folder, std::uint32_t caId, std::uint32_t position, int create);
 int HDCheck(CAnsiString& folder, std::uint32_t caId, std::uint32_t position, int create);
-int RDCheck(CAnsiString& folder, std::uint32_t medium, std::uint32_t caId, std::uint32_t position, int create);
+int RDCheck(CAnsiString& folder, std::uint32_t medium, std::uint32_t caId, std::uint32_t position,
+            int create);
 
 // The readiness check of a medium's folder (create 0): media 1, 3, 4 and 5
 // use the hard disk's, 2 the diskette's, above 128 the removable drive's.

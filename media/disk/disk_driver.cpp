@@ -34,10 +34,14 @@ struct DiskItem {
     bool writable;
 };
 constexpr DiskItem kDiskItems[] = {
-    {"signkey", ItemPlace::InFolder, "signPri.key", true}, {"signcert", ItemPlace::InFolder, "signCert.der", true},
-    {"kmkey", ItemPlace::InFolder, "kmPri.key", true},     {"kmcert", ItemPlace::InFolder, "kmCert.der", true},
-    {"g_sigkey", ItemPlace::Beside, "_sig.key", false},    {"g_sigcert", ItemPlace::Beside, "_sig.cer", false},
-    {"g_kmkey", ItemPlace::Beside, "_env.key", false},     {"g_kmcert", ItemPlace::Beside, "_env.cer", false},
+    {"signkey", ItemPlace::InFolder, "signPri.key", true},
+    {"signcert", ItemPlace::InFolder, "signCert.der", true},
+    {"kmkey", ItemPlace::InFolder, "kmPri.key", true},
+    {"kmcert", ItemPlace::InFolder, "kmCert.der", true},
+    {"g_sigkey", ItemPlace::Beside, "_sig.key", false},
+    {"g_sigcert", ItemPlace::Beside, "_sig.cer", false},
+    {"g_kmkey", ItemPlace::Beside, "_env.key", false},
+    {"g_kmcert", ItemPlace::Beside, "_env.cer", false},
     {"dn", ItemPlace::Name, nullptr, true},
 };
 
@@ -78,7 +82,8 @@ int ReadFileItem(const char* path, MediaItemPart* part, int i) {
         part->lengths[i] = size;
         return 0;
     }
-    if (size > part->capacities[i]) return ReportFailure(kCompStorage, kErrFileNotRead, "STD_read, fail read"), -1;
+    if (size > part->capacities[i])
+        return ReportFailure(kCompStorage, kErrFileNotRead, "STD_read, fail read"), -1;
     FILE* file = std::fopen(path, "rb");
     if (!file) return ReportFailure(kCompStorage, kErrFileNotOpened, "STD_read, fail open"), -1;
     const std::size_t got = size ? std::fread(part->buffers[i], 1, size, file) : 0;
@@ -98,7 +103,8 @@ int STD_init(MediaRequest* request) {
         RegGetString(key, kUseDisketteValue, value, "t", kSwitchMax);
         RegCloseKeyPair(&key);
     }
-    if (value[0] != 't') return ReportFailure(kCompStorage, kErrMediumOff, "STD_init, removable disabled"), -1;
+    if (value[0] != 't')
+        return ReportFailure(kCompStorage, kErrMediumOff, "STD_init, removable disabled"), -1;
     return 0;
 }
 
@@ -109,8 +115,9 @@ int STD_ca_home_directory(MediaRequest* request, CAnsiString& folder) {
     if (!home) {
         request->driverError = kErrMediumNotReady;
         CAnsiString text;
-        text.Format("not valid storage <CA = %d, Storage = %d, Position = %d>", static_cast<int>(request->caId),
-                    static_cast<int>(request->medium), static_cast<int>(request->position));
+        text.Format("not valid storage <CA = %d, Storage = %d, Position = %d>",
+                    static_cast<int>(request->caId), static_cast<int>(request->medium),
+                    static_cast<int>(request->position));
         ReportFailure(kCompStorage, kErrMediumNotReady, text);
         return -1;
     }
@@ -142,10 +149,12 @@ int STD_check(MediaRequest* request) {
     if (STD_ca_home_directory(request, folder) != 0) return -1;
     std::memset(request->area, 0, sizeof(request->area));
     if (const char* text = folder.GetBuffer())
-        CopyTextField(reinterpret_cast<char*>(request->area), sizeof(request->area), text, kMediumAreaFolderMax);
+        CopyTextField(reinterpret_cast<char*>(request->area), sizeof(request->area), text,
+                      kMediumAreaFolderMax);
     if (request->operation != kMediaFolderCreate) return 0;
     MakeDirectoryEx(folder, kElevate);
-    if (!FolderExists(folder)) return ReportFailure(kCompStorage, kErrMediumNotReady, "Check Directory access mode"), -1;
+    if (!FolderExists(folder))
+        return ReportFailure(kCompStorage, kErrMediumNotReady, "Check Directory access mode"), -1;
     if (OsVersionCode == kOsVistaOrLater) return 0;
     char probe[MAX_PATH] = {};
     if (!::GetTempFileNameA(folder, "rwc", 0, probe))

@@ -81,7 +81,8 @@ int MEDIA_nop(MediaRequest*) {
 
 bool AddMediaItem(MediaItemPart& part, const char* name, void* buffer, std::uint32_t capacity,
                   std::uint32_t length) {
-    if (part.count < 0 || part.count >= kMediaMaxItems || !name || std::strlen(name) >= kItemNameSize) return false;
+    if (part.count < 0 || part.count >= kMediaMaxItems || !name || std::strlen(name) >= kItemNameSize)
+        return false;
     const int i = part.count++;
     std::strcpy(part.itemNames[i], name);
     part.buffers[i] = buffer;

@@ -10,18 +10,18 @@ namespace tarvo {
 
 // MediaOperation: the operation word of a request.
 enum MediaOperation : std::uint32_t {
-    kMediaCheck = 0,           // readiness or presence
-    kMediaWriteFreeMap = 1,    // USB key: the first free map from the named one
-    kMediaWriteNextFree = 2,   // USB key: the first free map after the named one
-    kMediaWriteFirstFree = 4,  // the first free map
-    kMediaWriteNamed = 16,     // the named map or folder
-    kMediaCard2048Test = 32,   // smart card: does it take 2,048-bit keys
-    kMediaReadNamed = 256,     // the named map or folder
-    kMediaReadNamedAlt = 512,  // the same
-    kMediaReadNext = 1024,     // the first set after the named map
-    kMediaReadRows = 2048,     // the named map or folder, for listing
-    kMediaDelete = 0x1000,     // the named map or folder
-    kMediaUsbInit = 0x2000,    // USB key: initialise its security information
+    kMediaCheck = 0,          // readiness or presence
+    kMediaWriteFreeMap = 1,   // USB key: the first free map from the named one
+    kMediaWriteNextFree = 2,  // USB key: the first free map after the named one
+    kMediaWriteFirstFree = 4, // the first free map
+    kMediaWriteNamed = 16,    // the named map or folder
+    kMediaCard2048Test = 32,  // smart card: does it take 2,048-bit keys
+    kMediaReadNamed = 256,    // the named map or folder
+    kMediaReadNamedAlt = 512, // the same
+    kMediaReadNext = 1024,    // the first set after the named map
+    kMediaReadRows = 2048,    // the named map or folder, for listing
+    kMediaDelete = 0x1000,    // the named map or folder
+    kMediaUsbInit = 0x2000,   // USB key: initialise its security information
     kMediaFolderCheck = 0x4000,
     kMediaFolderCreate = 0x8000, // creates the folder and, before Vista, tests writing
 };
@@ -42,7 +42,7 @@ struct MediaRequest;
 
 // What a driver's Delete, Read and Write functions receive.
 struct MediaItemPart {
-    MediaRequest* request;  // the enclosing request
+    MediaRequest* request;   // the enclosing request
     std::uint32_t operation; // copy of the request's, set before Read, Write and Delete
     char cardPin[kCardPinSize];
     char name[kMapNameSize]; // disk: the set's folder name; card and USB key: "map%02d"

@@ -35,8 +35,8 @@ CAnsiString CardCaption(CertKeySetBlock& block) {
     auto info = std::make_unique<CertificateInfo>();
     std::memset(info.get(), 0, sizeof(CertificateInfo));
     const CertBlob certificate = CertificateOf(block);
-    if (!certificate.length ||
-        cert_ExtractSignCertificateInfo_Option(certificate.data, certificate.length, info.get(), TV_CERTINFO_TEXTS) != 1)
+    if (!certificate.length || cert_ExtractSignCertificateInfo_Option(certificate.data, certificate.length,
+                                                                      info.get(), TV_CERTINFO_TEXTS) != 1)
         return CAnsiString("스마트카드 비밀번호");
     info->subjectDn[sizeof(info->subjectDn) - 1] = '\0';
     std::memset(block.subjectDn, 0, sizeof(block.subjectDn));
@@ -57,7 +57,9 @@ int ProtectForOldCard(SD_API_CONTEXT_NEW& context, KeyBuffers& keys, KeyRandomIn
         const bool fromContext = IsPasswordValueValid(&context.sign.password);
         if (!fromContext && AskCertificatePassword(nullptr, nullptr, 0, typed) != kPromptAccepted) {
             typed.SecureEmpty();
-            return ReportFailure(kCompInterface, kErrPasswordCancelled, "WriteToMedia(S/C), passwd input cancel"), -1;
+            return ReportFailure(kCompInterface, kErrPasswordCancelled,
+                                 "WriteToMedia(S/C), passwd input cancel"),
+                   -1;
         }
         const char* password = fromContext ? PasswordOf(context.sign) : typed.GetBuffer();
         if (Decrypt(context.sign.privateKey, context.sign.privateKeyLength, password ? password : "", clear,
@@ -79,8 +81,8 @@ int ProtectForOldCard(SD_API_CONTEXT_NEW& context, KeyBuffers& keys, KeyRandomIn
         return ReportFailure(kCompInterface, kErrReprotect, "WriteToMedia(S/C),  enc(sign, v1.5) fail"), -1;
     }
     if (context.keySetKind == TV_KEYSET_SIGN_ONLY || !context.km.privateKeyLength) return 0;
-    if (Decrypt(context.km.privateKey, context.km.privateKeyLength, PasswordOf(context.sign), clear, clearLength,
-                nullptr) != 0)
+    if (Decrypt(context.km.privateKey, context.km.privateKeyLength, PasswordOf(context.sign), clear,
+                clearLength, nullptr) != 0)
         return ReportFailure(kCompInterface, kErrWrongPassword, "WriteToMedia(S/C),  dec(km) fail"), -1;
     keys.kmLength = kKeyFieldSize;
     const int kmEncrypted =
@@ -121,13 +123,14 @@ int ProtectWithRandom(MediaIoTarget* target, std::uint32_t operation, int showPr
         return -1;
     }
     std::uint32_t length = kKeyFieldSize;
-    if (cert_EncryptPriKey(clear, clearLength, &r, PasswordOf(context.sign), context.sign.privateKey, &length) != 0)
+    if (cert_EncryptPriKey(clear, clearLength, &r, PasswordOf(context.sign), context.sign.privateKey,
+                           &length) != 0)
         return ReportFailure(kCompInterface, kErrReprotect, "ReadFromMedia(S/C),  enc(sign, v2.x) fail"), -1;
     context.sign.privateKeyLength = length;
     if (context.keySetKind == TV_KEYSET_SIGN_ONLY || !context.km.privateKeyLength) return 0;
     std::uint32_t kmClearLength = 0;
-    if (Decrypt(context.km.privateKey, context.km.privateKeyLength, PasswordOf(context.sign), clear, kmClearLength,
-                nullptr) != 0) {
+    if (Decrypt(context.km.privateKey, context.km.privateKeyLength, PasswordOf(context.sign), clear,
+                kmClearLength, nullptr) != 0) {
         // A key-management key under another password is dropped; the
         // signing pair alone is still a usable set.
         ReportFailure(kCompInterface, kErrWrongPassword, "ReadFromMedia(S/C),  dec(kmkey) fail, pwd?");
@@ -137,7 +140,8 @@ int ProtectWithRandom(MediaIoTarget* target, std::uint32_t operation, int showPr
         return 0;
     }
     length = kKeyFieldSize;
-    if (cert_EncryptPriKey(clear, kmClearLength, &r, PasswordOf(context.sign), context.km.privateKey, &length) != 0)
+    if (cert_EncryptPriKey(clear, kmClearLength, &r, PasswordOf(context.sign), context.km.privateKey,
+                           &length) != 0)
         return ReportFailure(kCompInterface, kErrReprotect, "ReadFromMedia(S/C),  enc(km, v2.x) fail"), -1;
     context.km.privateKeyLength = length;
     return 0;
@@ -190,7 +194,8 @@ int RestoreFromOldCard(MediaIoTarget* target, std::uint32_t operation, int showP
             const CAnsiString caption = CardCaption(context.sign);
             if (AskCertificatePassword(nullptr, caption, 0, typed) != kPromptAccepted) {
                 typed.SecureEmpty();
-                ReportFailure(kCompInterface, kErrPasswordCancelled, "ReadFromMedia(S/C), passwd input cancel");
+                ReportFailure(kCompInterface, kErrPasswordCancelled,
+                              "ReadFromMedia(S/C), passwd input cancel");
                 return FailRestore(context);
             }
         }

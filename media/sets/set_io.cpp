@@ -121,22 +121,22 @@ private:
     CStatusBar* holder_;
 };
 
-
 std::uint32_t Clamp(std::uint32_t length, std::uint32_t capacity) {
     return length <= capacity ? length : 0;
 }
 
 // The request of a set read or write: medium, operation, CA, position,
 // folder or map name and the list's items.
-void PrepareRequest(MediaRequest& request, SD_API_CONTEXT_NEW& context, std::uint32_t operation, std::uint32_t caId,
-                    const char* name) {
+void PrepareRequest(MediaRequest& request, SD_API_CONTEXT_NEW& context, std::uint32_t operation,
+                    std::uint32_t caId, const char* name) {
     MEDIA_init_request(&request, context.sign.medium);
     request.operation = operation;
     request.caId = caId;
     request.position = context.position;
     CopyTextField(request.items.name, sizeof(request.items.name), name, kMapNameMax);
     if (context.sign.medium == TV_MEDIUM_SMARTCARD)
-        CopyTextField(request.items.cardPin, sizeof(request.items.cardPin), context.sign.cardPin, kCardPinSize - 1);
+        CopyTextField(request.items.cardPin, sizeof(request.items.cardPin), context.sign.cardPin,
+                      kCardPinSize - 1);
 }
 
 CAnsiString SubjectOf(const CertKeySetBlock& block) {
@@ -145,18 +145,24 @@ CAnsiString SubjectOf(const CertKeySetBlock& block) {
     return CAnsiString(dn);
 }
 
-
 } // namespace
 
 ItemField FieldFor(SD_API_CONTEXT_NEW& context, const char* item) {
     const bool km = context.keySetKind != TV_KEYSET_SIGN_ONLY;
-    auto is = [item](const char* a, const char* b) { return std::strcmp(item, a) == 0 || std::strcmp(item, b) == 0; };
+    auto is = [item](const char* a, const char* b) {
+        return std::strcmp(item, a) == 0 || std::strcmp(item, b) == 0;
+    };
     if (std::strcmp(item, "dn") == 0)
-        return {reinterpret_cast<std::uint8_t*>(context.sign.subjectDn), nullptr, sizeof(context.sign.subjectDn) - 1, true};
-    if (is("signkey", "g_sigkey")) return {context.sign.privateKey, &context.sign.privateKeyLength, kKeyFieldSize};
-    if (is("signcert", "g_sigcert")) return {context.sign.certificate, &context.sign.certificateLength, kCertFieldSize};
-    if (km && is("kmkey", "g_kmkey")) return {context.km.privateKey, &context.km.privateKeyLength, kKeyFieldSize};
-    if (km && is("kmcert", "g_kmcert")) return {context.km.certificate, &context.km.certificateLength, kCertFieldSize};
+        return {reinterpret_cast<std::uint8_t*>(context.sign.subjectDn), nullptr,
+                sizeof(context.sign.subjectDn) - 1, true};
+    if (is("signkey", "g_sigkey"))
+        return {context.sign.privateKey, &context.sign.privateKeyLength, kKeyFieldSize};
+    if (is("signcert", "g_sigcert"))
+        return {context.sign.certificate, &context.sign.certificateLength, kCertFieldSize};
+    if (km && is("kmkey", "g_kmkey"))
+        return {context.km.privateKey, &context.km.privateKeyLength, kKeyFieldSize};
+    if (km && is("kmcert", "g_kmcert"))
+        return {context.km.certificate, &context.km.certificateLength, kCertFieldSize};
     return {};
 }
 
@@ -166,12 +172,14 @@ CAnsiString LocationOf(const CertKeySetBlock& block) {
     return CAnsiString(location);
 }
 
-bool AddContextItems(MediaItemPart& part, SD_API_CONTEXT_NEW& context, const char* const* items, ItemField* fields) {
+bool AddContextItems(MediaItemPart& part, SD_API_CONTEXT_NEW& context, const char* const* items,
+                     ItemField* fields) {
     for (const char* const* item = items; item && *item; ++item) {
         const int slot = part.count;
         if (slot >= kMediaMaxItems) return false;
         fields[slot] = FieldFor(context, *item);
-        if (!AddMediaItem(part, *item, fields[slot].data, fields[slot].data ? fields[slot].capacity : 0)) return false;
+        if (!AddMediaItem(part, *item, fields[slot].data, fields[slot].data ? fields[slot].capacity : 0))
+            return false;
     }
     return true;
 }
@@ -188,8 +196,8 @@ void StoreReadLengths(SD_API_CONTEXT_NEW& context, const MediaItemPart& part, co
 }
 
 bool NothingRead(const SD_API_CONTEXT_NEW& context) {
-    return !context.sign.privateKeyLength && !context.sign.certificateLength && !context.km.privateKeyLength &&
-           !context.km.certificateLength;
+    return !context.sign.privateKeyLength && !context.sign.certificateLength &&
+           !context.km.privateKeyLength && !context.km.certificateLength;
 }
 
 int DispatchRandomRecord(const SD_API_CONTEXT_NEW& context, std::uint32_t operation, const char* label,
@@ -201,7 +209,8 @@ int DispatchRandomRecord(const SD_API_CONTEXT_NEW& context, std::uint32_t operat
     request.caId = TV_CA_OWN;
     request.position = context.position;
     std::strcpy(request.items.name, "map00");
-    CopyTextField(request.items.cardPin, sizeof(request.items.cardPin), context.sign.cardPin, kCardPinSize - 1);
+    CopyTextField(request.items.cardPin, sizeof(request.items.cardPin), context.sign.cardPin,
+                  kCardPinSize - 1);
     if (write) {
         const std::uint32_t labelLength = static_cast<std::uint32_t>(std::strlen(label));
         AddMediaItem(request.items, "dn", const_cast<char*>(label), labelLength, labelLength);
@@ -242,13 +251,16 @@ int WriteToMedia(MediaIoTarget* target, const char* const* items, std::uint32_t 
         source = blank.get();
         SecureZero(keys.get(), sizeof(KeyBuffers));
     } else if (card) {
-        const bool tooLarge = IsTooLargeForCard(context.sign.certificate, context.sign.certificateLength) != 0;
+        const bool tooLarge =
+            IsTooLargeForCard(context.sign.certificate, context.sign.certificateLength) != 0;
         char pin[kCardPinSize] = {};
         ScopedWipe wipePin(pin, sizeof(pin));
         CopyTextField(pin, sizeof(pin), context.sign.cardPin, kCardPinSize - 1);
         oldCard = ICCardCheck(pin) != 0;
         if (oldCard && tooLarge)
-            return ReportFailure(kCompInterface, 3998, "The certificate is not too large you can put on the card."), -1;
+            return ReportFailure(kCompInterface, 3998,
+                                 "The certificate is not too large you can put on the card."),
+                   -1;
         if (oldCard && ProtectForOldCard(context, *keys, r) != 0) return -1;
     }
 
@@ -289,7 +301,8 @@ int WriteToMedia(MediaIoTarget* target, const char* const* items, std::uint32_t 
     return result == 0 ? 0 : -1;
 }
 
-int ReadFromMedia(MediaIoTarget* target, const char* const* items, std::uint32_t operation, int showProgress) {
+int ReadFromMedia(MediaIoTarget* target, const char* const* items, std::uint32_t operation,
+                  int showProgress) {
     if (!target || !target->context)
         return ReportFailure(kCompInterface, kErrMissingArgument, "ReadFromMedia, context is null"), -1;
     SD_API_CONTEXT_NEW& context = *target->context;
@@ -315,7 +328,8 @@ int ReadFromMedia(MediaIoTarget* target, const char* const* items, std::uint32_t
             return result;
         }
         if (!IsDiskMedia(context.sign.medium))
-            CopyTextField(context.sign.location, sizeof(context.sign.location), request.items.name, kMapNameMax);
+            CopyTextField(context.sign.location, sizeof(context.sign.location), request.items.name,
+                          kMapNameMax);
         if (!oldCard) return 0;
         bool readAgain = false;
         const int restored = RestoreFromOldCard(target, operation, showProgress, readAgain, extractFailures);

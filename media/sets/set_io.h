@@ -11,8 +11,8 @@
 namespace tarvo {
 
 struct MediaIoTarget {
-    CStatusBar* progress;         // null shows no progress
-    SD_API_CONTEXT_NEW* context;  // read into or written from
+    CStatusBar* progress;        // null shows no progress
+    SD_API_CONTEXT_NEW* context; // read into or written from
 };
 
 // Item lists, each ended by a null, chosen by key-set kind.

@@ -40,7 +40,8 @@ struct ItemField {
 ItemField FieldFor(SD_API_CONTEXT_NEW& context, const char* item);
 // Adds the list's items to a read request, fields[i] for item i; false when
 // the list does not fit.
-bool AddContextItems(MediaItemPart& part, SD_API_CONTEXT_NEW& context, const char* const* items, ItemField* fields);
+bool AddContextItems(MediaItemPart& part, SD_API_CONTEXT_NEW& context, const char* const* items,
+                     ItemField* fields);
 // Stores the lengths read; a "dn" length ends the subject DN.
 void StoreReadLengths(SD_API_CONTEXT_NEW& context, const MediaItemPart& part, const ItemField* fields);
 // No key or certificate length is set.

@@ -72,13 +72,14 @@ void FilterDrivers(HsmDriverList& list) {
         return empty;
     });
     std::erase_if(records, [&](const HsmDriverRecord& r) {
-        return list.usimMode ? StrFindNoCase(r.name, "Mobile_USIM") == 0 : StrFindNoCase(r.info, "Mobile") != 0;
+        return list.usimMode ? StrFindNoCase(r.name, "Mobile_USIM") == 0
+                             : StrFindNoCase(r.info, "Mobile") != 0;
     });
     if (records.size() < 2) return;
     for (std::size_t i = 0; i < records.size(); ++i) {
         for (std::size_t j = i + 1; j < records.size();) {
-            const bool same = records[j].section == records[i].section || records[j].info == records[i].info ||
-                              records[j].name == records[i].name;
+            const bool same = records[j].section == records[i].section ||
+                              records[j].info == records[i].info || records[j].name == records[i].name;
             if (same) {
                 records.erase(records.begin() + static_cast<std::ptrdiff_t>(j));
                 list.resultCode = kHsmEntriesDropped;

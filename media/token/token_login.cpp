@@ -32,19 +32,23 @@ void AppendDriverName(CAnsiString& list, const char* name) {
 }
 
 void OfferInstallPage() {
-    const int answer = ShowMediaBox(
-        {"PC에 설치된 보안토큰 구동프로그램을 찾을 수 없습니다.\r\n\n보안토큰을 구동하기 위해서는 제조사가 공급하는 "
-         "\r\n구동프로그램을 먼저 설치 하셔야 합니다.\r\n\n'확인'을 클릭 하시면 보안토큰 안내 및 설치 화면으로 "
-         "연결합니다.",
-         "install the PKCS#11 softWare to connect Security Token \r\n Click 'OK' to another Informaition this"},
-        {"보안토큰 연동 확인 ", "Security Token Information"}, MB_OKCANCEL | MB_ICONINFORMATION);
+    const int answer =
+        ShowMediaBox({"PC에 설치된 보안토큰 구동프로그램을 찾을 수 없습니다.\r\n\n보안토큰을 구동하기 "
+                      "위해서는 제조사가 공급하는 "
+                      "\r\n구동프로그램을 먼저 설치 하셔야 합니다.\r\n\n'확인'을 클릭 하시면 보안토큰 안내 "
+                      "및 설치 화면으로 "
+                      "연결합니다.",
+                      "install the PKCS#11 softWare to connect Security Token \r\n Click 'OK' to another "
+                      "Informaition this"},
+                     {"보안토큰 연동 확인 ", "Security Token Information"}, MB_OKCANCEL | MB_ICONINFORMATION);
     if (answer != IDOK) {
         LogErrorReport(kCompStorage, 0, "user click the cancle in install HSM link page in ");
         return;
     }
     CAnsiString page(deployment::kRootAuthorityWeb);
     page += kInstallPage;
-    if (reinterpret_cast<INT_PTR>(::ShellExecuteA(nullptr, "open", "iexplore", page, nullptr, SW_SHOWNORMAL)) <= 32)
+    if (reinterpret_cast<INT_PTR>(
+            ::ShellExecuteA(nullptr, "open", "iexplore", page, nullptr, SW_SHOWNORMAL)) <= 32)
         LogErrorReport(kCompStorage, 0, "(HSM Install Page) URL Link ShellExecute Error");
 }
 
@@ -111,7 +115,8 @@ int hsm_PinSetting(PasswordValue* pin, HWND parent) {
 
 namespace {
 
-int TokenBox(HWND owner, const MediaText& text, const MediaText& caption, unsigned icon, int code, const char* log) {
+int TokenBox(HWND owner, const MediaText& text, const MediaText& caption, unsigned icon, int code,
+             const char* log) {
     ShowMediaBox(text, caption, MB_OK | icon, owner);
     ReportFailure(kCompStorage, code, log);
     return -1;
@@ -153,50 +158,56 @@ int HSM_CHECK(char* driver, PasswordValue* pin, std::uint32_t flags, HWND parent
         switch (result) {
         case TV_P11_OK: {
             if (writeBack) CopyDriver(driver, request.driver);
-            if (pin && (request.resultFlags & TV_TOKEN_PIN_FROM_CORE)) std::memcpy(pin, &request.pin, sizeof(*pin));
+            if (pin && (request.resultFlags & TV_TOKEN_PIN_FROM_CORE))
+                std::memcpy(pin, &request.pin, sizeof(*pin));
             TokenSessionOpen = 1;
             return 0;
         }
         case TV_P11_PIN_INCORRECT:
             if (flags & kTokenPinFinal) {
-                const int code = callerPin ? static_cast<int>(kErrPasswordLimit) : static_cast<int>(kErrTokenWrongPin);
+                const int code =
+                    callerPin ? static_cast<int>(kErrPasswordLimit) : static_cast<int>(kErrTokenWrongPin);
                 return ReportFailure(kCompStorage, code, "Security Token(HSM) Access pin is incorrect"), -1;
             }
-            ShowMediaBox({"입력하신 보안토큰 비밀번호가 일치하지 않습니다.\t\r\n일정 횟수 이상 오류 시 토큰을 사용 할 "
-                          "수 없습니다. \r\n반드시 확인 후 입력하십시오.",
-                          "Access password is wrong"},
-                         {"보안토큰 접근 비밀번호 확인", "Security Token(HSM)"}, MB_OK | MB_ICONSTOP, parent);
+            ShowMediaBox(
+                {"입력하신 보안토큰 비밀번호가 일치하지 않습니다.\t\r\n일정 횟수 이상 오류 시 토큰을 사용 할 "
+                 "수 없습니다. \r\n반드시 확인 후 입력하십시오.",
+                 "Access password is wrong"},
+                {"보안토큰 접근 비밀번호 확인", "Security Token(HSM)"}, MB_OK | MB_ICONSTOP, parent);
             if (pin) SecureZero(pin, sizeof(*pin));
             SecureZero(&request.pin, sizeof(request.pin));
             // Asked again; the token itself counts and locks.
             flags = kTokenPinRetry;
             continue;
         case TV_P11_PIN_LEN_RANGE:
-            return TokenBox(parent,
-                            {"지정된 보안토큰 비밀번호가 길이제한을 만족하지 않습니다.\r\n(구입하신 보안토큰 업체에 "
-                             "문의하세요!)",
-                             "the length of Security Token(HSM) password is too short or long!"},
-                            {"보안토큰 접근 비밀번호 확인", "Security Token(HSM)"}, MB_ICONSTOP, kErrTokenPinLength,
-                            "Security Token(HSM) Access pin length is out of range");
+            return TokenBox(
+                parent,
+                {"지정된 보안토큰 비밀번호가 길이제한을 만족하지 않습니다.\r\n(구입하신 보안토큰 업체에 "
+                 "문의하세요!)",
+                 "the length of Security Token(HSM) password is too short or long!"},
+                {"보안토큰 접근 비밀번호 확인", "Security Token(HSM)"}, MB_ICONSTOP, kErrTokenPinLength,
+                "Security Token(HSM) Access pin length is out of range");
         case TV_P11_PIN_EXPIRED:
         case TV_P11_PIN_LOCKED:
-            return TokenBox(parent,
-                            {"보안토큰이 잠겨(LOCK)있거나 비밀번호가 만료되었습니다.\r\n초기화하여 사용 하십시오. "
-                             "\r\n(구입하신 보안토큰 업체에 문의하세요!)",
-                             "pin is Locked. \r\nDo initialize Security Token(HSM)!"},
-                            {"보안토큰 잠김 확인", "Security Token(HSM)"}, MB_ICONSTOP, kErrTokenLocked,
-                            "Security Token(HSM) Access pin is locked or expired");
+            return TokenBox(
+                parent,
+                {"보안토큰이 잠겨(LOCK)있거나 비밀번호가 만료되었습니다.\r\n초기화하여 사용 하십시오. "
+                 "\r\n(구입하신 보안토큰 업체에 문의하세요!)",
+                 "pin is Locked. \r\nDo initialize Security Token(HSM)!"},
+                {"보안토큰 잠김 확인", "Security Token(HSM)"}, MB_ICONSTOP, kErrTokenLocked,
+                "Security Token(HSM) Access pin is locked or expired");
         case TV_P11_USER_ALREADY_LOGGED_IN:
             LogErrorReport(kCompStorage, 0, " HSM_CHECK CKR_USER_ALREADY_LOGGED_IN");
             return 0;
         case TV_P11_TWO_TOKENS:
-            return TokenBox(parent,
-                            {"동일제품의 보안토큰이 여러개 인식되었습니다.\r\n정상적인 연동을 위해 한개만 연결한 후 "
-                             "다시 시도하여 주십시오",
-                             "Two or more identical Security Tokens(HSMs) are connected to the PC.\r\nFor a normal "
-                             "operation, please retry while only one HSM is connected."},
-                            {"알림", "Security Token(HSM)"}, MB_ICONINFORMATION, kErrTokenTwins,
-                            "Security Token(HSM)s using same module are connected in multislot");
+            return TokenBox(
+                parent,
+                {"동일제품의 보안토큰이 여러개 인식되었습니다.\r\n정상적인 연동을 위해 한개만 연결한 후 "
+                 "다시 시도하여 주십시오",
+                 "Two or more identical Security Tokens(HSMs) are connected to the PC.\r\nFor a normal "
+                 "operation, please retry while only one HSM is connected."},
+                {"알림", "Security Token(HSM)"}, MB_ICONINFORMATION, kErrTokenTwins,
+                "Security Token(HSM)s using same module are connected in multislot");
         default:
             return result;
         }
@@ -214,12 +225,14 @@ int USIM_CHECK(char* driver, PasswordValue* pin, std::uint32_t flags, HWND paren
         else if (hsm_SelectDlg(request.driver, parent) != 0)
             return -1;
     }
-    if ((flags & kTokenNeedsPin) && pin && IsPasswordValueValid(pin)) std::memcpy(&request.pin, pin, sizeof(request.pin));
+    if ((flags & kTokenNeedsPin) && pin && IsPasswordValueValid(pin))
+        std::memcpy(&request.pin, pin, sizeof(request.pin));
     const int result = cert_USIM_LibManager(TV_TOKEN_LOGIN, &request, flags);
     switch (result) {
     case TV_P11_OK:
         if (driver) CopyDriver(driver, request.driver);
-        if (pin && (request.resultFlags & TV_TOKEN_PIN_FROM_CORE)) std::memcpy(pin, &request.pin, sizeof(*pin));
+        if (pin && (request.resultFlags & TV_TOKEN_PIN_FROM_CORE))
+            std::memcpy(pin, &request.pin, sizeof(*pin));
         TokenSessionOpen = 1;
         return 0;
     case TV_P11_USER_ALREADY_LOGGED_IN:

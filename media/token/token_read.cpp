@@ -49,8 +49,8 @@ template <typename Read> int ReadItems(MediaItemPart* part, Read read) {
 }
 
 int ReadTokenSet(MediaIoTarget* target, const char* const* items, std::uint32_t operation, const char* who,
-                 const char* failure, CStatusBar* holder, const char* progressText, int (*read)(MediaItemPart*, int),
-                 int slot) {
+                 const char* failure, CStatusBar* holder, const char* progressText,
+                 int (*read)(MediaItemPart*, int), int slot) {
     if (!target || !target->context) {
         CAnsiString text;
         text.Format("%s, context is null", who);
@@ -64,7 +64,8 @@ int ReadTokenSet(MediaIoTarget* target, const char* const* items, std::uint32_t 
     request.caId = context.caId;
     request.position = context.position;
     const CAnsiString location = LocationOf(context.sign);
-    if (const char* name = location.GetBuffer()) CopyTextField(request.items.name, sizeof(request.items.name), name, kMapNameMax);
+    if (const char* name = location.GetBuffer())
+        CopyTextField(request.items.name, sizeof(request.items.name), name, kMapNameMax);
     ItemField fields[kMediaMaxItems];
     if (!AddContextItems(request.items, context, items, fields)) return -1;
     if (holder) holder->Show(progressText, nullptr);
@@ -107,20 +108,22 @@ int usim_read(MediaItemPart* part, int slot) {
 
 int ReadFromHSM(MediaIoTarget* target, const char* const* items, std::uint32_t operation, int showProgress) {
     CStatusBar* holder = showProgress == 1 && target ? target->progress : nullptr;
-    const char* text =
-        EnglishMode() ? "Reading Information from HSM in PKCS#11...  " : "보안토큰에서 인증서 정보를 읽어오고 있습니다...";
-    return ReadTokenSet(target, items, operation, "ReadFromHSM", "read from hsm error", holder, text, HsmReadSlot, 0);
+    const char* text = EnglishMode() ? "Reading Information from HSM in PKCS#11...  "
+                                     : "보안토큰에서 인증서 정보를 읽어오고 있습니다...";
+    return ReadTokenSet(target, items, operation, "ReadFromHSM", "read from hsm error", holder, text,
+                        HsmReadSlot, 0);
 }
 
 int ReadFromUSIM(MediaIoTarget* target, int slot, const char* const* items, std::uint32_t operation) {
-    return ReadTokenSet(target, items, operation, "ReadFromUSIM", "read from usim error", nullptr, nullptr, usim_read,
-                        slot);
+    return ReadTokenSet(target, items, operation, "ReadFromUSIM", "read from usim error", nullptr, nullptr,
+                        usim_read, slot);
 }
 
 int DeleteFromHSM(const SD_API_CONTEXT_NEW* context) {
     if (!context) return -1;
-    const std::uint32_t length =
-        context->sign.privateKeyLength <= sizeof(context->sign.privateKey) ? context->sign.privateKeyLength : 0;
+    const std::uint32_t length = context->sign.privateKeyLength <= sizeof(context->sign.privateKey)
+                                     ? context->sign.privateKeyLength
+                                     : 0;
     return cert_HSM_ObjectManager(context->sign.privateKey, length, "D", nullptr, nullptr);
 }
 

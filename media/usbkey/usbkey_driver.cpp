@@ -12,8 +12,9 @@
 
 namespace tarvo {
 
-const MediaDriver UsbKeyDriver = {UKY_init_media_status, UKY_clear_media_status, MEDIA_nop,       UKY_delete_from_media,
-                                  UKY_read_from_media,   UKY_write_to_media,     nullptr};
+const MediaDriver UsbKeyDriver = {
+    UKY_init_media_status, UKY_clear_media_status, MEDIA_nop, UKY_delete_from_media,
+    UKY_read_from_media,   UKY_write_to_media,     nullptr};
 
 namespace {
 
@@ -176,7 +177,8 @@ int UKY_read_from_media(MediaItemPart* part) {
         return UKY_report_error(status, kUkyErrRead, "UKY_read_from_media"), -1;
     for (int i = 0; i < part->count; ++i) {
         if (part->buffers[i] && items.lengths[i] > part->capacities[i]) {
-            for (int j = 0; j < part->count; ++j) SecureZero(part->buffers[j], part->buffers[j] ? part->capacities[j] : 0);
+            for (int j = 0; j < part->count; ++j)
+                SecureZero(part->buffers[j], part->buffers[j] ? part->capacities[j] : 0);
             return UKY_report_error(status, kUkyErrRead, "UKY_read_from_media"), -1;
         }
     }

@@ -145,11 +145,13 @@ int usbkey_getmap(UsbKeyStatus* status, int map, int flag) {
 }
 
 int usbkey_read(UsbKeyStatus* status, int map, const char* const* names, void** buffers, uint32_t* lengths) {
-    return CallModule<usbkey_read_fn>(GetMiscMediaModule(), "usbkey_read", status, map, names, buffers, lengths);
+    return CallModule<usbkey_read_fn>(GetMiscMediaModule(), "usbkey_read", status, map, names, buffers,
+                                      lengths);
 }
 
 int usbkey_write(UsbKeyStatus* status, int map, const char* const* names, void** buffers, uint32_t* lengths) {
-    return CallModule<usbkey_write_fn>(GetMiscMediaModule(), "usbkey_write", status, map, names, buffers, lengths);
+    return CallModule<usbkey_write_fn>(GetMiscMediaModule(), "usbkey_write", status, map, names, buffers,
+                                       lengths);
 }
 
 int usbkey_delete(UsbKeyStatus* status, int map) {

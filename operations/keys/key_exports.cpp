@@ -35,8 +35,8 @@ bool PasswordOrPrompt(const char* given, CAnsiString& typed, const char* who) {
     return false;
 }
 
-int EncryptKeyExt(const uint8_t* plain, uint32_t length, const KeyRandomInfo* r, const char* password, uint8_t* out,
-                  uint32_t* outLength) {
+int EncryptKeyExt(const uint8_t* plain, uint32_t length, const KeyRandomInfo* r, const char* password,
+                  uint8_t* out, uint32_t* outLength) {
     CAnsiString typed;
     if (!PasswordOrPrompt(password, typed, "tv_if_EncryptPrivateKey_Ext, passwd null")) return 0;
     const char* used = password && *password ? password : typed.GetBuffer();
@@ -45,8 +45,8 @@ int EncryptKeyExt(const uint8_t* plain, uint32_t length, const KeyRandomInfo* r,
     return result == 0 ? 1 : 0;
 }
 
-int DecryptKeyExt(const uint8_t* key, uint32_t length, const char* password, uint8_t* out, uint32_t* outLength,
-                  KeyRandomInfo* r) {
+int DecryptKeyExt(const uint8_t* key, uint32_t length, const char* password, uint8_t* out,
+                  uint32_t* outLength, KeyRandomInfo* r) {
     CAnsiString typed;
     if (!PasswordOrPrompt(password, typed, "tv_if_DecryptPrivateKey_Ext, passwd null")) return 0;
     const char* used = password && *password ? password : typed.GetBuffer();
@@ -56,10 +56,12 @@ int DecryptKeyExt(const uint8_t* key, uint32_t length, const char* password, uin
 }
 
 int GetSignKey(const CertKeySetBlock* block, char** out) {
-    if (!block || !out) return ReportFailure(kCompInterface, kErrMissingArgument, "tv_if_GetSignKey, context null"), 0;
+    if (!block || !out)
+        return ReportFailure(kCompInterface, kErrMissingArgument, "tv_if_GetSignKey, context null"), 0;
     SecretBuffer<kPlainKeyBuffer> plain;
     uint32_t plainLength = kPlainKeyBuffer;
-    const uint32_t keyLength = block->privateKeyLength <= sizeof(block->privateKey) ? block->privateKeyLength : 0;
+    const uint32_t keyLength =
+        block->privateKeyLength <= sizeof(block->privateKey) ? block->privateKeyLength : 0;
     if (DecryptPriKey(block->privateKey, keyLength, reinterpret_cast<const char*>(block->password.bytes),
                       reinterpret_cast<uint8_t*>(plain.data()), &plainLength, nullptr) != 0)
         return 0;
@@ -147,8 +149,8 @@ int TV_IF_CALL tv_if_EncryptPrivateKey_Ext(const uint8_t* plain, uint32_t length
                          [&] { return EncryptKeyExt(plain, length, r, password, out, outLength); });
 }
 
-int TV_IF_CALL tv_if_DecryptPrivateKey_Ext(const uint8_t* key, uint32_t length, const char* password, uint8_t* out,
-                                           uint32_t* outLength, KeyRandomInfo* r) {
+int TV_IF_CALL tv_if_DecryptPrivateKey_Ext(const uint8_t* key, uint32_t length, const char* password,
+                                           uint8_t* out, uint32_t* outLength, KeyRandomInfo* r) {
     return ExportBarrier("tv_if_DecryptPrivateKey_Ext", 0,
                          [&] { return DecryptKeyExt(key, length, password, out, outLength, r); });
 }
@@ -157,7 +159,8 @@ int TV_IF_CALL tv_if_GetSignCert(const CertKeySetBlock* block, char** out) {
     return ExportBarrier("tv_if_GetSignCert", 0, [&] {
         if (!block || !out)
             return ReportFailure(kCompInterface, kErrMissingArgument, "tv_if_GetSignCert, context null"), 0;
-        const uint32_t length = block->certificateLength <= sizeof(block->certificate) ? block->certificateLength : 0;
+        const uint32_t length =
+            block->certificateLength <= sizeof(block->certificate) ? block->certificateLength : 0;
         return CertToPem(block->certificate, length, out);
     });
 }
@@ -167,7 +170,8 @@ int TV_IF_CALL tv_if_GetSignKey(const CertKeySetBlock* block, char** out) {
 }
 
 int TV_IF_CALL tv_if_GetEncryptedPasswordB64(char* password, char* out, uint32_t* size) {
-    return ExportBarrier("tv_if_GetEncryptedPasswordB64", -1, [&] { return EncryptedPasswordB64(password, out, size); });
+    return ExportBarrier("tv_if_GetEncryptedPasswordB64", -1,
+                         [&] { return EncryptedPasswordB64(password, out, size); });
 }
 
 int TV_IF_CALL tv_if_CardPinCheck(const char* pin, char** out) {

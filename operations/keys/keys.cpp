@@ -39,7 +39,8 @@ char* HostText(std::size_t size) {
     return static_cast<char*>(std::calloc(size, 1));
 }
 
-int WrapPem(const uint8_t* data, uint32_t length, char** out, const char* begin, const char* end, std::size_t extra) {
+int WrapPem(const uint8_t* data, uint32_t length, char** out, const char* begin, const char* end,
+            std::size_t extra) {
     if (!out) return 0;
     *out = nullptr;
     const CertBlob blob = {length, const_cast<uint8_t*>(data)};
@@ -67,9 +68,11 @@ int DecryptPriKey(const uint8_t* key, uint32_t keyLength, const char* password, 
     return result;
 }
 
-int DecryptPriKeyWithPassLen(const uint8_t* key, uint32_t keyLength, const char* password, uint32_t passwordLength,
-                             uint8_t* plain, uint32_t* plainLength, KeyRandomInfo* r) {
-    const int result = cert_DecryptPriKeyWithPassLen(key, keyLength, password, passwordLength, plain, plainLength, r);
+int DecryptPriKeyWithPassLen(const uint8_t* key, uint32_t keyLength, const char* password,
+                             uint32_t passwordLength, uint8_t* plain, uint32_t* plainLength,
+                             KeyRandomInfo* r) {
+    const int result =
+        cert_DecryptPriKeyWithPassLen(key, keyLength, password, passwordLength, plain, plainLength, r);
     if (result == 0) SecuritySessionFlags |= kSessionKeyDecrypted;
     return result;
 }
@@ -97,8 +100,8 @@ int ReencryptPrivateKey(CertKeySetBlock* block) {
     SecretBuffer<sizeof(CertKeySetBlock::privateKey)> encrypted;
     uint32_t encryptedLength = sizeof(block->privateKey);
     const int result = cert_EncryptPriKey(reinterpret_cast<uint8_t*>(plain.data()), plainLength, &r,
-                                          PasswordOf(block->newPassword), reinterpret_cast<uint8_t*>(encrypted.data()),
-                                          &encryptedLength);
+                                          PasswordOf(block->newPassword),
+                                          reinterpret_cast<uint8_t*>(encrypted.data()), &encryptedLength);
     plain.clear();
     if (result != 0 || encryptedLength > sizeof(block->privateKey)) {
         ZeroPasswords(*block);
@@ -137,14 +140,16 @@ int ChangePasswordCallback(MediaIoTarget* target, int) {
 }
 
 int VerifyPassword(CertKeySetBlock* block) {
-    if (!block) return ReportFailure(kCompInterface, kErrMissingArgument, "tv_if_VerifyPassword, context null"), 0;
+    if (!block)
+        return ReportFailure(kCompInterface, kErrMissingArgument, "tv_if_VerifyPassword, context null"), 0;
     if (!IsPasswordValueValid(&block->password)) {
         const bool km = StrFindNoCase(block->operationText, "KM_CERT") == 1;
         const MediaText kmCaption = {"암호화용 인증서 비밀번호", "Key Management Certificate Password"};
         CAnsiString typed;
         if (AskCertificatePassword(nullptr, km ? Pick(kmCaption) : nullptr, 0, typed) != kPromptAccepted) {
             typed.SecureEmpty();
-            return ReportFailure(kCompInterface, kErrPasswordCancelled, "tv_if_VerifyPassword, passwd null"), 0;
+            return ReportFailure(kCompInterface, kErrPasswordCancelled, "tv_if_VerifyPassword, passwd null"),
+                   0;
         }
         StorePasswordText(block->password, typed);
         typed.SecureEmpty();
@@ -158,7 +163,9 @@ int VerifyPassword(CertKeySetBlock* block) {
 }
 
 int Identify(SD_API_CONTEXT_NEW* context, const char* number) {
-    if (!context) return ReportFailure(kCompInterface, kErrMissingArgument, "tv_if_StoreContextP12, context is null"), 0;
+    if (!context)
+        return ReportFailure(kCompInterface, kErrMissingArgument, "tv_if_StoreContextP12, context is null"),
+               0;
     CAnsiString asked;
     if (!number || !*number) {
         if (AskRegistrationNumber(asked) != kPromptAccepted) {
@@ -185,7 +192,8 @@ int Identify(SD_API_CONTEXT_NEW* context, const char* number) {
         const int read = cert_HSM_ObjectManager(block.privateKey, KeyLengthOf(block), "ER", &length, &data);
         if (read != 0 || !data || length > sizeof(r.r)) {
             if (data) cert_MemFree(data);
-            return ReportFailure(kCompInterface, kErrNoRandom, "tv_if_Identify, empty/invalid R FROM HSM "), 0;
+            return ReportFailure(kCompInterface, kErrNoRandom, "tv_if_Identify, empty/invalid R FROM HSM "),
+                   0;
         }
         r.kind = TV_R_PRESENT;
         r.length = length;

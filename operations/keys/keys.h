@@ -10,8 +10,9 @@
 namespace tarvo {
 
 // The same as DecryptPriKey with an explicit password length.
-int DecryptPriKeyWithPassLen(const uint8_t* key, uint32_t keyLength, const char* password, uint32_t passwordLength,
-                             uint8_t* plain, uint32_t* plainLength, KeyRandomInfo* r);
+int DecryptPriKeyWithPassLen(const uint8_t* key, uint32_t keyLength, const char* password,
+                             uint32_t passwordLength, uint8_t* plain, uint32_t* plainLength,
+                             KeyRandomInfo* r);
 
 // The block's key under its new password, which becomes the current one.
 // Non-zero on success; on failure both password fields are zeroed.

@@ -2,6 +2,4 @@
 
 #include "foundation/settings.h"
 
-namespace tarvo {
-
-} // namespace tarvo
+namespace tarvo {} // namespace tarvo

@@ -13,18 +13,46 @@ int Crash() {
 } // namespace
 
 extern "C" {
-int __cdecl scard_CheckCardExist(void) { return Crash(); }
-int __cdecl scard_Verify_Pin(const char*) { return Crash(); }
-int __cdecl scard_GetLastErrorCode(void) { return Crash(); }
-int __cdecl scard_GetFile_Multi_Ex(const void*, void**, uint32_t*) { return Crash(); }
-int __cdecl scard_PutFile_Multi_Ex(const void*, void**, uint32_t*) { return Crash(); }
-int __cdecl scard_Available_2048Key(const void*) { return Crash(); }
-int __cdecl usbkey_check(void*) { return Crash(); }
-int __cdecl usbkey_open(void*, const char*) { return Crash(); }
-int __cdecl usbkey_close(void*) { return Crash(); }
-int __cdecl usbkey_init(void*) { return Crash(); }
-int __cdecl usbkey_getmap(void*, int, int) { return Crash(); }
-int __cdecl usbkey_read(void*, int, const char* const*, void**, uint32_t*) { return Crash(); }
-int __cdecl usbkey_write(void*, int, const char* const*, void**, uint32_t*) { return Crash(); }
-int __cdecl usbkey_delete(void*, int) { return Crash(); }
+int __cdecl scard_CheckCardExist(void) {
+    return Crash();
+}
+int __cdecl scard_Verify_Pin(const char*) {
+    return Crash();
+}
+int __cdecl scard_GetLastErrorCode(void) {
+    return Crash();
+}
+int __cdecl scard_GetFile_Multi_Ex(const void*, void**, uint32_t*) {
+    return Crash();
+}
+int __cdecl scard_PutFile_Multi_Ex(const void*, void**, uint32_t*) {
+    return Crash();
+}
+int __cdecl scard_Available_2048Key(const void*) {
+    return Crash();
+}
+int __cdecl usbkey_check(void*) {
+    return Crash();
+}
+int __cdecl usbkey_open(void*, const char*) {
+    return Crash();
+}
+int __cdecl usbkey_close(void*) {
+    return Crash();
+}
+int __cdecl usbkey_init(void*) {
+    return Crash();
+}
+int __cdecl usbkey_getmap(void*, int, int) {
+    return Crash();
+}
+int __cdecl usbkey_read(void*, int, const char* const*, void**, uint32_t*) {
+    return Crash();
+}
+int __cdecl usbkey_write(void*, int, const char* const*, void**, uint32_t*) {
+    return Crash();
+}
+int __cdecl usbkey_delete(void*, int) {
+    return Crash();
+}
 }

@@ -74,8 +74,8 @@ std::string RecordPath(const char* map, const char* name) {
 }
 
 bool ValidSpec(const CardFileSpec* spec) {
-    return spec && spec->map && (std::strcmp(spec->map, "map00") == 0 || std::strcmp(spec->map, "map01") == 0) &&
-           spec->names;
+    return spec && spec->map &&
+           (std::strcmp(spec->map, "map00") == 0 || std::strcmp(spec->map, "map01") == 0) && spec->names;
 }
 
 } // namespace
@@ -106,7 +106,8 @@ int __cdecl scard_GetFile_Multi_Ex(const CardFileSpec* spec, void** buffers, uin
         if (file) {
             unsigned char chunk[512];
             size_t n;
-            while ((n = std::fread(chunk, 1, sizeof(chunk), file)) > 0) data.insert(data.end(), chunk, chunk + n);
+            while ((n = std::fread(chunk, 1, sizeof(chunk), file)) > 0)
+                data.insert(data.end(), chunk, chunk + n);
             std::fclose(file);
         }
         if (!data.empty()) any = true;

@@ -138,7 +138,8 @@ int __cdecl usbkey_getmap(UsbKeyStatus* status, int map, int flag) {
     return -1;
 }
 
-int __cdecl usbkey_read(UsbKeyStatus* status, int map, const char* const* names, void** buffers, uint32_t* lengths) {
+int __cdecl usbkey_read(UsbKeyStatus* status, int map, const char* const* names, void** buffers,
+                        uint32_t* lengths) {
     if (int rc = Ready(status, map)) return rc;
     if (!names || !lengths) return Fail(status, kIo);
     for (int i = 0; names[i]; ++i) {
@@ -146,7 +147,8 @@ int __cdecl usbkey_read(UsbKeyStatus* status, int map, const char* const* names,
         if (FILE* file = std::fopen((MapFolder(map) + "\\" + names[i]).c_str(), "rb")) {
             unsigned char chunk[512];
             size_t n;
-            while ((n = std::fread(chunk, 1, sizeof(chunk), file)) > 0) data.insert(data.end(), chunk, chunk + n);
+            while ((n = std::fread(chunk, 1, sizeof(chunk), file)) > 0)
+                data.insert(data.end(), chunk, chunk + n);
             std::fclose(file);
         }
         if (buffers && buffers[i]) {

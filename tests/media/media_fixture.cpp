@@ -1,6 +1,7 @@
 #include "tests/media/media_fixture.h"
 
 #include "foundation/registry.h"
+#include "media/usbkey/usbkey_module.h"
 #include "outside/TarvoCM.h"
 #include "tests/standins/core_fixture.h"
 
@@ -65,6 +66,11 @@ void SetUsbKey(bool present, const char* pin, int tries, const char* module) {
     ::WritePrivateProfileStringA("key", "module", module, ini.c_str());
 }
 
+void UseUsbModule(const char* name) {
+    SetConfig("MISC_MEDIA_API", name);
+    UnloadMiscMediaModule();
+}
+
 void ClearStandinMedia() {
     for (const char* map : {"map00", "map01"}) RemoveTree(LocalAppData() + "\\TarvoIC\\" + map);
     for (int i = 0; i < 20; ++i) {
@@ -93,7 +99,8 @@ std::string IssuedRandom() {
     uint8_t plain[1536];
     uint32_t length = sizeof(plain);
     KeyRandomInfo r{};
-    if (cert_DecryptPriKey(set.sign.privateKey, set.sign.privateKeyLength, kSetPassword, plain, &length, &r) != 0)
+    if (cert_DecryptPriKey(set.sign.privateKey, set.sign.privateKeyLength, kSetPassword, plain, &length,
+                           &r) != 0)
         return {};
     return std::string(reinterpret_cast<const char*>(r.r), r.length);
 }

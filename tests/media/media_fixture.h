@@ -20,6 +20,8 @@ void SetCard(const char* state, const char* pin = kCardPin, int tries = 5);
 // The stand-in USB key: attached or not, the module that sees it, its PIN
 // ("" opens without one) and tries left.
 void SetUsbKey(bool present, const char* pin = "", int tries = 5, const char* module = "rozarizida.dll");
+// Makes a USB-key module the one in use, released until its next use.
+void UseUsbModule(const char* name);
 // Removes every record of the stand-in card and key.
 void ClearStandinMedia();
 

@@ -17,8 +17,9 @@ namespace {
 constexpr int kColumnWidth = 305;
 constexpr int kIconSize = 16;
 constexpr TextPair kColumnTitle = {" 보안토큰 (PKCS#11) 목록", "Hardware Security Module List"};
-constexpr TextPair kNotSelected = {"사용을 원하는 보안토큰을 선택하시고 \n준비되어 있지 않은 경우 취소를 클릭하세요 ",
-                                   "Media is not selected"};
+constexpr TextPair kNotSelected = {
+    "사용을 원하는 보안토큰을 선택하시고 \n준비되어 있지 않은 경우 취소를 클릭하세요 ",
+    "Media is not selected"};
 constexpr TextPair kNotInstalled = {"선택한 저장매체의 구동 프로그램이 정상적으로 설치되어 있지 않습니다.",
                                     "Media setup software is not installed"};
 constexpr TextPair kOk = {"확인", "OK"};
@@ -93,7 +94,8 @@ INT_PTR CHsmSelectDlg::OnInitDialog(HWND window, WPARAM wParam, LPARAM lParam) {
 }
 
 int CHsmSelectDlg::OnSelectDriver() {
-    const int row = static_cast<int>(::SendMessageA(listView_, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+    const int row =
+        static_cast<int>(::SendMessageA(listView_, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
     const HsmDriverRecord* record = row >= 0 ? RecordOfRow(row) : nullptr;
     if (!record) {
         ::SetWindowTextA(status_, Pick(kNotSelected));
@@ -156,7 +158,8 @@ INT_PTR CHsmSelectDlg::OnCommand(int controlId, HWND, int) {
 void CHsmSelectDlg::OpenInstallPage() {
     CAnsiString page(deployment::kRootAuthorityWeb);
     page += "/certs/hsm.html";
-    if (reinterpret_cast<INT_PTR>(::ShellExecuteA(nullptr, "open", "iexplore", page, nullptr, SW_SHOWNORMAL)) > 32) {
+    if (reinterpret_cast<INT_PTR>(
+            ::ShellExecuteA(nullptr, "open", "iexplore", page, nullptr, SW_SHOWNORMAL)) > 32) {
         OnCancel();
         return;
     }

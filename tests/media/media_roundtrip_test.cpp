@@ -1,0 +1,254 @@
+// A whole certificate set written to, read from and deleted on every
+// writable medium, through the stand-in card and USB-key modules.
+#include "foundation/error_report.h"
+#include "foundation/settings.h"
+#include "media/card/card_checks.h"
+#include "media/request/media_request.h"
+#include "media/sets/set_io.h"
+#include "media/upcalls.h"
+#include "outside/TarvoCM.h"
+#include "tests/media/media_fixture.h"
+#include "tests/standins/core_fixture.h"
+
+#include <cstring>
+#include <memory>
+
+namespace tarvo::test {
+namespace {
+
+// Disk sets are folders named by their DN, from which the CA is known again.
+constexpr char kFolder[] = "cn=roundtrip()0001,ou=personal4IB,o=Kestrelia,c=KR";
+
+struct Medium {
+    const char* name;
+    uint32_t code;
+    const char* card; // stand-in card state, or null
+    bool usbKey;
+    uint32_t writeOperation;
+};
+
+class RoundTrip : public ::testing::TestWithParam<Medium> {
+protected:
+    void SetUp() override {
+        ClearStandinMedia();
+        SetConfig("USE_SMARTCARD", "t");
+        SetConfig("USE_MISCMEDIA", "t");
+        SetCard(GetParam().card ? GetParam().card : "none");
+        SetUsbKey(GetParam().usbKey);
+        UseUsbModule("rozarizida.dll");
+        ASSERT_GT(IssuedSet().sign.certificateLength, 0u);
+    }
+
+    // The issued set, named for the medium, with its password.
+    std::unique_ptr<SD_API_CONTEXT_NEW> Source() const {
+        auto set = std::make_unique<SD_API_CONTEXT_NEW>(IssuedSet());
+        set->sign.medium = static_cast<uint8_t>(GetParam().code);
+        std::strcpy(set->sign.location, kFolder);
+        std::strcpy(set->sign.cardPin, kCardPin);
+        SetPassword(set->sign.password, IssuedPassword());
+        set->caId = TV_CA_OWN;
+        return set;
+    }
+
+    // An empty context that names where the set is.
+    std::unique_ptr<SD_API_CONTEXT_NEW> Target(const char* location) const {
+        auto set = std::make_unique<SD_API_CONTEXT_NEW>();
+        std::memset(set.get(), 0, sizeof(SD_API_CONTEXT_NEW));
+        set->sign.medium = static_cast<uint8_t>(GetParam().code);
+        set->keySetKind = IssuedSet().keySetKind;
+        std::strcpy(set->sign.location, location);
+        std::strcpy(set->sign.cardPin, kCardPin);
+        SetPassword(set->sign.password, IssuedPassword());
+        return set;
+    }
+};
+
+TEST_P(RoundTrip, WritesReadsBackAndDeletesAWholeSet) {
+    const Medium& medium = GetParam();
+    auto source = Source();
+    const char* const* items = ItemListForKind(source->keySetKind);
+    MediaIoTarget write = {nullptr, source.get()};
+    ASSERT_EQ(WriteToMedia(&write, items, medium.writeOperation, 0), 0) << LastErrorCode;
+
+    // The card and key name the map the set went to.
+    auto read = Target(medium.code == TV_MEDIUM_USBKEY || medium.code == TV_MEDIUM_SMARTCARD ? "map00" : kFolder);
+    MediaIoTarget back = {nullptr, read.get()};
+    ASSERT_EQ(ReadFromMedia(&back, items, kMediaReadNamed, 0), 0) << LastErrorCode;
+    const SD_API_CONTEXT_NEW& issued = IssuedSet();
+    ASSERT_EQ(read->sign.certificateLength, issued.sign.certificateLength);
+    EXPECT_EQ(std::memcmp(read->sign.certificate, issued.sign.certificate, issued.sign.certificateLength), 0);
+    EXPECT_GT(std::strlen(read->sign.subjectDn), 0u);
+
+    // The key opens with the set's password and still carries R.
+    uint8_t plain[1536];
+    uint32_t plainLength = sizeof(plain);
+    KeyRandomInfo r{};
+    ASSERT_EQ(cert_DecryptPriKey(read->sign.privateKey, read->sign.privateKeyLength, IssuedPassword(), plain,
+                                 &plainLength, &r),
+              0);
+    EXPECT_EQ(r.kind, static_cast<uint32_t>(TV_R_PRESENT));
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(r.r), r.length), IssuedRandom());
+
+    // Deleting leaves nothing to read.
+    MediaIoTarget remove = {nullptr, read.get()};
+    ASSERT_EQ(WriteToMedia(&remove, items, kMediaDelete, 0), 0) << LastErrorCode;
+    auto empty = Target(read->sign.location);
+    MediaIoTarget again = {nullptr, empty.get()};
+    EXPECT_NE(ReadFromMedia(&again, items, kMediaReadNamed, 0), 0);
+    EXPECT_EQ(empty->sign.certificateLength, 0u);
+    EXPECT_EQ(empty->sign.privateKeyLength, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WritableMedia, RoundTrip,
+    ::testing::Values(Medium{"HardDisk", TV_MEDIUM_HARDDISK, nullptr, false, kMediaWriteNamed},
+                      Medium{"RemovableE", TV_MEDIUM_DRIVE('E'), nullptr, false, kMediaWriteNamed},
+                      Medium{"NewCard", TV_MEDIUM_SMARTCARD, "new", false, kMediaWriteNamed},
+                      Medium{"OldCard", TV_MEDIUM_SMARTCARD, "old", false, kMediaWriteNamed},
+                      Medium{"UsbKey", TV_MEDIUM_USBKEY, nullptr, true, kMediaWriteFirstFree}),
+    [](const ::testing::TestParamInfo<Medium>& info) { return std::string(info.param.name); });
+
+class OldCard : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ClearStandinMedia();
+        SetConfig("USE_SMARTCARD", "t");
+        SetCard("old");
+    }
+};
+
+TEST_F(OldCard, KeepsTheOlderFormOnTheCardAndGivesBackASetThatSigns) {
+    auto source = std::make_unique<SD_API_CONTEXT_NEW>(IssuedSet());
+    source->sign.medium = TV_MEDIUM_SMARTCARD;
+    std::strcpy(source->sign.cardPin, kCardPin);
+    SetPassword(source->sign.password, IssuedPassword());
+    MediaIoTarget write = {nullptr, source.get()};
+    ASSERT_EQ(WriteToMedia(&write, SignItemList, kMediaWriteNamed, 0), 0) << LastErrorCode;
+
+    // What the card holds: the key without R, and R beside it.
+    auto raw = std::make_unique<SD_API_CONTEXT_NEW>();
+    std::memset(raw.get(), 0, sizeof(SD_API_CONTEXT_NEW));
+    SetCard("new"); // read as a new card would: no re-protection
+    raw->sign.medium = TV_MEDIUM_SMARTCARD;
+    std::strcpy(raw->sign.cardPin, kCardPin);
+    MediaIoTarget peek = {nullptr, raw.get()};
+    ASSERT_EQ(ReadFromMedia(&peek, SignItemList, kMediaReadNamed, 0), 0);
+    uint8_t plain[1536];
+    uint32_t plainLength = sizeof(plain);
+    KeyRandomInfo r{};
+    ASSERT_EQ(cert_DecryptPriKey(raw->sign.privateKey, raw->sign.privateKeyLength, IssuedPassword(), plain,
+                                 &plainLength, &r),
+              0);
+    EXPECT_NE(r.kind, static_cast<uint32_t>(TV_R_PRESENT));
+
+    SetCard("old");
+    auto back = std::make_unique<SD_API_CONTEXT_NEW>();
+    std::memset(back.get(), 0, sizeof(SD_API_CONTEXT_NEW));
+    back->sign.medium = TV_MEDIUM_SMARTCARD;
+    std::strcpy(back->sign.cardPin, kCardPin);
+    SetPassword(back->sign.password, IssuedPassword());
+    MediaIoTarget read = {nullptr, back.get()};
+    ASSERT_EQ(ReadFromMedia(&read, SignItemList, kMediaReadNamed, 0), 0) << LastErrorCode;
+    plainLength = sizeof(plain);
+    r = KeyRandomInfo{};
+    ASSERT_EQ(cert_DecryptPriKey(back->sign.privateKey, back->sign.privateKeyLength, IssuedPassword(), plain,
+                                 &plainLength, &r),
+              0);
+    EXPECT_EQ(r.kind, static_cast<uint32_t>(TV_R_PRESENT));
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(r.r), r.length), IssuedRandom());
+
+    CryptoCoreContext core;
+    std::memset(&core, 0, sizeof(core));
+    PointAt(core, back->sign);
+    const char message[] = "signed after the old card";
+    const CertBlob data = {sizeof(message) - 1, reinterpret_cast<uint8_t*>(const_cast<char*>(message))};
+    CertBlob signature = {};
+    EXPECT_EQ(cert_SignData(&core, &data, &signature, 1), 0);
+    EXPECT_GT(signature.length, 0u);
+    CertBlob content = {};
+    EXPECT_EQ(cert_VerifySignedData(&core, &signature, &content), 0);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(content.data), content.length), message);
+    cert_MemFree(signature.data);
+    cert_MemFree(content.data);
+}
+
+TEST_F(OldCard, RefusesACertificateTooLargeBeforeAskingAnything) {
+    auto source = std::make_unique<SD_API_CONTEXT_NEW>(IssuedSet());
+    source->sign.medium = TV_MEDIUM_SMARTCARD;
+    source->sign.certificateLength = 1500;
+    std::memset(&source->sign.password, 0, sizeof(source->sign.password));
+    MediaIoTarget write = {nullptr, source.get()};
+    LastErrorCode = 0;
+    EXPECT_EQ(WriteToMedia(&write, SignItemList, kMediaWriteNamed, 0), -1);
+    EXPECT_EQ(LastErrorCode, 3998);
+}
+
+class UsbKeyMaps : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ClearStandinMedia();
+        SetConfig("USE_MISCMEDIA", "t");
+        SetUsbKey(true);
+        UseUsbModule("rozarizida.dll");
+    }
+    int Write(uint32_t operation, const char* map) {
+        auto set = std::make_unique<SD_API_CONTEXT_NEW>(IssuedSet());
+        set->sign.medium = TV_MEDIUM_USBKEY;
+        std::strcpy(set->sign.location, map);
+        MediaIoTarget target = {nullptr, set.get()};
+        const int result = WriteToMedia(&target, SignItemList, operation, 0);
+        written_ = set->sign.location;
+        return result;
+    }
+    std::string written_;
+};
+
+TEST_F(UsbKeyMaps, FreeMapsFillInOrderAndANamedWriteNeverLandsOnAnotherSet) {
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(Write(kMediaWriteFirstFree, "map00"), 0);
+    // The fourth set goes to map 3: the request names the map it used.
+    MediaRequest request;
+    MEDIA_init_request(&request, TV_MEDIUM_USBKEY);
+    request.operation = kMediaWriteFirstFree;
+    std::strcpy(request.items.name, "map00");
+    ASSERT_EQ(MEDIA_dispatch(&request), 0);
+    EXPECT_STREQ(request.items.name, "map03");
+
+    // Reading the next set after map 1 finds map 2.
+    MEDIA_init_request(&request, TV_MEDIUM_USBKEY);
+    request.operation = kMediaReadNext;
+    std::strcpy(request.items.name, "map01");
+    ASSERT_EQ(MEDIA_dispatch(&request), 0);
+    EXPECT_STREQ(request.items.name, "map02");
+
+    // A named write to the empty map 7 would have hit map 8's set.
+    ASSERT_EQ(Write(kMediaWriteFirstFree, "map08"), 0);
+    LastErrorCode = 0;
+    EXPECT_EQ(Write(kMediaWriteNamed, "map07"), -1);
+    EXPECT_EQ(LastErrorCode, kErrNoSpace);
+}
+
+TEST_F(UsbKeyMaps, AFullKeyTakesNoMoreSets) {
+    for (int i = 0; i < 20; ++i) ASSERT_EQ(Write(kMediaWriteFirstFree, "map00"), 0) << i;
+    LastErrorCode = 0;
+    EXPECT_EQ(Write(kMediaWriteFirstFree, "map00"), -1);
+    EXPECT_EQ(LastErrorCode, kErrNoSpace);
+}
+
+TEST_F(UsbKeyMaps, ReadinessCheckFindsTheModuleThatSeesTheKey) {
+    SetUsbKey(true, "", 5, "MLTQKey.dll");
+    SetConfig("MISC_MEDIA_LIST", "rozarizida.dll;MLTQKey.dll");
+    EXPECT_EQ(MiscCheck(), 0);
+    char name[64] = {};
+    HKEY key = nullptr;
+    ASSERT_EQ(::RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\AppDataLow\\Kestrelia\\Configuration\\pkiclient", 0,
+                              KEY_READ, &key),
+              0);
+    DWORD size = sizeof(name);
+    ::RegQueryValueExA(key, "MISC_MEDIA_API", nullptr, nullptr, reinterpret_cast<BYTE*>(name), &size);
+    ::RegCloseKey(key);
+    EXPECT_STREQ(name, "MLTQKey.dll");
+    EXPECT_EQ(MiscCheck(), 0);
+}
+
+} // namespace
+} // namespace tarvo::test
