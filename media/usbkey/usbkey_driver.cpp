@@ -2,6 +2,7 @@
 
 #include "foundation/error_report.h"
 #include "foundation/secret.h"
+#include "media/module_bridge.h"
 #include "media/texts.h"
 #include "media/upcalls.h"
 #include "media/usbkey/usbkey_module.h"
@@ -100,7 +101,10 @@ int seckey_PinSetting(char* pin) {
 
 int key_open(MediaRequest* request) {
     UsbKeyStatus* status = StatusOf(request);
+    TakeModuleFault();
     if (usbkey_open(status, nullptr) == 0) return 0;
+    // A module that faulted is not asked again, and no PIN is asked for it.
+    if (TakeModuleFault()) return UKY_report_error(status, kUkyErrModule, "key_open"), -1;
     SecretBuffer<kPinSize> pin;
     if (seckey_PinSetting(pin.data()) != 0) return -1;
     for (;;) {

@@ -71,7 +71,8 @@ TEST_P(RoundTrip, WritesReadsBackAndDeletesAWholeSet) {
     ASSERT_EQ(WriteToMedia(&write, items, medium.writeOperation, 0), 0) << LastErrorCode;
 
     // The card and key name the map the set went to.
-    auto read = Target(medium.code == TV_MEDIUM_USBKEY || medium.code == TV_MEDIUM_SMARTCARD ? "map00" : kFolder);
+    auto read =
+        Target(medium.code == TV_MEDIUM_USBKEY || medium.code == TV_MEDIUM_SMARTCARD ? "map00" : kFolder);
     MediaIoTarget back = {nullptr, read.get()};
     ASSERT_EQ(ReadFromMedia(&back, items, kMediaReadNamed, 0), 0) << LastErrorCode;
     const SD_API_CONTEXT_NEW& issued = IssuedSet();
@@ -240,8 +241,8 @@ TEST_F(UsbKeyMaps, ReadinessCheckFindsTheModuleThatSeesTheKey) {
     EXPECT_EQ(MiscCheck(), 0);
     char name[64] = {};
     HKEY key = nullptr;
-    ASSERT_EQ(::RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\AppDataLow\\Kestrelia\\Configuration\\pkiclient", 0,
-                              KEY_READ, &key),
+    ASSERT_EQ(::RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\AppDataLow\\Kestrelia\\Configuration\\pkiclient",
+                              0, KEY_READ, &key),
               0);
     DWORD size = sizeof(name);
     ::RegQueryValueExA(key, "MISC_MEDIA_API", nullptr, nullptr, reinterpret_cast<BYTE*>(name), &size);
