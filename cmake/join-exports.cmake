@@ -1,12 +1,11 @@
 # Joins the export lists of the folders into one module definition file.
+# EXPORT_LISTS: the lists, one name a line; lines starting with ";" are comments.
 set(text "LIBRARY TarvoIF.dll\nEXPORTS\n")
-foreach(list IN LISTS LISTS)
-    file(STRINGS ${list} lines)
+foreach(export_list IN LISTS EXPORT_LISTS)
+    file(STRINGS ${export_list} lines REGEX "^[ \t]*[A-Za-z_]")
     foreach(line IN LISTS lines)
         string(STRIP "${line}" line)
-        if(line AND NOT line MATCHES "^;")
-            string(APPEND text "    ${line}\n")
-        endif()
+        string(APPEND text "    ${line}\n")
     endforeach()
 endforeach()
 file(WRITE ${OUT}.tmp "${text}")

@@ -25,11 +25,18 @@
 #define TARVO_ROOT_AUTHORITY_WEB "http://rootca.example"
 #endif
 
+// Web host of the mobile USIM certificate service; its install page is
+// opened when no USIM driver is configured.
+#ifndef TARVO_USIM_SERVICE_HOST
+#define TARVO_USIM_SERVICE_HOST "https://usim.example"
+#endif
+
 namespace tarvo::deployment {
 
 inline constexpr char kRootAuthorityWeb[] = TARVO_ROOT_AUTHORITY_WEB;
 
 inline constexpr unsigned kSessionAccessMultiplier = TARVO_SESSION_ACCESS_MULTIPLIER;
+inline constexpr char kUsimServiceHost[] = TARVO_USIM_SERVICE_HOST;
 static_assert(kSessionAccessMultiplier % 2 == 1, "the session access multiplier must be odd");
 
 } // namespace tarvo::deployment

@@ -44,9 +44,10 @@ enum ErrorCode : int {
     kErrNoCertificate = 2500,
     kErrCancelled = 2501,
     kErrNoSpace = 3999,
-    kErrSession = 1028,     // the session service failed
-    kErrSessionFile = 9900, // a session file was not deleted
-    kErrKeySafer = 9999,    // the keyboard-security kit is off or failed
+    kErrSession = 1028,       // the session service failed
+    kErrSessionFile = 9900,   // a session file was not deleted
+    kErrKeySafer = 9999,      // the keyboard-security kit is off or failed
+    kErrHashAlgorithm = 2208, // a hash algorithm value the export does not take
 };
 
 // The process-wide last-error word; 0 at load, never reset by success.

@@ -190,6 +190,150 @@ TV_IF_ASSERT(offsetof(CertSetNode, previous) == 56, "previous");
 TV_IF_ASSERT(offsetof(CertSetNode, keySetKind) == 72, "keySetKind");
 #endif
 
+/* ---------------------------------------------------------------------------
+ * Records of the crypto core that hosts handle (the pass-through exports
+ * take and fill them as the core does)
+ * ------------------------------------------------------------------------- */
+
+/* The core's working context: allocated (at most 4,096 bytes, zero-filled)
+ * and freed by the host, set up by cert_InitContextApp(context, 0, 0). */
+typedef struct CryptoCoreContext {
+    uint32_t magic;            /* TV_CORE_CONTEXT_MAGIC once set up */
+    uint32_t application;      /* first argument of cert_InitContextApp */
+    uint32_t medium;           /* MediumCode of the set in use */
+    uint32_t options;          /* second argument of cert_InitContextApp */
+    uint32_t sessionKeyLength; /* 0 = no session key (cert_GetSessionKey) */
+    uint8_t sessionKey[32];    /* SEED-128 key in the first 16 bytes */
+    uint8_t sessionIv[16];
+    uint8_t reserved1[1113]; /* zero */
+    char subjectDn[512];     /* subject DN of the set in use */
+    uint8_t reserved2[3];    /* zero */
+    uint32_t mode;           /* TV_CORE_MODE_* */
+    CertKeySetBlock* set;    /* the set the core signs or decrypts with; may be a whole SD_API_CONTEXT_NEW */
+    uint8_t reserved3[2392]; /* zero */
+} CryptoCoreContext;
+#if !defined(__SIZEOF_POINTER__) || __SIZEOF_POINTER__ == 4
+TV_IF_ASSERT(sizeof(CryptoCoreContext) == 4096, "CryptoCoreContext is 4,096 bytes");
+TV_IF_ASSERT(offsetof(CryptoCoreContext, medium) == 8, "medium");
+TV_IF_ASSERT(offsetof(CryptoCoreContext, subjectDn) == 1181, "subjectDn");
+TV_IF_ASSERT(offsetof(CryptoCoreContext, mode) == 1696, "mode");
+TV_IF_ASSERT(offsetof(CryptoCoreContext, set) == 1700, "set");
+#endif
+
+#define TV_CORE_CONTEXT_MAGIC 0x4D435654u /* "TVCM" */
+enum { TV_CORE_MODE_NONE = 0, TV_CORE_MODE_STATIC = 1, TV_CORE_MODE_PRESET = 2 };
+
+/* A parsed certificate: 4,591 bytes of NUL-terminated texts, each cut to its
+ * field. Times are local time "YYYY-MM-DD hh:mm:ss". */
+typedef struct CertificateInfo {
+    char version[15];            /* "V3" */
+    char serial[10];             /* decimal; "extended" when it does not fit (see longSerial) */
+    char signatureAlgorithm[30]; /* "sha256WithRSAEncryption" */
+    char issuerDn[256];
+    char subjectDn[256];
+    char publicKeyAlgorithm[30]; /* "rsaEncryption" */
+    char validFrom[30];
+    char validTo[30];
+    char signature[1024];     /* signature value, lower-case hexadecimal, cut to the field */
+    char subjectAltName[300]; /* "<OID>:<value>" of the identity otherName, or the first alternative name */
+    char keyUsage[300];       /* "digitalSignature, nonRepudiation, Signature"; see
+                                 cert_ExtractSignCertificateInfoExtensionFlag */
+    char extendedKeyUsage[300];
+    char policies[330];         /* policy OIDs separated by "," */
+    char basicConstraints[200]; /* "CA=TRUE, pathlen=0" or "CA=FALSE" */
+    char crlDistribution[320];  /* first CRL distribution point */
+    char authorityKeyId[36];    /* Base64 of the authority key identifier */
+    char fingerprint[64]; /* flag 0x40: subject key identifier, lower-case hex; flag 0x10: suggested file name
+                           */
+    char subjectKeyId[36]; /* Base64 of the subject key identifier */
+    char publicKey[680];   /* the SubjectPublicKeyInfo's key bits (DER RSAPublicKey), hexadecimal */
+    char ocsp[300];        /* OCSP address */
+    char longSerial[44];   /* decimal serial of any length (cut to the field) */
+} CertificateInfo;
+TV_IF_ASSERT(sizeof(CertificateInfo) == 4591, "CertificateInfo is 4,591 bytes");
+TV_IF_ASSERT(offsetof(CertificateInfo, serial) == 15, "serial");
+TV_IF_ASSERT(offsetof(CertificateInfo, signatureAlgorithm) == 25, "signatureAlgorithm");
+TV_IF_ASSERT(offsetof(CertificateInfo, issuerDn) == 55, "issuerDn");
+TV_IF_ASSERT(offsetof(CertificateInfo, subjectDn) == 311, "subjectDn");
+TV_IF_ASSERT(offsetof(CertificateInfo, publicKeyAlgorithm) == 567, "publicKeyAlgorithm");
+TV_IF_ASSERT(offsetof(CertificateInfo, validFrom) == 597, "validFrom");
+TV_IF_ASSERT(offsetof(CertificateInfo, validTo) == 627, "validTo");
+TV_IF_ASSERT(offsetof(CertificateInfo, signature) == 657, "signature");
+TV_IF_ASSERT(offsetof(CertificateInfo, subjectAltName) == 1681, "subjectAltName");
+TV_IF_ASSERT(offsetof(CertificateInfo, keyUsage) == 1981, "keyUsage");
+TV_IF_ASSERT(offsetof(CertificateInfo, extendedKeyUsage) == 2281, "extendedKeyUsage");
+TV_IF_ASSERT(offsetof(CertificateInfo, policies) == 2581, "policies");
+TV_IF_ASSERT(offsetof(CertificateInfo, basicConstraints) == 2911, "basicConstraints");
+TV_IF_ASSERT(offsetof(CertificateInfo, crlDistribution) == 3111, "crlDistribution");
+TV_IF_ASSERT(offsetof(CertificateInfo, authorityKeyId) == 3431, "authorityKeyId");
+TV_IF_ASSERT(offsetof(CertificateInfo, fingerprint) == 3467, "fingerprint");
+TV_IF_ASSERT(offsetof(CertificateInfo, subjectKeyId) == 3531, "subjectKeyId");
+TV_IF_ASSERT(offsetof(CertificateInfo, publicKey) == 3567, "publicKey");
+TV_IF_ASSERT(offsetof(CertificateInfo, ocsp) == 4247, "ocsp");
+TV_IF_ASSERT(offsetof(CertificateInfo, longSerial) == 4547, "longSerial");
+
+/* Options of cert_ExtractSignCertificateInfo_Option: 13 the texts, 14 the
+ * texts with the public key and the signature value. */
+enum { TV_CERTINFO_TEXTS = 13, TV_CERTINFO_WITH_KEY = 14 };
+/* Flags of cert_ExtractSignCertificateInfoExtensionFlag. */
+enum {
+    TV_CERTEXT_KEY_USAGE = 0x01,   /* keyUsage, extendedKeyUsage; "Signature" or "KeyEncipher" appended */
+    TV_CERTEXT_CONSTRAINTS = 0x02, /* basicConstraints */
+    TV_CERTEXT_POLICIES = 0x04,    /* policies */
+    TV_CERTEXT_LOCATIONS = 0x08,   /* crlDistribution, ocsp */
+    TV_CERTEXT_FILE_NAME = 0x10,   /* fingerprint := a suggested file name (common name) */
+    TV_CERTEXT_FINGERPRINT = 0x40, /* fingerprint := subject key identifier, lower-case hex */
+    TV_CERTEXT_KEY_IDS = 0x80      /* authorityKeyId, subjectKeyId, subjectAltName */
+};
+
+/* The identity random value R of a private key (136 bytes). */
+typedef struct KeyRandomInfo {
+    uint32_t kind;   /* TV_R_* */
+    uint32_t length; /* bytes of R */
+    uint8_t r[128];
+} KeyRandomInfo;
+TV_IF_ASSERT(sizeof(KeyRandomInfo) == 136, "KeyRandomInfo is 136 bytes");
+TV_IF_ASSERT(offsetof(KeyRandomInfo, r) == 8, "r");
+enum { TV_R_NONE = 0, TV_R_OLD_FORM = 0x40, TV_R_PRESENT = 0x80, TV_R_READ_FAILED = 0xFF };
+
+/* Out data of cert_Get_R_Information. */
+typedef struct IdentityInfo {
+    uint32_t hasIdentity;   /* 1 when the certificate carries an identity value */
+    uint32_t hashAlgorithm; /* TV_HASH_* of the identity value */
+} IdentityInfo;
+
+/* Hash algorithms of cert_Hash. */
+enum { TV_HASH_SHA1 = 4, TV_HASH_SHA256_ALT = 5, TV_HASH_SHA256 = 6, TV_HASH_SHA384 = 7, TV_HASH_SHA512 = 8 };
+
+/* Digest of tv_if_Hash (132 bytes), cleared before it is filled. */
+typedef struct HashResult {
+    uint32_t length;
+    uint8_t digest[128];
+} HashResult;
+TV_IF_ASSERT(sizeof(HashResult) == 132, "HashResult is 132 bytes");
+
+/* Public key of tv_if_PublicKeyExtract (1,032 bytes), cleared before it is
+ * filled: the certificate's key bits (DER RSAPublicKey for RSA). */
+typedef struct PublicKeyBytes {
+    uint8_t bytes[1024];
+    uint32_t length;
+    uint8_t reserved[4];
+} PublicKeyBytes;
+TV_IF_ASSERT(sizeof(PublicKeyBytes) == 1032, "PublicKeyBytes is 1,032 bytes");
+TV_IF_ASSERT(offsetof(PublicKeyBytes, length) == 1024, "length");
+
+/* Record of the extended verification (4,855 bytes). As input: a non-zero
+ * word at offset 4 with the text "PKCS7" at offset 8 (any letter case) asks
+ * for CMS verification. As output: the signer (its subject DN) at 4 and its
+ * certificate's information at 264. */
+typedef struct SignedDataVerifyRecord {
+    uint32_t word;
+    uint8_t signerResult[260];
+    CertificateInfo signer;
+} SignedDataVerifyRecord;
+TV_IF_ASSERT(sizeof(SignedDataVerifyRecord) == 4855, "SignedDataVerifyRecord is 4,855 bytes");
+TV_IF_ASSERT(offsetof(SignedDataVerifyRecord, signer) == 264, "signer");
+
 #pragma pack(pop)
 
 /* ---------------------------------------------------------------------------
@@ -387,6 +531,168 @@ int TV_IF_CALL tv_if_CardPinCheck(const char* pin, char** out);
 
 /* The process-wide smart-card PIN the selection uses; null empties it. */
 void TV_IF_CALL tv_if_SetGlobalCardPin(const char* pin);
+
+/* ---------------------------------------------------------------------------
+ * Crypto-core pass-through, encodings and errors
+ *
+ * The exports named after a crypto-core function take its arguments and give
+ * its result unchanged (0 success, else the core's code, also readable with
+ * tv_if_GetLastErrorCode). Blobs the core fills are freed with
+ * tv_if_cert_MemFree; texts and buffers the library allocates (PEM2BIN,
+ * BIN2PEM, DownloadSignCert, DownloadCRLs) with tv_if_MemFree. A missing
+ * required argument gives code 3 and the export's failure value without
+ * calling the core. None of these shows a window.
+ * ------------------------------------------------------------------------- */
+
+/* Frees what the crypto core allocated. */
+void TV_IF_CALL tv_if_cert_MemFree(void* p);
+/* Signer path validation in the verify calls: 1 on (the start value), 0 off. */
+int TV_IF_CALL tv_if_cert_PathValidationOnOff(int on);
+/* CP949 text to UTF-8 and back, into a core blob (text without terminator). */
+int TV_IF_CALL tv_if_cert_EncodeUTF8(const char* text, CertBlob* out);
+int TV_IF_CALL tv_if_cert_DecodeUTF8(const char* utf8, CertBlob* out);
+/* Every field of a DER certificate's information; 1 success, 0 failure. */
+int TV_IF_CALL tv_if_CertExtract(const uint8_t* der, uint32_t length, CertificateInfo* info);
+/* CMS EnvelopedData for a certificate; opening it with an encrypted key and
+ * its password (a PasswordValue or plain text). */
+int TV_IF_CALL tv_if_cert_EncryptDataByCert(const CertBlob* certificate, const CertBlob* in, CertBlob* out);
+int TV_IF_CALL tv_if_cert_DecryptDataByKey(const CertBlob* key, const char* password, const CertBlob* in,
+                                           CertBlob* out);
+/* Identity values: *present 1 when the certificate carries one; R of a set
+ * (its key decrypted with password) with the identity's hash algorithm. */
+int TV_IF_CALL tv_if_cert_Get_VID_Information(const CertBlob* certificate, int* present);
+int TV_IF_CALL tv_if_cert_Get_R_Information(const CertBlob* certificate, const CertBlob* key,
+                                            const char* password, KeyRandomInfo* r, IdentityInfo* info);
+/* Digest (TV_HASH_*) into a core blob. */
+int TV_IF_CALL tv_if_cert_Hash(int algorithm, const CertBlob* data, CertBlob* out);
+/* Wrong-password limit of the process: 0 none; -1 queries it. */
+int TV_IF_CALL tv_if_SetWrongPasswordLimit(int limit);
+/* 0 when the registration number belongs to the set's certificate (key
+ * decrypted with password), or when a one-time hash of it does. */
+int TV_IF_CALL tv_if_cert_IdentifyCertificate(const CertBlob* certificate, const CertBlob* key,
+                                              const char* password, const char* number);
+int TV_IF_CALL tv_if_cert_IdentifyCertificate1Hash(const CertBlob* certificate, const CertBlob* hash);
+/* The revocation list (DER) that covers a certificate. */
+int TV_IF_CALL tv_if_cert_download_crl(const CertBlob* certificate, CertBlob* crl);
+/* CMS verification: mode 1 content inside (out receives it), 2 detached
+ * (content holds it); record, when given, is a work record of at least 2,316
+ * bytes: u32 word, 260 bytes signer DN, u32 certificate length, the signer's
+ * certificate. flags 0. */
+int TV_IF_CALL tv_if_cert_CMSVerifySignedDataInfo(CryptoCoreContext* context, int mode, const CertBlob* in,
+                                                  CertBlob* content, uint32_t flags, void* record);
+/* CA id of a DN (0 the own CA; 0xFFFFFFFF none); name (64 bytes) optional. */
+uint32_t TV_IF_CALL tv_if_cert_GetCaNameFromDn(const char* dn, char* name);
+/* Address of the certification authority's service. */
+int TV_IF_CALL tv_if_CMP_SetCmpConfig(const char* address, int port);
+/* A password text (at most 32 bytes) in the core's encrypted form. */
+int TV_IF_CALL tv_if_GetEncryptedPassword(const char* plain, PasswordValue* out);
+
+/* A PEM certificate validated with the core's option: 1 valid, 0 not. */
+int TV_IF_CALL tv_if_VerifySignCertV2(const char* pem, uint32_t option);
+/* The certificate of a DN from the directory (id 0 signing, 1 key
+ * management) into a core blob; -1 with code 3 for a missing argument. */
+int TV_IF_CALL tv_if_cert_DownloadCertificate(const char* dn, int id, CertBlob* out);
+
+/* Checked forwards: -1 with code 3 when a required argument is missing. */
+/* SignedData (DER) verified, its content into out. */
+int TV_IF_CALL tv_if_cert_VerifySignedData(CryptoCoreContext* context, const CertBlob* in, CertBlob* out);
+/* A file of SignedData verified; content required (receives the content). */
+int TV_IF_CALL tv_if_cert_VerifySignedFile(CryptoCoreContext* context, const char* signedFile, uint32_t flags,
+                                           CertBlob* content);
+/* Enveloped for the certificate of the context's set. */
+int TV_IF_CALL tv_if_cert_EncryptData(CryptoCoreContext* context, const CertBlob* in, CertBlob* out);
+/* A session key in the context, then SEED-CBC with it: 0 or -1. */
+int TV_IF_CALL tv_if_cert_GetSessionKey(CryptoCoreContext* context);
+int TV_IF_CALL tv_if_cert_Encrypt(CryptoCoreContext* context, const CertBlob* in, CertBlob* out);
+int TV_IF_CALL tv_if_cert_Decrypt(CryptoCoreContext* context, const CertBlob* in, CertBlob* out);
+/* File ciphers: with a password under it, else for the context's set. A
+ * given password or file name must not be empty. */
+int TV_IF_CALL tv_if_cert_EncryptFile(CryptoCoreContext* context, const char* password, const char* inFile,
+                                      const char* outFile);
+int TV_IF_CALL tv_if_cert_DecryptFile(CryptoCoreContext* context, const char* password, const char* inFile,
+                                      const char* outFile);
+/* Verification giving the signer's public key (DER SubjectPublicKeyInfo),
+ * and verification against a given one. */
+int TV_IF_CALL tv_if_cert_VerifySignedDataAndGetPubKey(CryptoCoreContext* context, const CertBlob* in,
+                                                       CertBlob* out, CertBlob* publicKey);
+int TV_IF_CALL tv_if_cert_VerifySignedDataUsingPubKey(CryptoCoreContext* context, const CertBlob* in,
+                                                      CertBlob* out, const CertBlob* publicKey);
+/* The issuing CA's and the root's certificates of a certificate. */
+int TV_IF_CALL tv_if_cert_GetCaCertififcates(const CertBlob* certificate, CertBlob* caCertificate,
+                                             CertBlob* rootCertificate);
+/* A detached signature over a file (flags 0). */
+int TV_IF_CALL tv_if_cert_VerifySignedFileWithSignature(CryptoCoreContext* context, const CertBlob* signature,
+                                                        const char* file, uint32_t flags);
+/* Verification with a work record (see tv_if_cert_CMSVerifySignedDataInfo). */
+int TV_IF_CALL tv_if_cert_VerifySignedData_ExtV2(CryptoCoreContext* context, const CertBlob* in,
+                                                 CertBlob* out, void* record);
+/* A bare SHA-256 RSA signature over data, with certificate (null: the
+ * context's set's certificate). */
+int TV_IF_CALL tv_if_cert_VerifySignedData_notDecode(CryptoCoreContext* context, const CertBlob* data,
+                                                     const CertBlob* signature, const CertBlob* certificate);
+
+/* A PEM certificate validated (chain, dates, revocation): 1 valid, 0 not. */
+int TV_IF_CALL tv_if_VerifySignCert(const char* pem);
+int TV_IF_CALL tv_if_ValidateCert(const char* pem);
+/* The same with the opposite result, 0 valid and 1 not: with pem non-zero
+ * certificate is a PEM text, else DER of length bytes. */
+int TV_IF_CALL tv_if_VerifySignCert_ebid(int pem, const uint8_t* certificate, uint32_t length);
+/* 0 when number belongs to the certificate through R (at most 128 bytes);
+ * with pem non-zero the certificate blob's data is a PEM text. -1 for a
+ * missing argument or a longer R; else the core's result. */
+int TV_IF_CALL tv_if_cert_VerifyCertWithR(const CertBlob* r, const char* number, const CertBlob* certificate,
+                                          int pem);
+/* The DN's certificate from the directory as a PEM text: 1, or 0 (*out null). */
+int TV_IF_CALL tv_if_DownloadSignCert(const char* dn, char** out);
+/* The revocation lists of a CA (caPem null or "" for the own CA) as PEM
+ * texts: the list of user certificates and that of CA certificates; 1 when
+ * both were made, else 0 (the outputs stay as given when the CA text or the
+ * core fails). */
+int TV_IF_CALL tv_if_DownloadCRLs(const char* caPem, char** userList, char** authorityList);
+/* PEM (or bare Base64) to bytes: 1 with *out and *length, else 0 with both
+ * cleared. Bytes to a bare Base64 text: 1, else 0 with *out null. */
+int TV_IF_CALL tv_if_PEM2BIN(const char* pem, uint8_t** out, uint32_t* length);
+int TV_IF_CALL tv_if_BIN2PEM(const uint8_t* data, uint32_t length, char** out);
+/* The subject DN of a DER certificate into out (256 bytes, may be null): 1,
+ * or 0 for an unreadable certificate (out untouched). */
+int TV_IF_CALL tv_if_DnExtract(const uint8_t* der, uint32_t length, char* out);
+/* The certificate's public key bits into out (may be null): the
+ * extraction's result, 1 success. */
+int TV_IF_CALL tv_if_PublicKeyExtract(const uint8_t* der, uint32_t length, PublicKeyBytes* out);
+/* Digest into a cleared record: 0, or -1 when the core failed (the record
+ * stays cleared). tv_if_cert_Hash_const takes only TV_HASH_SHA1, 5 and
+ * TV_HASH_SHA256 (else -1 with code 2208). */
+int TV_IF_CALL tv_if_Hash(int algorithm, const CertBlob* data, HashResult* out);
+int TV_IF_CALL tv_if_cert_Hash_const(const uint32_t* algorithm, const CertBlob* data, HashResult* out);
+/* Extended verification; record optional. A record asking for CMS (see
+ * SignedDataVerifyRecord) uses the CMS verifier. _Ext fills the signer and
+ * its certificate's information on success; _ExtV2_Integrate hands the
+ * record to the core as its work record. */
+int TV_IF_CALL tv_if_cert_VerifySignedData_ExtV2_Integrate(CryptoCoreContext* context, const CertBlob* in,
+                                                           CertBlob* out, SignedDataVerifyRecord* record);
+int TV_IF_CALL tv_if_cert_VerifySignedData_Ext(CryptoCoreContext* context, const CertBlob* in, CertBlob* out,
+                                               SignedDataVerifyRecord* record);
+
+/* The code of the last error report of any module of the user (the crypto
+ * core's included), and its text in the current language. The text stays
+ * valid until the next call; the host does not free it. */
+int TV_IF_CALL tv_if_GetLastErrorCode(void);
+const char* TV_IF_CALL tv_if_GetLastErrorMsg(void);
+/* Frees what the library allocated for the host (null is fine). */
+void TV_IF_CALL tv_if_MemFree(void* p);
+
+/* Retired: code 1007 and 0 (use tv_if_EncryptPrivateKey_Ext and
+ * tv_if_DecryptPrivateKey_Ext). Arguments are not read. */
+int TV_IF_CALL tv_if_EncryptPrivateKey(void);
+int TV_IF_CALL tv_if_DecryptPrivateKey(void);
+/* Retired: do nothing and return -1. Arguments are not read. */
+int TV_IF_CALL tv_if_ShowMsg(void);
+int TV_IF_CALL tv_if_SetOldCertUpdateMode(void);
+int TV_IF_CALL tv_if_cert_set_static_context(void);
+int TV_IF_CALL tv_if_cert_static_context(void);
+int TV_IF_CALL tv_if_cert_static_contextV2(void);
+int TV_IF_CALL tv_if_cert_static_context_release(void);
+int TV_IF_CALL tv_if_set_static_context(void);
 
 #ifdef __cplusplus
 }

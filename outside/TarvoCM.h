@@ -34,107 +34,6 @@ extern "C" {
  * Records
  * ------------------------------------------------------------------------- */
 
-/* The core's working context: allocated (at most 4,096 bytes, zero-filled)
- * and freed by the host, set up by cert_InitContextApp(context, 0, 0). */
-typedef struct CryptoCoreContext {
-    uint32_t magic;            /* TV_CORE_CONTEXT_MAGIC once set up */
-    uint32_t application;      /* first argument of cert_InitContextApp */
-    uint32_t medium;           /* MediumCode of the set in use */
-    uint32_t options;          /* second argument of cert_InitContextApp */
-    uint32_t sessionKeyLength; /* 0 = no session key (cert_GetSessionKey) */
-    uint8_t sessionKey[32];    /* SEED-128 key in the first 16 bytes */
-    uint8_t sessionIv[16];
-    uint8_t reserved1[1113]; /* zero */
-    char subjectDn[512];     /* subject DN of the set in use */
-    uint8_t reserved2[3];    /* zero */
-    uint32_t mode;           /* TV_CORE_MODE_* */
-    CertKeySetBlock* set;    /* the set the core signs or decrypts with; may be a whole SD_API_CONTEXT_NEW */
-    uint8_t reserved3[2392]; /* zero */
-} CryptoCoreContext;
-#if !defined(__SIZEOF_POINTER__) || __SIZEOF_POINTER__ == 4
-TV_IF_ASSERT(sizeof(CryptoCoreContext) == 4096, "CryptoCoreContext is 4,096 bytes");
-TV_IF_ASSERT(offsetof(CryptoCoreContext, medium) == 8, "medium");
-TV_IF_ASSERT(offsetof(CryptoCoreContext, subjectDn) == 1181, "subjectDn");
-TV_IF_ASSERT(offsetof(CryptoCoreContext, mode) == 1696, "mode");
-TV_IF_ASSERT(offsetof(CryptoCoreContext, set) == 1700, "set");
-#endif
-
-#define TV_CORE_CONTEXT_MAGIC 0x4D435654u /* "TVCM" */
-enum { TV_CORE_MODE_NONE = 0, TV_CORE_MODE_STATIC = 1, TV_CORE_MODE_PRESET = 2 };
-
-/* A parsed certificate: 4,591 bytes of NUL-terminated texts, each cut to its
- * field. Times are local time "YYYY-MM-DD hh:mm:ss". */
-typedef struct CertificateInfo {
-    char version[15];            /* "V3" */
-    char serial[10];             /* decimal; "extended" when it does not fit (see longSerial) */
-    char signatureAlgorithm[30]; /* "sha256WithRSAEncryption" */
-    char issuerDn[256];
-    char subjectDn[256];
-    char publicKeyAlgorithm[30]; /* "rsaEncryption" */
-    char validFrom[30];
-    char validTo[30];
-    char signature[1024];     /* signature value, lower-case hexadecimal, cut to the field */
-    char subjectAltName[300]; /* "<OID>:<value>" of the identity otherName, or the first alternative name */
-    char keyUsage[300];       /* "digitalSignature, nonRepudiation, Signature"; see
-                                 cert_ExtractSignCertificateInfoExtensionFlag */
-    char extendedKeyUsage[300];
-    char policies[330];         /* policy OIDs separated by "," */
-    char basicConstraints[200]; /* "CA=TRUE, pathlen=0" or "CA=FALSE" */
-    char crlDistribution[320];  /* first CRL distribution point */
-    char authorityKeyId[36];    /* Base64 of the authority key identifier */
-    char fingerprint[64]; /* flag 0x40: subject key identifier, lower-case hex; flag 0x10: suggested file name
-                           */
-    char subjectKeyId[36]; /* Base64 of the subject key identifier */
-    char publicKey[680];   /* the SubjectPublicKeyInfo's key bits (DER RSAPublicKey), hexadecimal */
-    char ocsp[300];        /* OCSP address */
-    char longSerial[44];   /* decimal serial of any length (cut to the field) */
-} CertificateInfo;
-TV_IF_ASSERT(sizeof(CertificateInfo) == 4591, "CertificateInfo is 4,591 bytes");
-TV_IF_ASSERT(offsetof(CertificateInfo, serial) == 15, "serial");
-TV_IF_ASSERT(offsetof(CertificateInfo, signatureAlgorithm) == 25, "signatureAlgorithm");
-TV_IF_ASSERT(offsetof(CertificateInfo, issuerDn) == 55, "issuerDn");
-TV_IF_ASSERT(offsetof(CertificateInfo, subjectDn) == 311, "subjectDn");
-TV_IF_ASSERT(offsetof(CertificateInfo, publicKeyAlgorithm) == 567, "publicKeyAlgorithm");
-TV_IF_ASSERT(offsetof(CertificateInfo, validFrom) == 597, "validFrom");
-TV_IF_ASSERT(offsetof(CertificateInfo, validTo) == 627, "validTo");
-TV_IF_ASSERT(offsetof(CertificateInfo, signature) == 657, "signature");
-TV_IF_ASSERT(offsetof(CertificateInfo, subjectAltName) == 1681, "subjectAltName");
-TV_IF_ASSERT(offsetof(CertificateInfo, keyUsage) == 1981, "keyUsage");
-TV_IF_ASSERT(offsetof(CertificateInfo, extendedKeyUsage) == 2281, "extendedKeyUsage");
-TV_IF_ASSERT(offsetof(CertificateInfo, policies) == 2581, "policies");
-TV_IF_ASSERT(offsetof(CertificateInfo, basicConstraints) == 2911, "basicConstraints");
-TV_IF_ASSERT(offsetof(CertificateInfo, crlDistribution) == 3111, "crlDistribution");
-TV_IF_ASSERT(offsetof(CertificateInfo, authorityKeyId) == 3431, "authorityKeyId");
-TV_IF_ASSERT(offsetof(CertificateInfo, fingerprint) == 3467, "fingerprint");
-TV_IF_ASSERT(offsetof(CertificateInfo, subjectKeyId) == 3531, "subjectKeyId");
-TV_IF_ASSERT(offsetof(CertificateInfo, publicKey) == 3567, "publicKey");
-TV_IF_ASSERT(offsetof(CertificateInfo, ocsp) == 4247, "ocsp");
-TV_IF_ASSERT(offsetof(CertificateInfo, longSerial) == 4547, "longSerial");
-
-/* Options of cert_ExtractSignCertificateInfo_Option: 13 the texts, 14 the
- * texts with the public key and the signature value. */
-enum { TV_CERTINFO_TEXTS = 13, TV_CERTINFO_WITH_KEY = 14 };
-/* Flags of cert_ExtractSignCertificateInfoExtensionFlag. */
-enum {
-    TV_CERTEXT_KEY_USAGE = 0x01,   /* keyUsage, extendedKeyUsage; "Signature" or "KeyEncipher" appended */
-    TV_CERTEXT_CONSTRAINTS = 0x02, /* basicConstraints */
-    TV_CERTEXT_POLICIES = 0x04,    /* policies */
-    TV_CERTEXT_LOCATIONS = 0x08,   /* crlDistribution, ocsp */
-    TV_CERTEXT_FILE_NAME = 0x10,   /* fingerprint := a suggested file name (common name) */
-    TV_CERTEXT_FINGERPRINT = 0x40, /* fingerprint := subject key identifier, lower-case hex */
-    TV_CERTEXT_KEY_IDS = 0x80      /* authorityKeyId, subjectKeyId, subjectAltName */
-};
-
-/* The identity random value R of a private key (136 bytes). */
-typedef struct KeyRandomInfo {
-    uint32_t kind;   /* TV_R_* */
-    uint32_t length; /* bytes of R */
-    uint8_t r[128];
-} KeyRandomInfo;
-TV_IF_ASSERT(sizeof(KeyRandomInfo) == 136, "KeyRandomInfo is 136 bytes");
-TV_IF_ASSERT(offsetof(KeyRandomInfo, r) == 8, "r");
-enum { TV_R_NONE = 0, TV_R_OLD_FORM = 0x40, TV_R_PRESENT = 0x80, TV_R_READ_FAILED = 0xFF };
-
 /* Request of the token calls (324 bytes), zero-filled by its maker. */
 typedef struct TokenLibRequest {
     char driver[260];     /* PKCS#11 or USIM driver module name */
@@ -189,15 +88,6 @@ typedef struct PolicyQualifierNode {
 TV_IF_ASSERT(sizeof(PolicyQualifierNode) == 844, "PolicyQualifierNode is 844 bytes");
 #endif
 
-/* Out data of cert_Get_R_Information. */
-typedef struct IdentityInfo {
-    uint32_t hasIdentity;   /* 1 when the certificate carries an identity value */
-    uint32_t hashAlgorithm; /* TV_HASH_* of the identity value */
-} IdentityInfo;
-
-/* Hash algorithms of cert_Hash. */
-enum { TV_HASH_SHA1 = 4, TV_HASH_SHA256_ALT = 5, TV_HASH_SHA256 = 6, TV_HASH_SHA384 = 7, TV_HASH_SHA512 = 8 };
-
 /* CA ids of cert_CaHomeDirectory and cert_GetCaNameFromDn (the own CA is
  * TV_CA_OWN = 0; others are its sibling folders). */
 #define TV_CA_ANY 0x20000000u     /* the folder shared by every CA (root certificates) */
@@ -205,7 +95,10 @@ enum { TV_HASH_SHA1 = 4, TV_HASH_SHA256_ALT = 5, TV_HASH_SHA256 = 6, TV_HASH_SHA
 /* Positions of cert_CaHomeDirectory: 0 standard, 1 older layout, 3 the CA's
  * own files (its "Pubs" folder lies below), 4 a further folder. */
 
-/* Options of cert_CheckCertificateValidation (bits). */
+/* Options of cert_CheckCertificateValidation (bits). Callers name what they
+ * care about; every validation checks the chain up to a root installed in
+ * the shared roots folder (cert_CaHomeDirectory(TV_CA_ANY, 3, 3)), the
+ * validity period and, for the CA's own certificates, revocation. */
 #define TV_VALIDATE_CHAIN 0x2u      /* chain up to an installed root */
 #define TV_VALIDATE_DATES 0x4u      /* validity period */
 #define TV_VALIDATE_REVOCATION 0x8u /* the CA's revocation list */
@@ -253,8 +146,9 @@ enum {
     TV_CORE_ERR_NO_SET = 2083,    /* the context names no usable set */
     TV_CORE_ERR_ALGORITHM = 2208,
     TV_CORE_ERR_PASSWORD_LIMIT = 2417,
-    TV_CORE_ERR_CA_REFUSED = 2601, /* reference number, authorisation code or state refused */
-    TV_CORE_ERR_CA_HANDLE = 2602   /* unknown or finished CA result handle */
+    TV_CORE_ERR_CA_REFUSED = 2601,    /* reference number, authorisation code or state refused */
+    TV_CORE_ERR_CA_HANDLE = 2602,     /* unknown or finished CA result handle */
+    TV_CORE_ERR_CA_UNREACHABLE = 2603 /* no CA answers at the configured address */
 };
 
 #pragma pack(pop)
@@ -295,7 +189,7 @@ int __cdecl cert_BillSetData(const char* text, int flags);
 /* Language of the core's messages: 0 Korean, 1 English. */
 int __cdecl CMP_SetLanguage(int language);
 /* Address of the CA service ("host" or "host:port"); null or "" restores the
- * default. */
+ * default (loopback). */
 int __cdecl CMP_SetCmpConfig(const char* address, int port);
 /* Path validation of signers in the verify calls: 1 on (default), 0 off. */
 int __cdecl cert_PathValidationOnOff(int on);
@@ -425,7 +319,8 @@ int __cdecl cert_VerifySignedFile(CryptoCoreContext* context, const char* signed
 int __cdecl cert_VerifySignedFileWithSignature(CryptoCoreContext* context, const CertBlob* signature,
                                                const char* file, uint32_t flags);
 
-/* CMS EnvelopedData for the certificate of the context's set, and back. */
+/* CMS EnvelopedData (AES-256-CBC) for the certificate of the context's set,
+ * and back. */
 int __cdecl cert_EncryptData(CryptoCoreContext* context, const CertBlob* in, CertBlob* out);
 int __cdecl cert_DecryptData(CryptoCoreContext* context, const CertBlob* in, CertBlob* out);
 /* CMS EnvelopedData for a given certificate. */
@@ -438,8 +333,8 @@ int __cdecl cert_DecryptDataByKey(const CertBlob* key, const char* password, con
 int __cdecl cert_GetSessionKey(CryptoCoreContext* context);
 int __cdecl cert_Encrypt(CryptoCoreContext* context, const CertBlob* in, CertBlob* out);
 int __cdecl cert_Decrypt(CryptoCoreContext* context, const CertBlob* in, CertBlob* out);
-/* Files: with a password CMS EncryptedData under a key derived from it
- * (PBKDF2, SEED-CBC), else EnvelopedData for the context's set. */
+/* Files of CMS EnvelopedData: with a password, for a password recipient
+ * (PBKDF2); without one, for the context's set. */
 int __cdecl cert_EncryptFile(CryptoCoreContext* context, const char* password, const char* inFile,
                              const char* outFile);
 int __cdecl cert_DecryptFile(CryptoCoreContext* context, const char* password, const char* inFile,

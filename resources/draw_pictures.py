@@ -3,8 +3,10 @@
 
     draw_pictures.py OUTPUT_FOLDER
 
-One look for every picture: flat square tiles in the product blue, white
-and amber, with a one-pixel darker edge, drawn at their exact pixel sizes.
+One look for every picture: flat shapes in the product blue, white, grey and
+amber (green and red only for a certificate's state), each with a darker
+edge, drawn at their exact pixel sizes. Pictures shown in statics are square
+tiles; pictures painted with magenta transparent have hard edges.
 Bitmaps are written as 24-bit BMP (what LoadBitmap and SS_BITMAP take),
 icons as ICO with an alpha channel at 32 and 16 pixels.
 """
@@ -21,6 +23,13 @@ AMBER = "#F2A900"
 AMBER_DARK = "#B77F00"
 WHITE = "#FFFFFF"
 INK = "#1E2B3A"
+GREEN = "#2E9E5B"
+GREEN_DARK = "#1F6E3F"
+RED = "#D64541"
+RED_DARK = "#962E2B"
+GREY = "#8A96A3"
+GREY_LIGHT = "#DCE3EA"
+MAGENTA = "#FF00FF"
 
 
 def magick():
@@ -105,28 +114,189 @@ def progress(out, work):
     run(frames + [out])
 
 
-def token(out, work):
-    """Icon 32 and 16: a security token (a key fob with its plug and light)."""
+def icon(out, work, name, draw32):
+    """An icon at 32 and 16 pixels from one drawing made at 32 (coordinates
+    scaled by k)."""
     frames = []
-    for s in (32, 16):
-        k = s / 32.0
-        png = os.path.join(work, f"token{s}.png")
-
-        def p(x, y):
-            return f"{x * k:.2f},{y * k:.2f}"
-
-        run(["-size", f"{s}x{s}", "xc:none",
-             # plug
-             "-fill", WHITE, "-stroke", BLUE_DARK, "-strokewidth", f"{max(1, k):.0f}",
-             "-draw", f"rectangle {p(12, 2)} {p(20, 9)}",
-             # body
-             "-fill", BLUE, "-draw", f"roundrectangle {p(7, 8)} {p(25, 30)} {p(4, 4)}",
-             # light and chip
-             "-stroke", "none", "-fill", AMBER, "-draw", f"circle {p(16, 14)} {p(16, 11.5)}",
-             "-fill", WHITE, "-draw", f"rectangle {p(11, 19)} {p(21, 26)}",
-             "PNG32:" + png])
+    for size in (32, 16):
+        k = size / 32.0
+        png = os.path.join(work, f"{name}{size}.png")
+        run(["-size", f"{size}x{size}", "xc:none"] + draw32(k) + ["PNG32:" + png])
         frames.append(png)
     run(frames + [out])
+
+
+def pt(k, x, y):
+    return f"{x * k:.2f},{y * k:.2f}"
+
+
+def status_badge(fill, edge, mark):
+    """Certificate states: a disc with a check, a cross or an exclamation."""
+    def draw(k):
+        w = f"{max(1.0, 3.2 * k):.2f}"
+        cmds = ["-fill", fill, "-stroke", edge, "-strokewidth", f"{max(1.0, k):.2f}",
+                "-draw", f"circle {pt(k, 16, 16)} {pt(k, 16, 2)}",
+                "-stroke", WHITE, "-strokewidth", w, "-fill", "none",
+                "-draw"]
+        if mark == "check":
+            cmds.append("stroke-linejoin round stroke-linecap round "
+                        f"polyline {pt(k, 9, 16.5)} {pt(k, 14, 21.5)} {pt(k, 23, 11)}")
+        elif mark == "cross":
+            cmds += [f"line {pt(k, 10.5, 10.5)} {pt(k, 21.5, 21.5)}", "-draw",
+                     f"line {pt(k, 21.5, 10.5)} {pt(k, 10.5, 21.5)}"]
+        else:
+            cmds += [f"line {pt(k, 16, 8.5)} {pt(k, 16, 18)}", "-stroke", "none", "-fill", WHITE, "-draw",
+                     f"circle {pt(k, 16, 23)} {pt(k, 16, 24.8)}"]
+        return cmds
+    return draw
+
+
+def token(k):
+    """A security token: a key-fob body with a ring and a chip."""
+    return ["-fill", BLUE, "-stroke", BLUE_DARK, "-strokewidth", f"{max(1.0, k):.2f}",
+            "-draw", f"roundrectangle {pt(k, 7, 9)} {pt(k, 29, 27)} {3 * k:.2f},{3 * k:.2f}",
+            "-fill", "none", "-stroke", GREY, "-strokewidth", f"{max(1.0, 2 * k):.2f}",
+            "-draw", f"circle {pt(k, 5, 18)} {pt(k, 5, 14)}",
+            "-stroke", AMBER_DARK, "-strokewidth", f"{max(0.5, 0.8 * k):.2f}", "-fill", AMBER,
+            "-draw", f"roundrectangle {pt(k, 13, 13)} {pt(k, 24, 23)} {1.5 * k:.2f},{1.5 * k:.2f}",
+            "-stroke", AMBER_DARK, "-draw", f"line {pt(k, 13, 18)} {pt(k, 24, 18)}",
+            "-draw", f"line {pt(k, 18.5, 13)} {pt(k, 18.5, 23)}"]
+
+
+def media_strip(out):
+    """275 x 48: five 55-pixel images on magenta (transparent): hard disk,
+    removable drive, storage token, HSM and a spare folder."""
+    # No antialiasing: a blended edge would not be magenta and would show.
+    cmds = ["-size", "275x48", f"xc:{MAGENTA}", "+antialias"]
+
+    def at(i, x, y):
+        return f"{i * 55 + x},{y}"
+
+    # hard disk
+    cmds += ["-fill", GREY_LIGHT, "-stroke", GREY, "-strokewidth", "1.5",
+             "-draw", f"roundrectangle {at(0, 8, 12)} {at(0, 47, 38)} 4,4",
+             "-fill", BLUE, "-stroke", "none", "-draw", f"rectangle {at(0, 12, 30)} {at(0, 30, 33)}",
+             "-fill", GREEN, "-draw", f"circle {at(0, 41, 31.5)} {at(0, 41, 33.5)}",
+             "-fill", "none", "-stroke", GREY, "-strokewidth", "1",
+             "-draw", f"line {at(0, 12, 24)} {at(0, 43, 24)}"]
+    # removable drive (a USB stick)
+    cmds += ["-fill", BLUE, "-stroke", BLUE_DARK, "-strokewidth", "1.5",
+             "-draw", f"roundrectangle {at(1, 17, 14)} {at(1, 38, 42)} 4,4",
+             "-fill", GREY_LIGHT, "-stroke", GREY, "-draw", f"rectangle {at(1, 21, 5)} {at(1, 34, 14)}",
+             "-fill", GREY, "-stroke", "none", "-draw", f"rectangle {at(1, 24, 8)} {at(1, 26, 10)}",
+             "-draw", f"rectangle {at(1, 29, 8)} {at(1, 31, 10)}",
+             "-fill", WHITE, "-draw", f"circle {at(1, 27.5, 30)} {at(1, 27.5, 34)}"]
+    # storage token (key fob)
+    cmds += ["-fill", BLUE, "-stroke", BLUE_DARK, "-strokewidth", "1.5",
+             "-draw", f"roundrectangle {at(2, 14, 12)} {at(2, 46, 38)} 5,5",
+             "-fill", "none", "-stroke", GREY, "-strokewidth", "2.5",
+             "-draw", f"circle {at(2, 10, 25)} {at(2, 10, 19)}",
+             "-fill", AMBER, "-stroke", AMBER_DARK, "-strokewidth", "1",
+             "-draw", f"roundrectangle {at(2, 23, 18)} {at(2, 38, 32)} 2,2",
+             "-draw", f"line {at(2, 23, 25)} {at(2, 38, 25)}", "-draw", f"line {at(2, 30.5, 18)} {at(2, 30.5, 32)}"]
+    # HSM (a hardware module with a display and a key pad)
+    cmds += ["-fill", GREY_LIGHT, "-stroke", GREY, "-strokewidth", "1.5",
+             "-draw", f"roundrectangle {at(3, 13, 6)} {at(3, 42, 43)} 4,4",
+             "-fill", BLUE_DARK, "-stroke", "none", "-draw", f"rectangle {at(3, 17, 10)} {at(3, 38, 19)}",
+             "-fill", AMBER, "-draw", f"rectangle {at(3, 19, 13)} {at(3, 27, 16)}",
+             "-fill", BLUE]
+    for row in range(3):
+        for col in range(3):
+            x, y = 19 + col * 7, 23 + row * 6
+            cmds += ["-draw", f"rectangle {at(3, x, y)} {at(3, x + 4, y + 3)}"]
+    # spare: a folder
+    cmds += ["-fill", AMBER, "-stroke", AMBER_DARK, "-strokewidth", "1.5",
+             "-draw", f"polygon {at(4, 9, 14)} {at(4, 22, 14)} {at(4, 26, 18)} {at(4, 46, 18)} {at(4, 46, 38)} {at(4, 9, 38)}",
+             "-fill", "#F7C64A", "-draw", f"rectangle {at(4, 9, 22)} {at(4, 46, 38)}"]
+    run(cmds + bmp(out))
+
+
+# The certificate selection window's media buttons: 78 x 72 tiles, a glyph
+# of the medium over its label, in three states (normal, hover, pressed).
+MEDIA_BUTTON_W, MEDIA_BUTTON_H = 78, 72
+FONT_KOREAN = "/usr/share/fonts/truetype/nanum/NanumGothicBold.ttf"
+MEDIA_KINDS = [
+    # name, Korean label, English label
+    ("harddisk", "하드디스크", "Hard Disk"),
+    ("removable", "이동식디스크", "Removable"),
+    ("storagetoken", "저장토큰", "Smart Card"),
+    ("securitytoken", "보안토큰", "HSM"),
+    ("browse", "찾아보기", "Browse"),
+    ("mobile", "모바일 유심", "Mobile USIM"),
+]
+MEDIA_STATES = ("normal", "hover", "pressed")
+
+
+def media_glyph(kind, ink, fill):
+    """Draw commands of a medium's glyph inside the upper 46 pixels."""
+    d = ["-stroke", ink, "-strokewidth", "2", "-fill", fill]
+    if kind == "harddisk":
+        d += ["-draw", "roundrectangle 21,12 57,42 3,3", "-fill", "none",
+              "-draw", "circle 39,25 39,33", "-fill", ink, "-draw", "circle 39,25 39,27",
+              "-draw", "line 26,38 34,38"]
+    elif kind == "removable":
+        d += ["-draw", "roundrectangle 31,16 47,42 3,3", "-fill", "none",
+              "-draw", "rectangle 34,8 44,16", "-fill", ink,
+              "-draw", "rectangle 36,11 37,13", "-draw", "rectangle 41,11 42,13"]
+    elif kind == "storagetoken":
+        d += ["-draw", "roundrectangle 17,12 61,42 3,3", "-fill", AMBER,
+              "-draw", "roundrectangle 23,20 35,30 2,2", "-fill", "none",
+              "-draw", "line 40,34 55,34"]
+    elif kind == "securitytoken":
+        d += ["-draw", "roundrectangle 23,18 55,36 7,7", "-fill", "none",
+              "-draw", "circle 31,27 31,31", "-fill", ink, "-draw", "rectangle 44,24 50,30",
+              "-draw", "line 55,27 60,27"]
+    elif kind == "browse":
+        d += ["-draw", "polygon 18,16 32,16 36,20 60,20 60,42 18,42", "-fill", "none",
+              "-draw", "circle 44,31 44,36", "-draw", "line 48,35 53,40"]
+    else:  # mobile
+        d += ["-draw", "roundrectangle 29,8 49,43 3,3", "-fill", "none",
+              "-draw", "rectangle 32,13 46,35", "-fill", AMBER, "-draw", "rectangle 35,17 43,25",
+              "-fill", ink, "-draw", "circle 39,39 39,40.5"]
+    return d
+
+
+def media_button(out, kind, label, state):
+    w, h = MEDIA_BUTTON_W, MEDIA_BUTTON_H
+    if state == "pressed":
+        back, edge, ink, fill, text = BLUE, BLUE_DARK, WHITE, BLUE_DARK, WHITE
+    elif state == "hover":
+        back, edge, ink, fill, text = BLUE_LIGHT, BLUE, BLUE_DARK, WHITE, BLUE_DARK
+    else:
+        back, edge, ink, fill, text = WHITE, "#B8C4D0", BLUE_DARK, BLUE_LIGHT, INK
+    size = 11 if len(label) <= 6 or not label.isascii() else 10
+    if label.isascii() and len(label) > 9:
+        size = 9
+    run(["-size", f"{w}x{h}", f"xc:{back}", "-fill", "none", "-stroke", edge, "-strokewidth", "1",
+         "-draw", f"roundrectangle 0,0 {w - 1},{h - 1} 5,5"]
+        + media_glyph(kind, ink, fill)
+        + ["-stroke", "none", "-fill", text, "-font", FONT_KOREAN, "-pointsize", str(size),
+           "-gravity", "south", "-annotate", "+0+6", label]
+        + bmp(out))
+
+
+def media_buttons(folder):
+    for kind, korean, english in MEDIA_KINDS:
+        for state in MEDIA_STATES:
+            media_button(os.path.join(folder, f"media_{kind}_{state}_ko.bmp"), kind, korean, state)
+            media_button(os.path.join(folder, f"media_{kind}_{state}_en.bmp"), kind, english, state)
+
+
+def selection_banner(out):
+    """580 x 54: the selection window's banner, a blue band with a padlock and a title."""
+    w, h = 580, 54
+    run(["-size", f"{w}x{h}", f"gradient:{BLUE}-{BLUE_DARK}", "-rotate", "-90", "-resize", f"{w}x{h}!",
+         "-stroke", WHITE, "-strokewidth", "3", "-fill", "none", "-draw", "arc 18,10 36,28 180,360",
+         "-stroke", "none", "-fill", WHITE, "-draw", "roundrectangle 14,19 40,40 2,2",
+         "-fill", BLUE_DARK, "-draw", "circle 27,28 27,31",
+         "-fill", WHITE, "-font", FONT_KOREAN, "-pointsize", "17", "-annotate", "+54+26", "공동인증서 선택",
+         "-fill", BLUE_LIGHT, "-pointsize", "11", "-annotate", "+54+43", "Certificate Selection",
+         ] + bmp(out))
+
+
+def selection_pictures(folder):
+    media_buttons(folder)
+    selection_banner(os.path.join(folder, "selection_banner.bmp"))
 
 
 def main():
@@ -138,7 +308,12 @@ def main():
         sign_password(os.path.join(folder, "sign_password.bmp"))
         caps_lock(os.path.join(folder, "caps_lock.bmp"))
         progress(os.path.join(folder, "progress.ico"), work)
-        token(os.path.join(folder, "token.ico"), work)
+        icon(os.path.join(folder, "token.ico"), work, "token", token)
+        icon(os.path.join(folder, "cert_valid.ico"), work, "valid", status_badge(GREEN, GREEN_DARK, "check"))
+        icon(os.path.join(folder, "cert_expired.ico"), work, "expired", status_badge(RED, RED_DARK, "cross"))
+        icon(os.path.join(folder, "cert_expiring.ico"), work, "expiring", status_badge(AMBER, AMBER_DARK, "bang"))
+        media_strip(os.path.join(folder, "media_strip.bmp"))
+        selection_pictures(folder)
 
 
 if __name__ == "__main__":

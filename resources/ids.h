@@ -11,6 +11,11 @@
 
 /* Pictures */
 #define IDI_PROGRESS 2006
+#define IDI_TOKEN 2013
+#define IDI_CERT_VALID 2016
+#define IDI_CERT_EXPIRED 2245
+#define IDI_CERT_EXPIRING 2247
+#define IDB_MEDIA_STRIP 2264
 #define IDB_SIGN_PASSWORD 2235
 #define IDB_CAPS_LOCK 2412
 
@@ -36,7 +41,6 @@
 
 /* The PKCS#11 driver choice */
 #define IDD_HSM_SELECT 2243
-#define IDI_TOKEN 2013
 #define IDC_HSM_LIST 2135
 #define IDC_HSM_STATUS 2144
 #define IDC_HSM_INSTALL 2145

@@ -11,6 +11,7 @@
 #include "media/texts.h"
 #include "media/upcalls.h"
 #include "operations/keys/keys.h"
+#include "operations/passthrough/pem.h"
 
 #include <cstdlib>
 #include <cstring>

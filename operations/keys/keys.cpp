@@ -18,8 +18,6 @@ namespace tarvo {
 namespace {
 
 constexpr std::uint32_t kPlainKeyBuffer = 1536;
-constexpr std::size_t kPemCertificateExtra = 55;
-constexpr std::size_t kPemCrlExtra = 39;
 
 const char* PasswordOf(const PasswordValue& value) {
     return reinterpret_cast<const char*>(value.bytes);
@@ -32,31 +30,6 @@ std::uint32_t KeyLengthOf(const CertKeySetBlock& block) {
 void ZeroPasswords(CertKeySetBlock& block) {
     SecureZero(&block.password, sizeof(block.password));
     SecureZero(&block.newPassword, sizeof(block.newPassword));
-}
-
-// A zero-filled block of size bytes for the host.
-char* HostText(std::size_t size) {
-    return static_cast<char*>(std::calloc(size, 1));
-}
-
-int WrapPem(const uint8_t* data, uint32_t length, char** out, const char* begin, const char* end,
-            std::size_t extra) {
-    if (!out) return 0;
-    *out = nullptr;
-    const CertBlob blob = {length, const_cast<uint8_t*>(data)};
-    char* base64 = data && length ? cert_Bin2Pem(&blob) : nullptr;
-    if (!base64) return 0;
-    const std::size_t size = std::strlen(base64) + extra;
-    char* text = HostText(size);
-    if (text) {
-        if (begin)
-            std::snprintf(text, size, "%s\n%s\n%s", begin, base64, end);
-        else
-            std::snprintf(text, size, "%s", base64);
-    }
-    cert_MemFree(base64);
-    *out = text;
-    return text ? 1 : 0;
 }
 
 } // namespace
@@ -213,19 +186,6 @@ int Identify(SD_API_CONTEXT_NEW* context, const char* number) {
     const int verified = cert_VerifyECertWithR(&r, number, &certificate);
     asked.SecureEmpty();
     return verified == 0 ? 1 : 0;
-}
-
-int CertToPem(const uint8_t* data, uint32_t length, char** out) {
-    return WrapPem(data, length, out, "-----BEGIN CERTIFICATE-----", "-----END CERTIFICATE-----",
-                   kPemCertificateExtra);
-}
-
-int CrlToPem(const uint8_t* data, uint32_t length, char** out) {
-    return WrapPem(data, length, out, "-----BEGIN CRL-----", "-----END CRL-----", kPemCrlExtra);
-}
-
-int PrivateKeyToPem(const uint8_t* data, uint32_t length, char** out) {
-    return WrapPem(data, length, out, nullptr, nullptr, 1);
 }
 
 } // namespace tarvo

@@ -27,12 +27,6 @@ int VerifyPassword(CertKeySetBlock* block);
 // certificate through its identity value. 1 or 0.
 int Identify(SD_API_CONTEXT_NEW* context, const char* number);
 
-// PEM texts in blocks the host releases with tv_if_MemFree: 1, or 0 when
-// the bytes could not be encoded.
-int CertToPem(const uint8_t* data, uint32_t length, char** out);
-int CrlToPem(const uint8_t* data, uint32_t length, char** out);
-int PrivateKeyToPem(const uint8_t* data, uint32_t length, char** out);
-
 // Stores a typed password in a block's password field: the core's encrypted
 // form in password-encryption mode, else at most 32 bytes of text.
 void StorePasswordText(PasswordValue& field, const char* text);

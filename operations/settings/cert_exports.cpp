@@ -2,6 +2,7 @@
 // and a renewal whose result the library does not store.
 #include "tarvoif.h"
 
+#include "foundation/dpi_bracket.h"
 #include "foundation/error_report.h"
 #include "foundation/expiry.h"
 #include "foundation/export_barrier.h"
@@ -43,9 +44,14 @@ int RenewWithoutSaving(SD_API_CONTEXT_NEW* context, int flag) {
     ScopedWipe wipeCopy(*copy);
     copy->sign.medium = TV_MEDIUM_HARDDISK;
     copy->sign.targetMedium = TV_MEDIUM_HARDDISK;
-    const std::uint32_t handle = CMP_CertManager_CertNew(copy.get(), nullptr);
-    copy->sign.targetMedium = flag == kKeepOnHardDisk ? TV_MEDIUM_HARDDISK : TV_MEDIUM_CLOUD;
-    const int confirmed = handle != 0 ? CMP_CertManagerConfirm(handle, kConfirmCommit, kConfirmRelease) : 0;
+    int confirmed = 0;
+    {
+        // The authority's exchange may show the core's windows.
+        DpiUnawareScope dpi;
+        const std::uint32_t handle = CMP_CertManager_CertNew(copy.get(), nullptr);
+        copy->sign.targetMedium = flag == kKeepOnHardDisk ? TV_MEDIUM_HARDDISK : TV_MEDIUM_CLOUD;
+        if (handle != 0) confirmed = CMP_CertManagerConfirm(handle, kConfirmCommit, kConfirmRelease);
+    }
     SecureZero(context, sizeof *context);
     if (confirmed == 0) return 0;
     *context = *copy;

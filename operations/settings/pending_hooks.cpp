@@ -1,5 +1,3 @@
 #include "operations/settings/pending_hooks.h"
 
-#include "foundation/settings.h"
-
-namespace tarvo {} // namespace tarvo
+// The media bridges now come from the media layer; no hook is pending here.

@@ -2,6 +2,7 @@
 #include "tarvoif.h"
 
 #include "foundation/ansi_string.h"
+#include "foundation/dpi_bracket.h"
 #include "foundation/environment.h"
 #include "foundation/error_report.h"
 #include "foundation/export_barrier.h"
@@ -9,6 +10,7 @@
 #include "foundation/settings.h"
 #include "operations/settings/pending_hooks.h"
 #include "outside/TarvoCM.h"
+#include "ui/framework/host_window.h"
 #include "version.h"
 
 #include <windows.h>
@@ -96,7 +98,9 @@ void ShowAbout() {
     const AboutTexts& texts = kAbout[CurrentLanguage() == kLanguageKorean ? 0 : 1];
     CAnsiString body;
     body.Format(texts.body, TARVO_VERSION_TEXT);
-    ::MessageBoxA(::GetActiveWindow(), body, texts.title, MB_OK | MB_ICONINFORMATION | MB_SETFOREGROUND);
+    HWND owner = FindHostWindow(0);
+    if (!owner) owner = ::GetActiveWindow();
+    ::MessageBoxA(owner, body, texts.title, MB_OK | MB_ICONINFORMATION | MB_SETFOREGROUND);
 }
 
 constexpr int kEndTokenSession = 4;
@@ -130,7 +134,10 @@ void TV_IF_CALL tv_if_ConfigMenuX(const char* arguments) {
 }
 
 void TV_IF_CALL tv_if_About(void) {
-    ExportBarrierVoid("tv_if_About", [] { ShowAbout(); });
+    ExportBarrierVoid("tv_if_About", [] {
+        DpiUnawareScope dpi;
+        ShowAbout();
+    });
 }
 
 void TV_IF_CALL tv_if_CleanUp(int mode) {

@@ -172,31 +172,31 @@ STANDIN void* __stdcall Kit10GetObject() {
 }
 
 // ---- kits 3 and 9: an object whose methods take the object first
-namespace an {
+namespace objectkit {
 int __stdcall Initialise(void*, uint32_t a, uintptr_t b) {
-    Log("an.init(0x%x,%s)", a, b == 1 ? "1" : "callback");
+    Log("obj.init(0x%x,%s)", a, b == 1 ? "1" : "callback");
     return Fails("init") ? 0x55 : 0;
 }
 int __stdcall Uninitialise(void*) {
-    Log("an.uninit");
+    Log("obj.uninit");
     return Fails("uninit") ? 0x99 : 0;
 }
 int __stdcall Protect(void*, HWND edit) {
-    Log("an.protect(%u)", Id(edit));
+    Log("obj.protect(%u)", Id(edit));
     return Fails("protect") ? 0x77 : 0;
 }
 int __stdcall Unused(void*) {
     return 0;
 }
 int __stdcall GetText(void*, HWND edit, char* buffer, uint32_t* length) {
-    Log("an.text(%u)", *length);
+    Log("obj.text(%u)", *length);
     if (Fails("read")) return 1;
     const int n = ProtectedText(edit, buffer, static_cast<int>(*length));
     *length = static_cast<uint32_t>(n);
     return 0;
 }
 int __stdcall SetText(void*, HWND edit, const char* text) {
-    Log("an.set(\"%s\")", text);
+    Log("obj.set(\"%s\")", text);
     ::SetWindowTextA(edit, text);
     return 0;
 }
@@ -206,11 +206,11 @@ void* table[6] = {reinterpret_cast<void*>(&Initialise), reinterpret_cast<void*>(
 struct Object {
     void** methods = table;
 } object;
-} // namespace an
+} // namespace objectkit
 
 STANDIN void* __stdcall Mkd25Sdk_GetObjectA() {
     Log("Mkd25Sdk_GetObjectA");
-    return Fails("object") ? nullptr : &an::object;
+    return Fails("object") ? nullptr : &objectkit::object;
 }
 STANDIN void* __stdcall StSdk_GetMkd8ObjectA(uint32_t* error) {
     Log("StSdk_GetMkd8ObjectA(%u)", *error);
@@ -218,7 +218,7 @@ STANDIN void* __stdcall StSdk_GetMkd8ObjectA(uint32_t* error) {
         *error = 0x1234;
         return nullptr;
     }
-    return &an::object;
+    return &objectkit::object;
 }
 
 // ---- kit 4: the protected text is put into the window for one read

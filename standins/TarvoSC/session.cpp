@@ -52,11 +52,18 @@ bool ReceiveAll(SOCKET s, void* data, std::uint32_t length) {
     return true;
 }
 
+// One message goes out in one piece: header and data framed together.
 bool SendMessage(SOCKET s, char command, const void* data, std::uint32_t length) {
-    unsigned char header[5] = {static_cast<unsigned char>(command)};
+    constexpr std::uint32_t kHeader = 5;
+    auto* frame = static_cast<unsigned char*>(std::malloc(kHeader + length));
+    if (!frame) return false;
+    frame[0] = static_cast<unsigned char>(command);
     const std::uint32_t wire = htonl(length);
-    std::memcpy(header + 1, &wire, 4);
-    return SendAll(s, header, sizeof header) && (length == 0 || SendAll(s, data, length));
+    std::memcpy(frame + 1, &wire, 4);
+    if (length) std::memcpy(frame + kHeader, data, length);
+    const bool sent = SendAll(s, frame, kHeader + length);
+    std::free(frame);
+    return sent;
 }
 
 // Reads a reply header; the status word on failure, TV_SM_OK otherwise.

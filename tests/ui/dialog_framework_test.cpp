@@ -218,6 +218,38 @@ void PressCapsLock() {
     ::SendInput(2, keys, sizeof(INPUT));
 }
 
+// A page that looks up the owner for a new dialog when told to.
+class OwnerProbePage : public CPropertyPageSet {
+public:
+    OwnerProbePage() : CPropertyPageSet(IDD_DELAY_MESSAGE, 0) {}
+    void OnTimer(UINT_PTR) override { ownerSeen = FindHostWindow(0); }
+    HWND ownerSeen = nullptr;
+};
+
+TEST_F(FrameworkTest, PerThreadModeOwnsDialogsOfASheetByTheSheet) {
+    Settings.modalMode = 1;
+    HWND host = MakeHostWindow("SheetHost");
+    ASSERT_EQ(ThreadParentWindows().AddThreadWindow(host), 1);
+    OwnerProbePage page;
+    CPropertySheetSet sheet("인증서 보기", nullptr, 0);
+    sheet.AddPage(&page);
+    HWND sheetWindow = nullptr;
+    DialogDriver::Run([&] { return sheet.DoModal(); },
+                      [&](DialogDriver& d) {
+                          d.Expect(host);
+                          sheetWindow = d.WaitForDialog("인증서 보기");
+                          HWND pageWindow = reinterpret_cast<HWND>(
+                              ::SendMessageA(sheetWindow, PSM_GETCURRENTPAGEHWND, 0, 0));
+                          ::SendMessageA(pageWindow, WM_TIMER, 1, 0);
+                          d.Screenshot(sheetWindow, "sheet_ko");
+                          d.Click(sheetWindow, IDCANCEL);
+                      });
+    EXPECT_EQ(page.ownerSeen, sheetWindow);
+    EXPECT_EQ(FindHostWindow(0), host) << "the sheet was popped when it ended";
+    ::DestroyWindow(host);
+    EXPECT_EQ(FindHostWindow(0), nullptr);
+}
+
 TEST_F(FrameworkTest, CapsLockKeyShowsOneNoticeAndASecondPressRemovesIt) {
     const auto press = PressCapsLock;
     CApiSignPasswd prompt(nullptr);
@@ -350,6 +382,53 @@ TEST_F(FrameworkTest, MissingTemplateGivesMinusOneAndTouchesNoStack) {
     EXPECT_EQ(missing.DoModal(), -1);
     EXPECT_EQ(ModalWindowStack().Top(), nullptr);
     EXPECT_EQ(missing.window(), nullptr);
+}
+
+// Every picture is in the library at its id and size.
+TEST(Pictures, AreInTheLibraryAtTheirSizes) {
+    HMODULE library = ::LoadLibraryExA("TarvoIF.dll", nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(library, nullptr);
+    struct Picture {
+        UINT type;
+        WORD id;
+        int width, height;
+    };
+    const Picture pictures[] = {
+        {IMAGE_BITMAP, IDB_SIGN_PASSWORD, 64, 64}, {IMAGE_BITMAP, IDB_CAPS_LOCK, 32, 32},
+        {IMAGE_BITMAP, IDB_MEDIA_STRIP, 275, 48},  {IMAGE_ICON, IDI_PROGRESS, 32, 32},
+        {IMAGE_ICON, IDI_PROGRESS, 16, 16},        {IMAGE_ICON, IDI_TOKEN, 16, 16},
+        {IMAGE_ICON, IDI_CERT_VALID, 16, 16},      {IMAGE_ICON, IDI_CERT_EXPIRED, 16, 16},
+        {IMAGE_ICON, IDI_CERT_EXPIRING, 16, 16},
+    };
+    for (const Picture& p : pictures) {
+        SCOPED_TRACE(p.id);
+        HANDLE image =
+            ::LoadImageA(library, MAKEINTRESOURCEA(p.id), p.type, p.type == IMAGE_ICON ? p.width : 0,
+                         p.type == IMAGE_ICON ? p.height : 0, 0);
+        ASSERT_NE(image, nullptr);
+        if (p.type == IMAGE_BITMAP) {
+            BITMAP info{};
+            ::GetObjectA(image, sizeof info, &info);
+            EXPECT_EQ(info.bmWidth, p.width);
+            EXPECT_EQ(info.bmHeight, p.height);
+            ::DeleteObject(image);
+        } else {
+            ::DestroyIcon(static_cast<HICON>(image));
+            // The icon's group must hold this size itself, not have it scaled.
+            HRSRC group =
+                ::FindResourceA(library, MAKEINTRESOURCEA(p.id), MAKEINTRESOURCEA(14)); // RT_GROUP_ICON
+            ASSERT_NE(group, nullptr);
+            const auto* bytes = static_cast<const BYTE*>(::LockResource(::LoadResource(library, group)));
+            const WORD count = static_cast<WORD>(bytes[4] | bytes[5] << 8);
+            bool found = false;
+            for (WORD i = 0; i < count; ++i) {
+                const BYTE* entry = bytes + 6 + 14 * i; // width, height, ...
+                if (entry[0] == p.width && entry[1] == p.height) found = true;
+            }
+            EXPECT_TRUE(found) << p.width << " x " << p.height << " missing";
+        }
+    }
+    ::FreeLibrary(library);
 }
 
 // The driver itself: a window the script did not wait for fails the test.

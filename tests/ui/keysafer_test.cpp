@@ -79,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
         KitCase{3,
                 0,
                 "인증서(전자서명) 비밀번호 입력 [AnN]",
-                {"Mkd25Sdk_GetObjectA", "an.init(0x1,1)", "an.protect(", "an.text(64)", "an.uninit"}},
+                {"Mkd25Sdk_GetObjectA", "obj.init(0x1,1)", "obj.protect(", "obj.text(64)", "obj.uninit"}},
         KitCase{4,
                 3,
                 "인증서(전자서명) 비밀번호 입력 [T]",
@@ -102,11 +102,11 @@ INSTANTIATE_TEST_SUITE_P(
                 "인증서(전자서명) 비밀번호 입력 [N2]",
                 {"NPKOpenDriver", "NPKRegCryptMsg(7,0x846)", "NPKGetWindowEditText(7,64,64)",
                  "NPKCloseDriver(7)"}},
-        KitCase{
-            9,
-            0,
-            "인증서(전자서명) 비밀번호 입력  [AnN2]",
-            {"StSdk_GetMkd8ObjectA(0)", "an.init(0x10,callback)", "an.protect(", "an.text(64)", "an.uninit"}},
+        KitCase{9,
+                0,
+                "인증서(전자서명) 비밀번호 입력  [AnN2]",
+                {"StSdk_GetMkd8ObjectA(0)", "obj.init(0x10,callback)", "obj.protect(", "obj.text(64)",
+                 "obj.uninit"}},
         KitCase{10,
                 0,
                 "인증서(전자서명) 비밀번호 입력 [N3]",
@@ -328,6 +328,17 @@ INSTANTIATE_TEST_SUITE_P(
                       ProbeCase{"kit7", 7, true, false, "", 0, nullptr, "jrsoftcp.dll"},
                       ProbeCase{"kit7_missing", 7, false, false, "", -1, nullptr, "jrsoftcp.dll"}),
     [](const ::testing::TestParamInfo<ProbeCase>& info) { return std::string(info.param.name); });
+
+TEST_F(DialogTest, KitFolderIsLookedInFirstForKits1And5) {
+    const std::string folder = KitScratch() + "\\kit folder";
+    InstallStandinAt(folder, "kdfapi.dll");
+    InstallStandinAt(folder, "SCSKAppLink.dll");
+    EXPECT_EQ(ProbeKeySaferKit(1), -1) << "not on the search path";
+    Settings.keySaferFolder.Assign(folder.c_str());
+    EXPECT_EQ(ProbeKeySaferKit(1), 0);
+    EXPECT_EQ(ProbeKeySaferKit(5), 0);
+    ExpectCallsInOrder(TakeKitLog(), {"kdfInitialize(null)", "LoadSCSK"});
+}
 
 TEST_F(DialogTest, ProbeOfKit7CallsNothingAndKit1ProbesWithoutADialog) {
     InstallKit(7);

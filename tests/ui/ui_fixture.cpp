@@ -1,5 +1,6 @@
 #include "tests/ui/ui_fixture.h"
 
+#include "foundation/environment.h"
 #include "foundation/language.h"
 #include "tests/support/host.h"
 #include "ui/framework/ui_environment.h"
@@ -124,6 +125,10 @@ void InstallKit(int kit, bool lean) {
     }
 }
 
+void InstallStandinAt(const std::string& folder, const char* file, bool lean) {
+    CopyTo(folder, file, lean);
+}
+
 void UninstallKits() {
     for (const std::string& file : installed) ::DeleteFileA(file.c_str());
     installed.clear();
@@ -156,6 +161,8 @@ void ResetDialogSettings() {
 }
 
 void DialogTest::SetUp() {
+    // What the library's entry function learns at load.
+    OsVersionCode = QueryOsVersionCode();
     SetCurrentLanguage(0);
     ResetDialogSettings();
     MakeFolders(KitScratch() + "\\search");

@@ -24,6 +24,8 @@ std::string TakeKitLog();
 
 // Puts the stand-in (or its lean variant) where kit n finds it.
 void InstallKit(int kit, bool lean = false);
+// Puts the stand-in into a folder of the caller's choice under a file name.
+void InstallStandinAt(const std::string& folder, const char* file, bool lean = false);
 // Removes every installed copy.
 void UninstallKits();
 // The stand-in's failure points for the next calls ("" none).

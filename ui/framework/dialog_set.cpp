@@ -36,9 +36,7 @@ CDialogSet::CDialogSet(WORD templateId, HWND parent)
 
 CDialogSet::CDialogSet() : template_(MAKEINTRESOURCEA(0)) {}
 
-CDialogSet::~CDialogSet() {
-    for (HGDIOBJ object : ownedGdi_) ::DeleteObject(object);
-}
+CDialogSet::~CDialogSet() = default;
 
 void CDialogSet::GetItemText(HWND window, CAnsiString& out) {
     const int n = ::GetWindowTextLengthA(window);

@@ -4,6 +4,7 @@
 // open dialogs may end.
 #pragma once
 
+#include "foundation/owner.h"
 #include "ui/framework/ui_environment.h"
 
 #include <windows.h>
@@ -76,7 +77,7 @@ protected:
     // GDI objects made for this dialog belong to it and go with it; paint
     // code keeps what it makes here instead of making it again per paint.
     template <typename T> T KeepGdiObject(T object) {
-        if (object) ownedGdi_.push_back(reinterpret_cast<HGDIOBJ>(object));
+        if (object) ownedGdi_.emplace_back(reinterpret_cast<HGDIOBJ>(object));
         return object;
     }
     // Shows a bitmap of the module in a picture static; the dialog owns it.
@@ -91,7 +92,7 @@ protected:
     UINT modalFlag_ = 0;
 
 private:
-    std::vector<HGDIOBJ> ownedGdi_;
+    std::vector<GdiObject> ownedGdi_;
 };
 
 // Sets the title of a dialog or control from a text of the current language.

@@ -5,7 +5,7 @@
 #include "foundation/ansi_string.h"
 #include "foundation/language.h"
 #include "foundation/ptr_stack.h"
-#include "foundation/registry.h"
+#include "foundation/environment.h"
 #include "foundation/settings.h"
 
 #include <windows.h>
@@ -16,15 +16,14 @@ inline bool IsEnglish() {
     return CurrentLanguage() != 0;
 }
 
-// The module whose resources the dialogs use: the one this code is linked into.
+// The module whose resources the dialogs use: the library's, or the program
+// this code is linked into when no library entry function ran.
 HINSTANCE DialogModule();
 
-// Windows Vista or later (the version code 1 of the start-up probe).
+// Windows Vista or later, as the start-up probe classed it.
 inline bool IsVistaOrLater() {
-    return GetOsFamily() == 1;
+    return OsVersionCode == kOsVistaOrLater;
 }
-// A 32-bit process on 64-bit Windows (or on ARM64).
-bool IsWindows64();
 
 // A string's text, "" for the empty string.
 inline const char* TextOf(const CAnsiString& text) {

@@ -1,5 +1,6 @@
 #include "ui/keysafer/keysafer_kit.h"
 
+#include "foundation/owner.h"
 #include "foundation/secret.h"
 #include "ui/keysafer/kit_modules.h"
 
@@ -10,16 +11,16 @@
 
 namespace tarvo {
 
-using keysafer::AnGetText;
-using keysafer::AnInitialise;
-using keysafer::AnObjectMethods;
-using keysafer::AnProtect;
-using keysafer::AnSetText;
-using keysafer::AnUninitialise;
 using keysafer::Bind;
 using keysafer::Kit10Methods;
 using keysafer::KitState;
 using keysafer::Method;
+using keysafer::ObjectKitGetText;
+using keysafer::ObjectKitInitialise;
+using keysafer::ObjectKitMethods;
+using keysafer::ObjectKitProtect;
+using keysafer::ObjectKitSetText;
+using keysafer::ObjectKitUninitialise;
 using keysafer::State;
 
 const KitDialogProfile kSignPasswordKitProfile = {&kPromptKitMessages, kAllKits, true, false, false};
@@ -52,13 +53,13 @@ constexpr KitMark kMarks[] = {{kKit1, "[K]"},   {kKit2, "[N]"},    {kKit8, "[N2]
                               {kKit6, "[Si]"},  {kKit7, "[Sf]"}};
 
 // Vendor messages have no owner window.
-void ShowAnMessage(const char* format, unsigned a) {
+void ShowObjectKitMessage(const char* format, unsigned a) {
     char text[128];
     std::snprintf(text, sizeof text, format, a);
     ::MessageBoxA(nullptr, text, kKitErrorTitle, MB_ICONEXCLAMATION);
 }
 
-void ShowAnProtectMessage(const char* format, HWND edit, unsigned result) {
+void ShowObjectKitProtectMessage(const char* format, HWND edit, unsigned result) {
     char text[128];
     // Some families' texts name only the result.
     const char* first = std::strstr(format, "%x");
@@ -138,27 +139,27 @@ bool BindKit2(HMODULE m, const KitDialogProfile&) {
            Bind(m, "NPKCloseDriver", e.NPKCloseDriver);
 }
 bool InitKit2(KitAttachment&, const KitDialogProfile&) {
-    S().npkHandle = S().entry.NPKOpenDriver();
-    return S().npkHandle > 0;
+    S().driverHandle = S().entry.NPKOpenDriver();
+    return S().driverHandle > 0;
 }
 Protection ProtectKit2(KitAttachment& a, const KitDialogProfile&) {
     for (int i = 0; i < a.editCount; ++i)
-        S().entry.NPKRegCryptMsg(S().npkHandle, a.edits[i], kKit2CryptMessage);
+        S().entry.NPKRegCryptMsg(S().driverHandle, a.edits[i], kKit2CryptMessage);
     for (int i = 0; i < a.editCount; ++i)
-        S().entry.NPKSetSecOpt(S().npkHandle, a.edits[i], kKit2SecureOption);
+        S().entry.NPKSetSecOpt(S().driverHandle, a.edits[i], kKit2SecureOption);
     return Protection::kProtected;
 }
 bool ReadKit2(KitAttachment&, const KitDialogProfile&, HWND edit, TextBuffer& buffer) {
-    if (S().npkHandle <= 0) return false;
+    if (S().driverHandle <= 0) return false;
     TextBuffer windowText;
     ::GetWindowTextA(edit, windowText.data(), kTextMax + 1);
-    S().entry.NPKGetWindowEditText(S().npkHandle, edit, windowText.data(), 64, buffer.data(), 64);
+    S().entry.NPKGetWindowEditText(S().driverHandle, edit, windowText.data(), 64, buffer.data(), 64);
     buffer.data()[kTextMax] = '\0';
     return true;
 }
 void ReleaseKit2(KitAttachment&, const KitDialogProfile&) {
-    if (S().npkHandle > 0 && S().entry.NPKCloseDriver) S().entry.NPKCloseDriver(S().npkHandle);
-    S().npkHandle = 0;
+    if (S().driverHandle > 0 && S().entry.NPKCloseDriver) S().entry.NPKCloseDriver(S().driverHandle);
+    S().driverHandle = 0;
 }
 
 // kit 10
@@ -213,7 +214,7 @@ void ReleaseKit10(KitAttachment&, const KitDialogProfile&) {
 }
 
 // kits 3 and 9: one object with a method table
-void*& AnObject(int kit) {
+void*& KitObject(int kit) {
     return kit == kKit9 ? S().kit9Object : S().kit3Object;
 }
 bool BindKit3(HMODULE m, const KitDialogProfile&) {
@@ -224,8 +225,8 @@ bool BindKit9(HMODULE m, const KitDialogProfile&) {
 }
 // Gets and initialises the object; on failure the object is gone and the
 // code to report is in *failure.
-bool OpenAnObject(int kit, unsigned* failure) {
-    void*& object = AnObject(kit);
+bool OpenKitObject(int kit, unsigned* failure) {
+    void*& object = KitObject(kit);
     uint32_t getterError = 0;
     object = kit == kKit9 ? S().entry.StSdk_GetMkd8ObjectA(&getterError) : S().entry.Mkd25Sdk_GetObjectA();
     if (!object) {
@@ -233,48 +234,51 @@ bool OpenAnObject(int kit, unsigned* failure) {
         return false;
     }
     const int r = kit == kKit9
-                      ? Method<AnInitialise>(object, AnObjectMethods::kInitialise)(
+                      ? Method<ObjectKitInitialise>(object, ObjectKitMethods::kInitialise)(
                             object, kKit9Option, reinterpret_cast<uintptr_t>(&KeySaferIdentityCallback))
-                      : Method<AnInitialise>(object, AnObjectMethods::kInitialise)(object, 1, 1);
+                      : Method<ObjectKitInitialise>(object, ObjectKitMethods::kInitialise)(object, 1, 1);
     if (r == 0) return true;
     *failure = static_cast<unsigned>(r);
     object = nullptr;
     return false;
 }
-bool InitAn(KitAttachment& a, const KitDialogProfile& profile) {
+bool InitObjectKit(KitAttachment& a, const KitDialogProfile& profile) {
     unsigned failure = 0;
-    if (OpenAnObject(a.activeKit, &failure)) return true;
-    ShowAnMessage(a.activeKit == kKit9 ? profile.messages->kit9Init : profile.messages->kit3Init, failure);
+    if (OpenKitObject(a.activeKit, &failure)) return true;
+    ShowObjectKitMessage(a.activeKit == kKit9 ? profile.messages->kit9Init : profile.messages->kit3Init,
+                         failure);
     return false;
 }
-Protection ProtectAn(KitAttachment& a, const KitDialogProfile& profile) {
-    void* object = AnObject(a.activeKit);
+Protection ProtectObjectKit(KitAttachment& a, const KitDialogProfile& profile) {
+    void* object = KitObject(a.activeKit);
     int last = 0;
     for (int i = 0; i < a.editCount; ++i)
-        last = Method<AnProtect>(object, AnObjectMethods::kProtect)(object, a.edits[i]);
+        last = Method<ObjectKitProtect>(object, ObjectKitMethods::kProtect)(object, a.edits[i]);
     // With several edits only the last one's result counts.
     if (last != 0)
-        ShowAnProtectMessage(a.activeKit == kKit9 ? profile.messages->kit9Protect
-                                                  : profile.messages->kit3Protect,
-                             a.edits[a.editCount - 1], static_cast<unsigned>(last));
+        ShowObjectKitProtectMessage(a.activeKit == kKit9 ? profile.messages->kit9Protect
+                                                         : profile.messages->kit3Protect,
+                                    a.edits[a.editCount - 1], static_cast<unsigned>(last));
     return Protection::kKeepActive;
 }
-bool ReadAn(KitAttachment& a, const KitDialogProfile&, HWND edit, TextBuffer& buffer) {
-    void* object = AnObject(a.activeKit);
+bool ReadObjectKit(KitAttachment& a, const KitDialogProfile&, HWND edit, TextBuffer& buffer) {
+    void* object = KitObject(a.activeKit);
     if (!object) return false;
     uint32_t length = 64;
-    if (Method<AnGetText>(object, AnObjectMethods::kGetText)(object, edit, buffer.data(), &length) != 0)
+    if (Method<ObjectKitGetText>(object, ObjectKitMethods::kGetText)(object, edit, buffer.data(), &length) !=
+        0)
         return false;
     buffer.data()[length < static_cast<uint32_t>(kTextMax) ? length : kTextMax] = '\0';
     return true;
 }
-void ReleaseAn(KitAttachment& a, const KitDialogProfile& profile) {
-    void*& object = AnObject(a.activeKit);
+void ReleaseObjectKit(KitAttachment& a, const KitDialogProfile& profile) {
+    void*& object = KitObject(a.activeKit);
     if (!object) return;
-    const int r = Method<AnUninitialise>(object, AnObjectMethods::kUninitialise)(object);
+    const int r = Method<ObjectKitUninitialise>(object, ObjectKitMethods::kUninitialise)(object);
     if (r != 0)
-        ShowAnMessage(a.activeKit == kKit9 ? profile.messages->kit9Uninit : profile.messages->kit3Uninit,
-                      static_cast<unsigned>(r));
+        ShowObjectKitMessage(a.activeKit == kKit9 ? profile.messages->kit9Uninit
+                                                  : profile.messages->kit3Uninit,
+                             static_cast<unsigned>(r));
     object = nullptr;
 }
 
@@ -409,13 +413,13 @@ void ReleaseKit7(KitAttachment&, const KitDialogProfile&) {
 constexpr KitOps kKits[] = {
     {kKit1, BindKit1, InitKit1, ProtectKit1, ReadKit1, ReleaseKit1},
     {kKit2, BindKit2, InitKit2, ProtectKit2, ReadKit2, ReleaseKit2},
-    {kKit3, BindKit3, InitAn, ProtectAn, ReadAn, ReleaseAn},
+    {kKit3, BindKit3, InitObjectKit, ProtectObjectKit, ReadObjectKit, ReleaseObjectKit},
     {kKit4, BindKit4, InitKit4, ProtectKit4, ReadKit4, ReleaseKit4},
     {kKit5, BindKit5, InitKit5, ProtectKit5, ReadKit5, ReleaseKit5},
     {kKit6, BindKit6, InitKit6, ProtectKit6, ReadKit6, ReleaseKit6},
     {kKit7, BindKit7, InitNothing, ProtectLater, ReadKit7, ReleaseKit7},
     {kKit8, BindKit2, InitKit2, ProtectKit2, ReadKit2, ReleaseKit2},
-    {kKit9, BindKit9, InitAn, ProtectAn, ReadAn, ReleaseAn},
+    {kKit9, BindKit9, InitObjectKit, ProtectObjectKit, ReadObjectKit, ReleaseObjectKit},
     {kKit10, BindKit10, InitKit10, ProtectKit10, ReadKit10, ReleaseKit10},
 };
 
@@ -508,9 +512,9 @@ void KeySaferKit::ClearKeySaferTexts() {
         else
             RegisterProtectedEdits(a_.dialog);
     } else if (a_.activeKit == kKit3 || a_.activeKit == kKit9) {
-        if (void* object = AnObject(a_.activeKit))
+        if (void* object = KitObject(a_.activeKit))
             for (int i = 0; i < a_.editCount; ++i)
-                Method<AnSetText>(object, AnObjectMethods::kSetText)(object, a_.edits[i], "");
+                Method<ObjectKitSetText>(object, ObjectKitMethods::kSetText)(object, a_.edits[i], "");
     }
 }
 
@@ -527,14 +531,9 @@ int ProbeKeySaferKit(int kit) {
         return 0;
     KitState& s = S();
     s.entry = {};
-    struct LoadedKit {
-        HMODULE m;
-        ~LoadedKit() {
-            if (m) ::FreeLibrary(m);
-        }
-    } module{keysafer::LoadKitModule(kit)};
-    if (!module.m) return -1;
-    HMODULE m = module.m;
+    ModuleHandle module(keysafer::LoadKitModule(kit));
+    if (!module) return -1;
+    HMODULE m = module.get();
     auto& e = s.entry;
     switch (kit) {
     case kKit1: {
@@ -563,14 +562,14 @@ int ProbeKeySaferKit(int kit) {
             kit == kKit9 ? BindKit9(m, kSignPasswordKitProfile) : BindKit3(m, kSignPasswordKitProfile);
         if (!bound) return -2;
         unsigned failure = 0;
-        if (!OpenAnObject(kit, &failure)) {
-            ShowAnMessage(kit == kKit9 ? "AN Lab ASTX : Get object or  Initialize  Error(0x%x)     "
-                                       : "AN Lab : Get object or  Initialize  Error(0x%x)     ",
-                          failure);
+        if (!OpenKitObject(kit, &failure)) {
+            ShowObjectKitMessage(kit == kKit9 ? "AN Lab ASTX : Get object or  Initialize  Error(0x%x)     "
+                                              : "AN Lab : Get object or  Initialize  Error(0x%x)     ",
+                                 failure);
             return -2;
         }
-        void*& object = AnObject(kit);
-        Method<AnUninitialise>(object, AnObjectMethods::kUninitialise)(object);
+        void*& object = KitObject(kit);
+        Method<ObjectKitUninitialise>(object, ObjectKitMethods::kUninitialise)(object);
         object = nullptr;
         return 0;
     }

@@ -88,7 +88,7 @@ HMODULE LoadKitModule(int kit) {
     case kKit3:
         return LoadFromInstallPath(kKit3InstallKey, KEY_READ, "%s\\%s%s", "mkd25sdk.dll", "");
     case kKit9:
-        if (ui::IsWindows64())
+        if (IsWindows64())
             return LoadFromInstallPath(kKit9InstallKey, KEY_READ | KEY_WOW64_64KEY, "%s\\%s\\%s", "Nz32",
                                        "stsdk32.dll");
         return LoadFromInstallPath(kKit9InstallKey, KEY_READ | KEY_WOW64_64KEY, "%s\\%s%s", "stsdk.dll", "");

@@ -54,14 +54,14 @@ struct KitEntryPoints {
 };
 
 // Methods of the kit 3 and kit 9 objects, by slot; each takes the object first.
-struct AnObjectMethods {
+struct ObjectKitMethods {
     static constexpr int kInitialise = 0, kUninitialise = 1, kProtect = 2, kGetText = 4, kSetText = 5;
 };
-using AnInitialise = int(__stdcall*)(void* object, uint32_t a, uintptr_t b);
-using AnUninitialise = int(__stdcall*)(void* object);
-using AnProtect = int(__stdcall*)(void* object, HWND edit);
-using AnGetText = int(__stdcall*)(void* object, HWND edit, char* buffer, uint32_t* length);
-using AnSetText = int(__stdcall*)(void* object, HWND edit, const char* text);
+using ObjectKitInitialise = int(__stdcall*)(void* object, uint32_t a, uintptr_t b);
+using ObjectKitUninitialise = int(__stdcall*)(void* object);
+using ObjectKitProtect = int(__stdcall*)(void* object, HWND edit);
+using ObjectKitGetText = int(__stdcall*)(void* object, HWND edit, char* buffer, uint32_t* length);
+using ObjectKitSetText = int(__stdcall*)(void* object, HWND edit, const char* text);
 
 // Methods of the kit 10 object, by slot.
 struct Kit10Methods {
@@ -84,7 +84,7 @@ template <typename F> F Method(void* object, int slot) {
 // The process-wide kit state: one attachment (or probe) at a time.
 struct KitState {
     KitEntryPoints entry{};
-    int npkHandle = 0;           // kits 2 and 8, usable above 0
+    int driverHandle = 0;        // kits 2 and 8, usable above 0
     void* kit10Object = nullptr; // kit 10
     uint32_t kit10Handle = 0;
     void* kit3Object = nullptr;

@@ -10,13 +10,11 @@ namespace tarvo {
 
 namespace {
 
-constexpr char kKoreanCaption[] = "인증서(전자서명) 비밀번호 입력";
-constexpr char kKoreanPinCaption[] = "보안토큰(HSM) 비밀번호 입력";
-constexpr char kKoreanPinLabel[] = "보안토큰\n비밀번호";
-constexpr char kEnglishCaption[] = "Enter Password";
-constexpr char kEnglishLabel[] = "Signature\nPassword";
-constexpr char kEnglishPinCaption[] = "HSM(PKCS#11) Media Authentication";
-constexpr char kEnglishPinLabel[] = "Token Access\nPassword";
+// The Korean password texts are the template's.
+constexpr TextPair kCaption = {"인증서(전자서명) 비밀번호 입력", "Enter Password"};
+constexpr TextPair kLabel = {"인증서\n비밀번호", "Signature\nPassword"};
+constexpr TextPair kPinCaption = {"보안토큰(HSM) 비밀번호 입력", "HSM(PKCS#11) Media Authentication"};
+constexpr TextPair kPinLabel = {"보안토큰\n비밀번호", "Token Access\nPassword"};
 
 // The notice sits 25 pixels right of and 60 above the prompt's corner.
 constexpr int kNoticeDx = 25;
@@ -25,7 +23,7 @@ constexpr int kNoticeDy = -60;
 // The Korean caption while a kit protects the edit. Kit 9's caption has two
 // blanks before its mark.
 std::string KitCaption(int kit) {
-    std::string text = kKoreanCaption;
+    std::string text = kCaption.korean;
     text += kit == kKit9 ? "  " : " ";
     text += KeySaferKitMark(kit);
     return text;
@@ -68,15 +66,15 @@ INT_PTR CApiSignPasswd::OnInitDialog(HWND window, WPARAM wParam, LPARAM lParam) 
 
 void CApiSignPasswd::SetTexts() {
     if (ui::IsEnglish()) {
-        SetCaption(pinMode_ ? kEnglishPinCaption : kEnglishCaption, 0);
-        ::SetWindowTextA(label_, pinMode_ ? kEnglishPinLabel : kEnglishLabel);
+        SetCaption(Pick(pinMode_ ? kPinCaption : kCaption), 0);
+        ::SetWindowTextA(label_, Pick(pinMode_ ? kPinLabel : kLabel));
         SetItemText(window_, IDOK, "&OK");
         SetItemText(window_, IDCANCEL, "&Cancel");
         return;
     }
     if (pinMode_) {
-        caption.Assign(kKoreanPinCaption);
-        ::SetWindowTextA(label_, kKoreanPinLabel);
+        caption.Assign(kPinCaption.korean);
+        ::SetWindowTextA(label_, kPinLabel.korean);
     } else if (kit_.activeKit() >= 1 && kit_.activeKit() <= kKitLast) {
         caption.Assign(KitCaption(kit_.activeKit()).c_str());
     }
