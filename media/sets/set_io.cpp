@@ -195,9 +195,10 @@ void StoreReadLengths(SD_API_CONTEXT_NEW& context, const MediaItemPart& part, co
     }
 }
 
-bool NothingRead(const SD_API_CONTEXT_NEW& context) {
-    return !context.sign.privateKeyLength && !context.sign.certificateLength &&
-           !context.km.privateKeyLength && !context.km.certificateLength;
+bool NothingRead(const MediaItemPart& part, const ItemField* fields) {
+    for (int i = 0; i < part.count; ++i)
+        if (fields[i].data && !fields[i].isDn && part.lengths[i] && part.lengths[i] <= fields[i].capacity) return false;
+    return true;
 }
 
 int DispatchRandomRecord(const SD_API_CONTEXT_NEW& context, std::uint32_t operation, const char* label,
@@ -323,7 +324,7 @@ int ReadFromMedia(MediaIoTarget* target, const char* const* items, std::uint32_t
             result = MEDIA_dispatch(&request);
         }
         StoreReadLengths(context, request.items, fields);
-        if (result != 0 && NothingRead(context)) {
+        if (result != 0 && NothingRead(request.items, fields)) {
             LogErrorReport(kCompInterface, LastErrorCode, "read error");
             return result;
         }

@@ -44,8 +44,9 @@ bool AddContextItems(MediaItemPart& part, SD_API_CONTEXT_NEW& context, const cha
                      ItemField* fields);
 // Stores the lengths read; a "dn" length ends the subject DN.
 void StoreReadLengths(SD_API_CONTEXT_NEW& context, const MediaItemPart& part, const ItemField* fields);
-// No key or certificate length is set.
-bool NothingRead(const SD_API_CONTEXT_NEW& context);
+// No key or certificate arrived in this read (what the context held
+// before does not count).
+bool NothingRead(const MediaItemPart& part, const ItemField* fields);
 // The block's folder, map or token set name.
 CAnsiString LocationOf(const CertKeySetBlock& block);
 

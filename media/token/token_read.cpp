@@ -72,7 +72,7 @@ int ReadTokenSet(MediaIoTarget* target, const char* const* items, std::uint32_t 
     const int result = read(&request.items, slot);
     if (holder) holder->Close();
     StoreReadLengths(context, request.items, fields);
-    if (result != 0 && NothingRead(context)) LogErrorReport(kCompInterface, result, failure);
+    if (result != 0 && NothingRead(request.items, fields)) LogErrorReport(kCompInterface, result, failure);
     return result;
 }
 
