@@ -76,8 +76,10 @@ void LoadMiscMediaModule(const char* path) {
         return;
     }
     char name[kModuleNameMax + 1] = {};
-    if (ReadConfigText(kModuleValue, name, kModuleDefault, kModuleNameMax) && name[0])
+    if (ReadConfigText(kModuleValue, name, kModuleDefault, kModuleNameMax) && name[0]) {
         miscModule = ::LoadLibraryA(name);
+        if (miscModule && MiscMediaModuleName.IsEmpty()) MiscMediaModuleName.Assign(name);
+    }
 }
 
 HMODULE GetMiscMediaModule() {

@@ -1,7 +1,6 @@
 #include "ui/media/hsm_select_dlg.h"
 
 #include "foundation/deployment.h"
-#include "foundation/environment.h"
 #include "foundation/error_report.h"
 #include "foundation/settings.h"
 #include "media/upcalls.h"
@@ -67,7 +66,7 @@ INT_PTR CHsmSelectDlg::OnInitDialog(HWND window, WPARAM wParam, LPARAM lParam) {
     if (!images_) {
         images_ = ::ImageList_Create(kIconSize, kIconSize, ILC_MASK | ILC_COLOR32, 1, 1);
         HICON icon = static_cast<HICON>(
-            ::LoadImageA(ModuleInstance, MAKEINTRESOURCEA(IDI_TOKEN), IMAGE_ICON, kIconSize, kIconSize, 0));
+            ::LoadImageA(ui::DialogModule(), MAKEINTRESOURCEA(IDI_TOKEN), IMAGE_ICON, kIconSize, kIconSize, 0));
         if (images_ && icon) ::ImageList_AddIcon(images_, icon);
         if (icon) ::DestroyIcon(icon);
     }
