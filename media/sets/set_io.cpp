@@ -197,7 +197,8 @@ void StoreReadLengths(SD_API_CONTEXT_NEW& context, const MediaItemPart& part, co
 
 bool NothingRead(const MediaItemPart& part, const ItemField* fields) {
     for (int i = 0; i < part.count; ++i)
-        if (fields[i].data && !fields[i].isDn && part.lengths[i] && part.lengths[i] <= fields[i].capacity) return false;
+        if (fields[i].data && !fields[i].isDn && part.lengths[i] && part.lengths[i] <= fields[i].capacity)
+            return false;
     return true;
 }
 

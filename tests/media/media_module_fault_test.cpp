@@ -48,7 +48,8 @@ TEST_F(FaultingModule, RequestsFailInsteadOfEndingTheHost) {
         char buffer[16];
         AddMediaItem(request.items, "signcert", buffer, sizeof(buffer));
         // No prompt comes up for a module that faulted.
-        EXPECT_NE(DialogDriver::Run([&] { return MEDIA_dispatch(&request); }, [](DialogDriver& d) { d.Pause(300); }),
+        EXPECT_NE(DialogDriver::Run([&] { return MEDIA_dispatch(&request); },
+                                    [](DialogDriver& d) { d.Pause(300); }),
                   0)
             << medium;
     }

@@ -5,7 +5,10 @@
 #include "foundation/settings.h"
 #include "media/request/media_request.h"
 #include "media/sets/set_io.h"
+#include "foundation/registry.h"
+#include "media/status_bar.h"
 #include "media/token/token_login.h"
+#include "media/token/token_read.h"
 #include "media/usbkey/usbkey_module.h"
 #include "resources/ids.h"
 #include "tests/media/media_fixture.h"
@@ -15,6 +18,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -130,7 +134,8 @@ TEST_P(KeyPin, GivesItsCode) {
                                                  d.Type(w, IDC_PIN_EDIT, c.first);
                                                  d.Click(w, IDOK);
                                                  if (c.result == 0 && !c.retry) return;
-                                                 HWND box = d.WaitForMessageBox("저장매체 비밀번호 확인에 실패");
+                                                 HWND box =
+                                                     d.WaitForMessageBox("저장매체 비밀번호 확인에 실패");
                                                  d.Screenshot(box, std::string("usbkey_") + c.name);
                                                  d.Answer(box, c.retry ? IDOK : IDCANCEL);
                                                  if (!c.retry) return;
@@ -144,20 +149,23 @@ TEST_P(KeyPin, GivesItsCode) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, KeyPin,
-                         ::testing::Values(KeyCase{"Right", 5, kKeyPin, false, nullptr, 0, 0},
-                                           KeyCase{"WrongThenRight", 5, "11111111", true, kKeyPin, 0, 0},
-                                           KeyCase{"WrongGivenUp", 5, "11111111", false, nullptr, -1, 3100},
-                                           KeyCase{"Cancelled", 5, nullptr, false, nullptr, -1, kErrCancelled},
-                                           KeyCase{"Locked", 0, kKeyPin, false, nullptr, -1, 3100}),
-                         [](const ::testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, KeyPin,
+    ::testing::Values(KeyCase{"Right", 5, kKeyPin, false, nullptr, 0, 0},
+                      KeyCase{"WrongThenRight", 5, "11111111", true, kKeyPin, 0, 0},
+                      KeyCase{"WrongGivenUp", 5, "11111111", false, nullptr, -1, 3100},
+                      KeyCase{"Cancelled", 5, nullptr, false, nullptr, -1, kErrCancelled},
+                      KeyCase{"Locked", 0, kKeyPin, false, nullptr, -1, 3100}),
+    [](const ::testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
 
 TEST_F(MediaPin, AKeyThatOpensWithoutAPinAsksNothing) {
     SetUsbKey(true, "");
     MediaRequest request;
     MEDIA_init_request(&request, TV_MEDIUM_USBKEY);
     request.operation = kMediaWriteFirstFree;
-    EXPECT_EQ(DialogDriver::Run([&] { return MEDIA_dispatch(&request); }, [](DialogDriver& d) { d.Pause(300); }), 0);
+    EXPECT_EQ(
+        DialogDriver::Run([&] { return MEDIA_dispatch(&request); }, [](DialogDriver& d) { d.Pause(300); }),
+        0);
 }
 
 // Security token: the core's soft token with its PIN and retry counter.
@@ -205,7 +213,8 @@ TEST_F(TokenPin, AWrongTypedPinIsAskedAgainUntilCancelled) {
                                                  HWND w = d.WaitForDialog(kTokenPinTitle);
                                                  d.Type(w, IDC_SIGN_PASSWORD_EDIT, "24680246");
                                                  d.Click(w, IDOK);
-                                                 HWND box = d.WaitForMessageBox("보안토큰 비밀번호가 일치하지");
+                                                 HWND box =
+                                                     d.WaitForMessageBox("보안토큰 비밀번호가 일치하지");
                                                  d.Screenshot(box, "token_wrong_pin");
                                                  d.Answer(box, IDOK);
                                                  w = d.WaitForDialog(kTokenPinTitle);
@@ -245,27 +254,92 @@ TEST_F(MediaPin, TheDriverDialogListsTheDriversAndTakesTheChosenOne) {
     for (int language : {0, 1}) {
         SetCurrentLanguage(language);
         char driver[kDriverNameSize] = {};
-        const INT_PTR result = DialogDriver::Run([&] { return hsm_SelectDlg(driver, nullptr); },
-                                                 [&](DialogDriver& d) {
-                                                     HWND w = d.WaitForDialog(language ? "Security Token"
-                                                                                       : "보안토큰을 선택");
-                                                     EXPECT_FALSE(DialogDriver::IsEnabled(w, IDOK));
-                                                     HWND list = ::GetDlgItem(w, IDC_HSM_LIST);
-                                                     LVITEMA state = {};
-                                                     state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
-                                                     state.state = LVIS_SELECTED | LVIS_FOCUSED;
-                                                     // Row 0 is the file's last section.
-                                                     ::SendMessageA(list, LVM_SETITEMSTATE, 0,
-                                                                    reinterpret_cast<LPARAM>(&state));
-                                                     d.Pause(200);
-                                                     EXPECT_TRUE(DialogDriver::IsEnabled(w, IDOK));
-                                                     d.Screenshot(w, language ? "hsm_select_en" : "hsm_select_ko");
-                                                     d.Click(w, IDOK);
-                                                 });
+        const INT_PTR result =
+            DialogDriver::Run([&] { return hsm_SelectDlg(driver, nullptr); },
+                              [&](DialogDriver& d) {
+                                  HWND w = d.WaitForDialog(language ? "Security Token" : "보안토큰을 선택");
+                                  EXPECT_FALSE(DialogDriver::IsEnabled(w, IDOK));
+                                  HWND list = ::GetDlgItem(w, IDC_HSM_LIST);
+                                  LVITEMA state = {};
+                                  state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+                                  state.state = LVIS_SELECTED | LVIS_FOCUSED;
+                                  // Row 0 is the file's last section.
+                                  ::SendMessageA(list, LVM_SETITEMSTATE, 0, reinterpret_cast<LPARAM>(&state));
+                                  d.Pause(200);
+                                  EXPECT_TRUE(DialogDriver::IsEnabled(w, IDOK));
+                                  d.Screenshot(w, language ? "hsm_select_en" : "hsm_select_ko");
+                                  d.Click(w, IDOK);
+                              });
         EXPECT_EQ(result, 0);
         EXPECT_STREQ(driver, "rozarizida.dll");
     }
     ::DeleteFileA(path.c_str());
+}
+
+} // namespace
+} // namespace tarvo::test
+
+namespace tarvo::test {
+namespace {
+
+// An old card's keys are re-protected with the set's password: a wrong one
+// in the context shows the box and asks for it until it is right.
+TEST_F(MediaPin, AWrongPasswordForAnOldCardIsAskedAgain) {
+    SetCard("old");
+    auto set = std::make_unique<SD_API_CONTEXT_NEW>(IssuedSet());
+    set->sign.medium = TV_MEDIUM_SMARTCARD;
+    std::strcpy(set->sign.cardPin, kCardPin);
+    SetPassword(set->sign.password, "not-the-password");
+    MediaIoTarget write = {nullptr, set.get()};
+    const INT_PTR result =
+        DialogDriver::Run([&] { return WriteToMedia(&write, SignItemList, kMediaWriteNamed, 0); },
+                          [](DialogDriver& d) {
+                              HWND box = d.WaitForMessageBox("비밀번호가 올바르지 않습니다");
+                              d.Answer(box, IDOK);
+                              HWND w = d.WaitForDialog("인증서(전자서명) 비밀번호 입력");
+                              d.Type(w, IDC_SIGN_PASSWORD_EDIT, IssuedPassword());
+                              d.Click(w, IDOK);
+                          });
+    EXPECT_EQ(result, 0);
+    EXPECT_STREQ(reinterpret_cast<char*>(set->sign.password.bytes), IssuedPassword());
+}
+
+TEST_F(MediaPin, ProgressIsShownUnlessSwitchedOff) {
+    CStatusBar holder;
+    holder.Show("하드디스크에서 정보를 읽어오고 있습니다...", nullptr);
+    EXPECT_TRUE(holder.showing());
+    EXPECT_EQ(holder.Close(), 1);
+    EXPECT_FALSE(holder.showing());
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenConfigKey(&key, kConfigKeyPath, kConfigSubkey), ERROR_SUCCESS);
+    RegSetDword(key, "STATUS_BAR_ON", 0);
+    holder.Show("hidden", nullptr);
+    EXPECT_FALSE(holder.showing());
+    RegSetDword(key, "STATUS_BAR_ON", 1);
+    RegCloseKeyPair(&key);
+}
+
+// A token set is read through the core after a login.
+TEST_F(TokenPin, ASetOnTheTokenReadsBackIntoAContext) {
+    ASSERT_EQ(Login(kPin, 0x22100000), 0);
+    const SD_API_CONTEXT_NEW& issued = IssuedSet();
+    const CertBlob key = {issued.sign.privateKeyLength, const_cast<uint8_t*>(issued.sign.privateKey)};
+    const CertBlob certificate = {issued.sign.certificateLength,
+                                  const_cast<uint8_t*>(issued.sign.certificate)};
+    ASSERT_EQ(cert_export_HSM(IssuedPassword(), &key, &certificate, 0), 0);
+    TokenLibRequest list{};
+    std::strcpy(list.driver, kDriver);
+    ASSERT_EQ(cert_HSM_LibManager(TV_TOKEN_LIST, &list, 0x10000000), 0);
+    auto set = std::make_unique<SD_API_CONTEXT_NEW>();
+    std::memset(set.get(), 0, sizeof(SD_API_CONTEXT_NEW));
+    set->sign.medium = TV_MEDIUM_PKCS11;
+    std::snprintf(set->sign.location, sizeof(set->sign.location), "HSM%02dS%08x", 0, list.tokenId);
+    MediaIoTarget target = {nullptr, set.get()};
+    ASSERT_EQ(ReadFromHSM(&target, SignItemList, kMediaReadNamed, 0), 0);
+    ASSERT_EQ(set->sign.certificateLength, issued.sign.certificateLength);
+    EXPECT_EQ(std::memcmp(set->sign.certificate, issued.sign.certificate, issued.sign.certificateLength), 0);
+    EXPECT_GT(set->sign.privateKeyLength, 0u); // the key's reference on the token
+    EXPECT_EQ(DeleteFromHSM(set.get()), 0);
 }
 
 } // namespace

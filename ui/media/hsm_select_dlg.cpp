@@ -65,8 +65,8 @@ INT_PTR CHsmSelectDlg::OnInitDialog(HWND window, WPARAM wParam, LPARAM lParam) {
     ::EnableWindow(ok_, FALSE);
     if (!images_) {
         images_ = ::ImageList_Create(kIconSize, kIconSize, ILC_MASK | ILC_COLOR32, 1, 1);
-        HICON icon = static_cast<HICON>(
-            ::LoadImageA(ui::DialogModule(), MAKEINTRESOURCEA(IDI_TOKEN), IMAGE_ICON, kIconSize, kIconSize, 0));
+        HICON icon = static_cast<HICON>(::LoadImageA(ui::DialogModule(), MAKEINTRESOURCEA(IDI_TOKEN),
+                                                     IMAGE_ICON, kIconSize, kIconSize, 0));
         if (images_ && icon) ::ImageList_AddIcon(images_, icon);
         if (icon) ::DestroyIcon(icon);
     }

@@ -89,8 +89,8 @@ TEST_F(Keys, ReencryptionMovesTheKeyToTheNewPasswordAndKeepsR) {
     uint8_t plain[1536];
     uint32_t length = sizeof(plain);
     KeyRandomInfo r{};
-    ASSERT_EQ(cert_DecryptPriKey(set_->sign.privateKey, set_->sign.privateKeyLength, "new-pass-5678", plain, &length,
-                                 &r),
+    ASSERT_EQ(cert_DecryptPriKey(set_->sign.privateKey, set_->sign.privateKeyLength, "new-pass-5678", plain,
+                                 &length, &r),
               0);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(r.r), r.length), IssuedRandom());
 
