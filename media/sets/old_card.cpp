@@ -46,6 +46,16 @@ CAnsiString CardCaption(CertKeySetBlock& block) {
     return label;
 }
 
+// A plain key in the older form under the context's password into out; the
+// length is 0 on failure.
+int EncryptOlderForm(const std::uint8_t* clear, std::uint32_t clearLength, const SD_API_CONTEXT_NEW& context,
+                     std::uint8_t* out, std::uint32_t& length) {
+    length = kKeyFieldSize;
+    const int result = cert_EncryptPriKeyV15(clear, clearLength, 0, PasswordOf(context.sign), out, &length);
+    if (result != 0) length = 0;
+    return result;
+}
+
 } // namespace
 
 int ProtectForOldCard(SD_API_CONTEXT_NEW& context, KeyBuffers& keys, KeyRandomInfo& r) {
@@ -72,26 +82,18 @@ int ProtectForOldCard(SD_API_CONTEXT_NEW& context, KeyBuffers& keys, KeyRandomIn
     }
     if (!typed.IsEmpty()) StoreTypedPassword(context.sign.password, typed, true);
     typed.SecureEmpty();
-    keys.signLength = kKeyFieldSize;
-    const int encrypted =
-        cert_EncryptPriKeyV15(clear, clearLength, 0, PasswordOf(context.sign), keys.sign, &keys.signLength);
+    const int signEncrypted = EncryptOlderForm(clear, clearLength, context, keys.sign, keys.signLength);
     plain.clear();
-    if (encrypted != 0) {
-        keys.signLength = 0;
+    if (signEncrypted != 0)
         return ReportFailure(kCompInterface, kErrReprotect, "WriteToMedia(S/C),  enc(sign, v1.5) fail"), -1;
-    }
     if (context.keySetKind == TV_KEYSET_SIGN_ONLY || !context.km.privateKeyLength) return 0;
     if (Decrypt(context.km.privateKey, context.km.privateKeyLength, PasswordOf(context.sign), clear,
                 clearLength, nullptr) != 0)
         return ReportFailure(kCompInterface, kErrWrongPassword, "WriteToMedia(S/C),  dec(km) fail"), -1;
-    keys.kmLength = kKeyFieldSize;
-    const int kmEncrypted =
-        cert_EncryptPriKeyV15(clear, clearLength, 0, PasswordOf(context.sign), keys.km, &keys.kmLength);
+    const int kmEncrypted = EncryptOlderForm(clear, clearLength, context, keys.km, keys.kmLength);
     plain.clear();
-    if (kmEncrypted != 0) {
-        keys.kmLength = 0;
+    if (kmEncrypted != 0)
         return ReportFailure(kCompInterface, kErrReprotect, "WriteToMedia(S/C),  enc(km, v1.5) fail"), -1;
-    }
     return 0;
 }
 

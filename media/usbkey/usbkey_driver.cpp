@@ -50,9 +50,17 @@ int FirstFreeMap(UsbKeyStatus* status, int start) {
     return -1;
 }
 
+// The part's item names, null-ended, with each item's capacity (reads) or
+// length (writes).
 struct ItemArrays {
     const char* names[kMediaMaxItems + 1] = {};
     std::uint32_t lengths[kMediaMaxItems] = {};
+    ItemArrays(const MediaItemPart* part, bool forWrite) {
+        for (int i = 0; i < part->count && i < kMediaMaxItems; ++i) {
+            names[i] = part->itemNames[i];
+            lengths[i] = forWrite ? part->lengths[i] : part->capacities[i];
+        }
+    }
 };
 
 } // namespace
@@ -171,11 +179,7 @@ int UKY_read_from_media(MediaItemPart* part) {
     const int map = UKY_select_map(part);
     if (map < 0) return -1;
     if (part->count == 0) return 0;
-    ItemArrays items;
-    for (int i = 0; i < part->count; ++i) {
-        items.names[i] = part->itemNames[i];
-        items.lengths[i] = part->capacities[i];
-    }
+    ItemArrays items(part, false);
     UsbKeyStatus* status = StatusOf(part->request);
     if (usbkey_read(status, map, items.names, part->buffers, items.lengths) != 0)
         return UKY_report_error(status, kUkyErrRead, "UKY_read_from_media"), -1;
@@ -202,11 +206,7 @@ int UKY_write_to_media(MediaItemPart* part) {
     const int map = UKY_select_map(part);
     if (map < 0) return -1;
     if (part->count == 0) return 0;
-    ItemArrays items;
-    for (int i = 0; i < part->count; ++i) {
-        items.names[i] = part->itemNames[i];
-        items.lengths[i] = part->lengths[i];
-    }
+    ItemArrays items(part, true);
     if (usbkey_write(status, map, items.names, part->buffers, items.lengths) != 0)
         return UKY_report_error(status, kUkyErrWrite, "UKY_write_to_media"), -1;
     return 0;
