@@ -1,8 +1,10 @@
 // A whole certificate set written to, read from and deleted on every
 // writable medium, through the stand-in card and USB-key modules.
 #include "foundation/error_report.h"
+#include "foundation/registry.h"
 #include "foundation/settings.h"
 #include "media/card/card_checks.h"
+#include "media/disk/disk_checks.h"
 #include "media/request/media_request.h"
 #include "media/sets/set_io.h"
 #include "media/upcalls.h"
@@ -241,14 +243,69 @@ TEST_F(UsbKeyMaps, ReadinessCheckFindsTheModuleThatSeesTheKey) {
     EXPECT_EQ(MiscCheck(), 0);
     char name[64] = {};
     HKEY key = nullptr;
-    ASSERT_EQ(::RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\AppDataLow\\Kestrelia\\Configuration\\pkiclient",
-                              0, KEY_READ, &key),
-              0);
-    DWORD size = sizeof(name);
-    ::RegQueryValueExA(key, "MISC_MEDIA_API", nullptr, nullptr, reinterpret_cast<BYTE*>(name), &size);
-    ::RegCloseKey(key);
+    ASSERT_EQ(RegOpenConfigKey(&key, kConfigKeyPath, kConfigSubkey), ERROR_SUCCESS);
+    RegGetString(key, "MISC_MEDIA_API", name, "", sizeof(name) - 1);
+    RegCloseKeyPair(&key);
     EXPECT_STREQ(name, "MLTQKey.dll");
     EXPECT_EQ(MiscCheck(), 0);
+}
+
+} // namespace
+} // namespace tarvo::test
+
+namespace tarvo::test {
+namespace {
+
+TEST(SwitchedOffMedia, FailWithTheirCodesBeforeAnyModuleIsAsked) {
+    struct Case {
+        const char* value;
+        int (*check)();
+        int code;
+    };
+    const Case cases[] = {
+        {"USE_SMARTCARD", [] { return ICCardCheck(); }, 3000},
+        {"USE_MISCMEDIA", [] { return MiscCheck(); }, kErrMediumOff},
+        {"USE_DISKETTE",
+         [] {
+             CAnsiString folder;
+             return FDCheck(folder, TV_CA_OWN, 0, 0);
+         },
+         kErrMediumOff},
+    };
+    for (const Case& c : cases) {
+        SetConfig(c.value, "f");
+        LastErrorCode = 0;
+        EXPECT_EQ(c.check(), -1) << c.value;
+        EXPECT_EQ(LastErrorCode, c.code) << c.value;
+        SetConfig(c.value, "t");
+    }
+}
+
+TEST(Drives, TheRemovableDriveIsListedAndTheWindowsDriveNever) {
+    char list[kDriveListSize] = {};
+    const int count = GetDriveList(list, 0, 0, 0);
+    bool removable = false;
+    for (int i = 0; i < count; ++i) {
+        EXPECT_NE(list[i * 4], 'C');
+        if (std::strcmp(list + i * 4, "E:\\") == 0) removable = true;
+    }
+    EXPECT_TRUE(removable);
+    EXPECT_EQ(list[count * 4], 0);
+    EXPECT_EQ(GetDriveList(nullptr, 0, 0, 0), count);
+}
+
+TEST(Backup, CopiesTheSetToItsTargetMedium) {
+    auto set = std::make_unique<SD_API_CONTEXT_NEW>(IssuedSet());
+    std::strcpy(set->sign.location, "cn=backup()0001,ou=personal4IB,o=Kestrelia,c=KR");
+    set->sign.targetMedium = TV_MEDIUM_DRIVE('E');
+    MediaIoTarget target = {nullptr, set.get()};
+    ASSERT_EQ(CopyToDiskette(&target, 0), 1);
+    CAnsiString folder;
+    ASSERT_EQ(RDCheck(folder, TV_MEDIUM_DRIVE('E'), TV_CA_OWN, 0, 0), 0);
+    const std::string copy = std::string(folder.GetBuffer()) + "\\" + set->sign.location + "\\signCert.der";
+    EXPECT_NE(::GetFileAttributesA(copy.c_str()), INVALID_FILE_ATTRIBUTES) << copy;
+    EXPECT_EQ(set->sign.medium, IssuedSet().sign.medium); // the caller's context is left as it was
+    EXPECT_EQ(CopyToDiskette(nullptr, 0), 0);
 }
 
 } // namespace
