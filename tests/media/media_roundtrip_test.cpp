@@ -310,3 +310,31 @@ TEST(Backup, CopiesTheSetToItsTargetMedium) {
 
 } // namespace
 } // namespace tarvo::test
+
+namespace tarvo::test {
+namespace {
+
+TEST_F(OldCard, DeletingACardSetTakesTheKeyManagementPairWithIt) {
+    SetCard("new");
+    auto set = std::make_unique<SD_API_CONTEXT_NEW>(IssuedSet());
+    set->sign.medium = TV_MEDIUM_SMARTCARD;
+    std::strcpy(set->sign.cardPin, kCardPin);
+    set->keySetKind = TV_KEYSET_BOTH;
+    set->km = set->sign;
+    MediaIoTarget target = {nullptr, set.get()};
+    ASSERT_EQ(WriteToMedia(&target, FullItemList, kMediaWriteNamed, 0), 0);
+    ASSERT_EQ(WriteToMedia(&target, FullItemList, kMediaDelete, 0), 0);
+    MediaRequest request;
+    MEDIA_init_request(&request, TV_MEDIUM_SMARTCARD);
+    request.operation = kMediaReadNamed;
+    std::strcpy(request.items.cardPin, kCardPin);
+    char buffer[2048];
+    AddMediaItem(request.items, "kmcert", buffer, sizeof(buffer));
+    AddMediaItem(request.items, "kmkey", buffer, sizeof(buffer));
+    EXPECT_NE(MEDIA_dispatch(&request), 0);
+    // A card that holds no such records still deletes.
+    EXPECT_EQ(WriteToMedia(&target, FullItemList, kMediaDelete, 0), 0);
+}
+
+} // namespace
+} // namespace tarvo::test
