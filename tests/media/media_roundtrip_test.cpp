@@ -12,6 +12,9 @@
 #include "tests/media/media_fixture.h"
 #include "tests/standins/core_fixture.h"
 
+#include <windows.h>
+#include <shlobj.h>
+
 #include <cstring>
 #include <memory>
 
@@ -334,6 +337,32 @@ TEST_F(OldCard, DeletingACardSetTakesTheKeyManagementPairWithIt) {
     EXPECT_NE(MEDIA_dispatch(&request), 0);
     // A card that holds no such records still deletes.
     EXPECT_EQ(WriteToMedia(&target, FullItemList, kMediaDelete, 0), 0);
+}
+
+} // namespace
+} // namespace tarvo::test
+
+namespace tarvo::test {
+namespace {
+
+TEST_F(OldCard, AWriteFailsWhenEitherMapFails) {
+    SetCard("new");
+    // The signing map cannot be written: a file stands where its folder goes.
+    char base[MAX_PATH] = {};
+    ::SHGetFolderPathA(nullptr, CSIDL_LOCAL_APPDATA, nullptr, 0, base);
+    const std::string blocker = std::string(base) + "\\TarvoIC\\map00";
+    ::CloseHandle(::CreateFileA(blocker.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+    MediaRequest request;
+    MEDIA_init_request(&request, TV_MEDIUM_SMARTCARD);
+    request.operation = kMediaWriteNamed;
+    std::strcpy(request.items.cardPin, kCardPin);
+    char data[4] = {'d', 'a', 't', 'a'};
+    AddMediaItem(request.items, "signcert", data, sizeof(data), sizeof(data));
+    AddMediaItem(request.items, "kmcert", data, sizeof(data), sizeof(data));
+    LastErrorCode = 0;
+    EXPECT_NE(MEDIA_dispatch(&request), 0);
+    EXPECT_EQ(LastErrorCode, 3005);
+    ::DeleteFileA(blocker.c_str());
 }
 
 } // namespace
