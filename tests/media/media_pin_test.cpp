@@ -344,3 +344,39 @@ TEST_F(TokenPin, ASetOnTheTokenReadsBackIntoAContext) {
 
 } // namespace
 } // namespace tarvo::test
+
+namespace tarvo::test {
+namespace {
+
+// A USIM takes only the caller's PIN; a locked one says so.
+TEST_F(MediaPin, AUsimLogsInWithTheCallersPinAndReportsALock) {
+    constexpr char kUsimDriver[] = "Mobile_USIM_tv.dll";
+    constexpr char kUsimPin[] = "86420864";
+    auto create = StandinCall<TokenCreateFn>("dev_TokenCreate");
+    ASSERT_EQ(create(kUsimDriver, kUsimPin, 1), 0);
+    char driver[kDriverNameSize] = {};
+    std::strcpy(driver, kUsimDriver);
+    PasswordValue pin;
+    SetPassword(pin, kUsimPin);
+    EXPECT_EQ(USIM_CHECK(driver, &pin, 0x22100000, nullptr, nullptr), 0);
+    TokenLibRequest end{};
+    cert_HSM_LibManager(TV_TOKEN_END_SESSION, &end, 0);
+
+    for (int i = 0; i < 8; ++i) {
+        TokenLibRequest request{};
+        std::strcpy(request.driver, kUsimDriver);
+        SetPassword(request.pin, "13131313");
+        if (cert_USIM_LibManager(TV_TOKEN_LOGIN, &request, 0x22100000) == TV_P11_PIN_LOCKED) break;
+    }
+    const INT_PTR result =
+        DialogDriver::Run([&] { return USIM_CHECK(driver, &pin, 0x22100000, nullptr, nullptr); },
+                          [](DialogDriver& d) {
+                              HWND box = d.WaitForMessageBox("USIM이 (LOCK)");
+                              d.Answer(box, IDOK);
+                          });
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(LastErrorCode, kErrTokenLocked);
+}
+
+} // namespace
+} // namespace tarvo::test
