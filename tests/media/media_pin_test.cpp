@@ -380,3 +380,78 @@ TEST_F(MediaPin, AUsimLogsInWithTheCallersPinAndReportsALock) {
 
 } // namespace
 } // namespace tarvo::test
+
+namespace tarvo::test {
+namespace {
+
+// Reading from an old card asks the password when the context has none;
+// wrong ones count up to the core's limit and leave nothing behind.
+TEST_F(MediaPin, WrongPasswordsForAnOldCardReadStopAtTheLimit) {
+    SetCard("old");
+    auto set = std::make_unique<SD_API_CONTEXT_NEW>(IssuedSet());
+    set->sign.medium = TV_MEDIUM_SMARTCARD;
+    std::strcpy(set->sign.cardPin, kCardPin);
+    SetPassword(set->sign.password, IssuedPassword());
+    MediaIoTarget write = {nullptr, set.get()};
+    ASSERT_EQ(WriteToMedia(&write, SignItemList, kMediaWriteNamed, 0), 0);
+
+    cert_SetPasswdCheckCount(3);
+    auto back = std::make_unique<SD_API_CONTEXT_NEW>();
+    std::memset(back.get(), 0, sizeof(SD_API_CONTEXT_NEW));
+    back->sign.medium = TV_MEDIUM_SMARTCARD;
+    std::strcpy(back->sign.cardPin, kCardPin);
+    MediaIoTarget read = {nullptr, back.get()};
+    const INT_PTR result =
+        DialogDriver::Run([&] { return ReadFromMedia(&read, SignItemList, kMediaReadNamed, 0); },
+                          [](DialogDriver& d) {
+                              for (int i = 0; i < 3; ++i) {
+                                  // The caption is the set's card label.
+                                  HWND w = d.WaitForDialog("cn=홍길동()0001 (Kestrelia)");
+                                  d.Type(w, IDC_SIGN_PASSWORD_EDIT, "wrong-password");
+                                  d.Click(w, IDOK);
+                                  d.Answer(d.WaitForMessageBox("비밀번호가 올바르지 않습니다"));
+                              }
+                          });
+    cert_SetPasswdCheckCount(0);
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(back->sign.certificateLength, 0u);
+    EXPECT_EQ(back->sign.privateKeyLength, 0u);
+}
+
+} // namespace
+} // namespace tarvo::test
+
+namespace tarvo::test {
+namespace {
+
+TEST_F(TokenPin, ALoneDriverIsTakenWithoutTheDialogButAMobileNameIsNot) {
+    char system[MAX_PATH] = {};
+    ::GetSystemDirectoryA(system, MAX_PATH);
+    const std::string path = std::string(system) + "\\npki_pkcs11.cnf";
+    std::ofstream(path) << "[PKCS#11.Driver]\nDriver=only\n[only]\nInfo=Tarvo Token\nName=" << kDriver
+                        << "\n";
+    // The soft token's driver name must load as a module for the list.
+    char module[MAX_PATH] = {};
+    ::SearchPathA(nullptr, "TarvoIC.dll", nullptr, MAX_PATH, module, nullptr);
+    char folder[MAX_PATH] = {};
+    ::GetTempPathA(MAX_PATH, folder);
+    const std::string copy = std::string(folder) + kDriver;
+    ASSERT_TRUE(::CopyFileA(module, copy.c_str(), FALSE));
+    ::SetDllDirectoryA(folder);
+
+    // A caller's mobile driver is neither used nor overwritten.
+    char driver[kDriverNameSize] = "Mobile_USIM_x.dll";
+    SetPassword(pin_, kPin);
+    const INT_PTR result =
+        DialogDriver::Run([&] { return HSM_CHECK(driver, &pin_, 0x22100000, nullptr, nullptr); },
+                          [](DialogDriver& d) { d.Pause(300); });
+    EXPECT_EQ(result, 0);
+    EXPECT_STREQ(driver, "Mobile_USIM_x.dll");
+    EXPECT_EQ(TokenSessionOpen, 1);
+    ::SetDllDirectoryA(nullptr);
+    ::DeleteFileA(copy.c_str());
+    ::DeleteFileA(path.c_str());
+}
+
+} // namespace
+} // namespace tarvo::test
