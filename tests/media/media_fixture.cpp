@@ -105,6 +105,28 @@ std::string IssuedRandom() {
     return std::string(reinterpret_cast<const char*>(r.r), r.length);
 }
 
+namespace {
+
+std::unique_ptr<SD_API_CONTEXT_NEW> OnMedium(std::unique_ptr<SD_API_CONTEXT_NEW> set, uint8_t medium,
+                                             const char* password) {
+    set->sign.medium = medium;
+    std::strcpy(set->sign.cardPin, kCardPin);
+    if (password) SetPassword(set->sign.password, password);
+    return set;
+}
+
+} // namespace
+
+std::unique_ptr<SD_API_CONTEXT_NEW> SetOn(uint8_t medium, const char* password) {
+    return OnMedium(std::make_unique<SD_API_CONTEXT_NEW>(IssuedSet()), medium, password);
+}
+
+std::unique_ptr<SD_API_CONTEXT_NEW> EmptyOn(uint8_t medium, const char* password) {
+    auto set = std::make_unique<SD_API_CONTEXT_NEW>();
+    std::memset(set.get(), 0, sizeof(SD_API_CONTEXT_NEW));
+    return OnMedium(std::move(set), medium, password);
+}
+
 void SetPassword(PasswordValue& field, const char* text) {
     std::memset(&field, 0, sizeof(field));
     std::strncpy(reinterpret_cast<char*>(field.bytes), text, sizeof(field.bytes) - 1);

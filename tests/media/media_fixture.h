@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 namespace tarvo::test {
@@ -31,6 +32,11 @@ const SD_API_CONTEXT_NEW& IssuedSet();
 std::string IssuedRandom();
 // The password of the issued set.
 const char* IssuedPassword();
+
+// The issued set on a medium, and an empty context on one, each with the
+// card PIN and, when one is given, a password.
+std::unique_ptr<SD_API_CONTEXT_NEW> SetOn(uint8_t medium, const char* password = nullptr);
+std::unique_ptr<SD_API_CONTEXT_NEW> EmptyOn(uint8_t medium, const char* password = nullptr);
 
 // Puts a plain password text into a password field.
 void SetPassword(PasswordValue& field, const char* text);

@@ -96,9 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(MediaPin, ACardReadWithAWrongPinFailsWithTheReadCode) {
     SetCard("new");
-    auto set = std::make_unique<SD_API_CONTEXT_NEW>(IssuedSet());
-    set->sign.medium = TV_MEDIUM_SMARTCARD;
-    std::strcpy(set->sign.cardPin, kCardPin);
+    auto set = SetOn(TV_MEDIUM_SMARTCARD);
     MediaIoTarget write = {nullptr, set.get()};
     ASSERT_EQ(WriteToMedia(&write, SignItemList, kMediaWriteNamed, 0), 0);
     std::strcpy(set->sign.cardPin, "99999999");
@@ -286,10 +284,7 @@ namespace {
 // in the context shows the box and asks for it until it is right.
 TEST_F(MediaPin, AWrongPasswordForAnOldCardIsAskedAgain) {
     SetCard("old");
-    auto set = std::make_unique<SD_API_CONTEXT_NEW>(IssuedSet());
-    set->sign.medium = TV_MEDIUM_SMARTCARD;
-    std::strcpy(set->sign.cardPin, kCardPin);
-    SetPassword(set->sign.password, "not-the-password");
+    auto set = SetOn(TV_MEDIUM_SMARTCARD, "not-the-password");
     MediaIoTarget write = {nullptr, set.get()};
     const INT_PTR result =
         DialogDriver::Run([&] { return WriteToMedia(&write, SignItemList, kMediaWriteNamed, 0); },
@@ -388,18 +383,12 @@ namespace {
 // wrong ones count up to the core's limit and leave nothing behind.
 TEST_F(MediaPin, WrongPasswordsForAnOldCardReadStopAtTheLimit) {
     SetCard("old");
-    auto set = std::make_unique<SD_API_CONTEXT_NEW>(IssuedSet());
-    set->sign.medium = TV_MEDIUM_SMARTCARD;
-    std::strcpy(set->sign.cardPin, kCardPin);
-    SetPassword(set->sign.password, IssuedPassword());
+    auto set = SetOn(TV_MEDIUM_SMARTCARD, IssuedPassword());
     MediaIoTarget write = {nullptr, set.get()};
     ASSERT_EQ(WriteToMedia(&write, SignItemList, kMediaWriteNamed, 0), 0);
 
     cert_SetPasswdCheckCount(3);
-    auto back = std::make_unique<SD_API_CONTEXT_NEW>();
-    std::memset(back.get(), 0, sizeof(SD_API_CONTEXT_NEW));
-    back->sign.medium = TV_MEDIUM_SMARTCARD;
-    std::strcpy(back->sign.cardPin, kCardPin);
+    auto back = EmptyOn(TV_MEDIUM_SMARTCARD);
     MediaIoTarget read = {nullptr, back.get()};
     const INT_PTR result =
         DialogDriver::Run([&] { return ReadFromMedia(&read, SignItemList, kMediaReadNamed, 0); },

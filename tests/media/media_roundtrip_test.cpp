@@ -124,19 +124,13 @@ protected:
 };
 
 TEST_F(OldCard, KeepsTheOlderFormOnTheCardAndGivesBackASetThatSigns) {
-    auto source = std::make_unique<SD_API_CONTEXT_NEW>(IssuedSet());
-    source->sign.medium = TV_MEDIUM_SMARTCARD;
-    std::strcpy(source->sign.cardPin, kCardPin);
-    SetPassword(source->sign.password, IssuedPassword());
+    auto source = SetOn(TV_MEDIUM_SMARTCARD, IssuedPassword());
     MediaIoTarget write = {nullptr, source.get()};
     ASSERT_EQ(WriteToMedia(&write, SignItemList, kMediaWriteNamed, 0), 0) << LastErrorCode;
 
     // What the card holds: the key without R, and R beside it.
-    auto raw = std::make_unique<SD_API_CONTEXT_NEW>();
-    std::memset(raw.get(), 0, sizeof(SD_API_CONTEXT_NEW));
     SetCard("new"); // read as a new card would: no re-protection
-    raw->sign.medium = TV_MEDIUM_SMARTCARD;
-    std::strcpy(raw->sign.cardPin, kCardPin);
+    auto raw = EmptyOn(TV_MEDIUM_SMARTCARD);
     MediaIoTarget peek = {nullptr, raw.get()};
     ASSERT_EQ(ReadFromMedia(&peek, SignItemList, kMediaReadNamed, 0), 0);
     uint8_t plain[1536];
@@ -148,11 +142,7 @@ TEST_F(OldCard, KeepsTheOlderFormOnTheCardAndGivesBackASetThatSigns) {
     EXPECT_NE(r.kind, static_cast<uint32_t>(TV_R_PRESENT));
 
     SetCard("old");
-    auto back = std::make_unique<SD_API_CONTEXT_NEW>();
-    std::memset(back.get(), 0, sizeof(SD_API_CONTEXT_NEW));
-    back->sign.medium = TV_MEDIUM_SMARTCARD;
-    std::strcpy(back->sign.cardPin, kCardPin);
-    SetPassword(back->sign.password, IssuedPassword());
+    auto back = EmptyOn(TV_MEDIUM_SMARTCARD, IssuedPassword());
     MediaIoTarget read = {nullptr, back.get()};
     ASSERT_EQ(ReadFromMedia(&read, SignItemList, kMediaReadNamed, 0), 0) << LastErrorCode;
     plainLength = sizeof(plain);
@@ -319,9 +309,7 @@ namespace {
 
 TEST_F(OldCard, DeletingACardSetTakesTheKeyManagementPairWithIt) {
     SetCard("new");
-    auto set = std::make_unique<SD_API_CONTEXT_NEW>(IssuedSet());
-    set->sign.medium = TV_MEDIUM_SMARTCARD;
-    std::strcpy(set->sign.cardPin, kCardPin);
+    auto set = SetOn(TV_MEDIUM_SMARTCARD);
     set->keySetKind = TV_KEYSET_BOTH;
     set->km = set->sign;
     MediaIoTarget target = {nullptr, set.get()};
