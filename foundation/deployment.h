@@ -19,6 +19,12 @@
 #define TARVO_SESSION_ACCESS_MULTIPLIER 0x9E3779B1u
 #endif
 
+// Web address of the accredited root authority: its page on security-token
+// drivers lies at "/certs/hsm.html" below it.
+#ifndef TARVO_ROOT_AUTHORITY_WEB
+#define TARVO_ROOT_AUTHORITY_WEB "http://rootca.example"
+#endif
+
 // Relay server of the phone transfer: two IPv4 addresses (dotted quads; the
 // configuration value "ICRP_SEVER" bit 0 picks the primary) and the TCP port.
 #ifndef TARVO_RELAY_PRIMARY_SERVER
@@ -44,6 +50,8 @@
 #endif
 
 namespace tarvo::deployment {
+
+inline constexpr char kRootAuthorityWeb[] = TARVO_ROOT_AUTHORITY_WEB;
 
 inline constexpr unsigned kSessionAccessMultiplier = TARVO_SESSION_ACCESS_MULTIPLIER;
 inline constexpr char kUsimServiceHost[] = TARVO_USIM_SERVICE_HOST;

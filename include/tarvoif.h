@@ -478,6 +478,61 @@ int TV_IF_CALL tv_if_cert_checkexpire(const CertKeySetBlock* block);
 int TV_IF_CALL tv_if_CertNew_DirectCM_NoSave(SD_API_CONTEXT_NEW* context, int flag);
 
 /* ---------------------------------------------------------------------------
+ * Passwords, keys and identity values
+ *
+ * A password argument is either a PasswordValue (its first byte tells the
+ * form) or plain NUL-terminated text. struct KeyRandomInfo is the crypto
+ * core's record of a key's identity value R (136 bytes: u32 kind, 0x80 or
+ * 0x40 when R is present; u32 length; 128 bytes of R).
+ * ------------------------------------------------------------------------- */
+
+struct KeyRandomInfo;
+
+/* Proves the block's password; a block without a valid one asks for it in
+ * the password prompt and keeps it. 1 proved, 0 not (1000 when the prompt
+ * was cancelled). */
+int TV_IF_CALL tv_if_VerifyPassword(CertKeySetBlock* block);
+
+/* 1 when the resident registration number (null or empty: asked) belongs to
+ * the set's certificate through the key's identity value; token and USIM
+ * sets log in and read it from the token. 0 otherwise (3 null context, 2501
+ * cancelled, 2081 no identity value). */
+int TV_IF_CALL tv_if_Identify(SD_API_CONTEXT_NEW* context, const char* number);
+
+/* Encrypts a plain key (PKCS#8 DER) under password (null or empty: asked)
+ * with R (may be null); *outLength is out's capacity on entry and the
+ * length written on return. 1 or 0 (1000 cancelled). */
+int TV_IF_CALL tv_if_EncryptPrivateKey_Ext(const uint8_t* plain, uint32_t length,
+                                           const struct KeyRandomInfo* r, const char* password, uint8_t* out,
+                                           uint32_t* outLength);
+/* Decrypts an encrypted key with password (null or empty: asked); r (may be
+ * null) receives R. 1 or 0. */
+int TV_IF_CALL tv_if_DecryptPrivateKey_Ext(const uint8_t* key, uint32_t length, const char* password,
+                                           uint8_t* out, uint32_t* outLength, struct KeyRandomInfo* r);
+
+/* The block's certificate as PEM with header lines, and its private key
+ * (decrypted with the block's password) as bare Base64. *out is allocated
+ * by the library and released by the host with tv_if_MemFree. 1 or 0. */
+int TV_IF_CALL tv_if_GetSignCert(const CertKeySetBlock* block, char** out);
+int TV_IF_CALL tv_if_GetSignKey(const CertKeySetBlock* block, char** out);
+
+/* A password text (at most 32 characters; overwritten with zeros) in the
+ * core's encrypted form, as 44 characters of Base64 into out. *size is out's
+ * capacity (at least 40; 0 asks for it and receives 45) and, on return, the
+ * characters stored (out always ends with a zero). 0, -1 for a refused
+ * argument, or the encryption's error (out then holds the text's bytes). */
+int TV_IF_CALL tv_if_GetEncryptedPasswordB64(char* password, char* out, uint32_t* size);
+
+/* Checks a smart-card PIN (null, empty or 32 characters and more: asked).
+ * 0 right, and *out (may be null) receives a copy released with
+ * tv_if_MemFree; -1 cancelled; else the card module's code. Without a card
+ * the module's last error, or the last recorded code. */
+int TV_IF_CALL tv_if_CardPinCheck(const char* pin, char** out);
+
+/* The process-wide smart-card PIN the selection uses; null empties it. */
+void TV_IF_CALL tv_if_SetGlobalCardPin(const char* pin);
+
+/* ---------------------------------------------------------------------------
  * Crypto-core pass-through, encodings and errors
  *
  * The exports named after a crypto-core function take its arguments and give
