@@ -5,7 +5,7 @@
 #include "foundation/export_barrier.h"
 #include "foundation/registry.h"
 #include "resources/ids.h"
-#include "ui/framework/delay_msg_dlg.h"
+#include "media/status_bar.h"
 #include "ui/framework/text_pair.h"
 #include "ui/lifecycle/read_only_text.h"
 #include "ui/lifecycle/viewer_text.h"
@@ -302,13 +302,11 @@ void RunViewer(CStatusBar* holder, bool rootCheck, const SD_API_CONTEXT_NEW* con
     CertBlob certificate{std::min(looked->certificateLength, kMaxViewedCertificate),
                          const_cast<std::uint8_t*>(looked->certificate)};
     CertBlob ca{}, root{};
-    int fetched = -1;
-    {
-        CDelayMsgDlg progress(Pick(kDownloading), parent);
-        progress.Create(IDD_DELAY_MESSAGE, parent);
-        fetched = cert_GetCaCertififcates(&certificate, &ca, &root);
-        progress.DestroyWindow();
-    }
+    CStatusBar ownProgress;
+    CStatusBar& progress = holder ? *holder : ownProgress;
+    progress.Show(Pick(kDownloading), parent);
+    const int fetched = cert_GetCaCertififcates(&certificate, &ca, &root);
+    progress.Close();
     if (fetched != 0) {
         ::MessageBoxA(parent, Pick(kDownloadFailed), Pick(kDownloadFailedTitle),
                       MB_ICONSTOP | MB_SYSTEMMODAL);
@@ -329,16 +327,13 @@ void ViewCertificate(CStatusBar* holder, const SD_API_CONTEXT_NEW* context, HWND
     RunViewer(holder, holder != nullptr, context, parent);
 }
 
-void ViewCertificateAllowingRoots(const SD_API_CONTEXT_NEW* context, HWND parent) {
-    RunViewer(nullptr, true, context, parent);
-}
-
 } // namespace tarvo
 
 extern "C" int TV_IF_CALL tv_if_ViewCertificate(SD_API_CONTEXT_NEW* context) {
     return tarvo::ExportBarrier("tv_if_ViewCertificate", 0, [&] {
         tarvo::DpiUnawareScope dpi;
-        tarvo::ViewCertificateAllowingRoots(context, nullptr);
+        tarvo::CStatusBar progress;
+        tarvo::ViewCertificate(&progress, context, nullptr);
         return 0;
     });
 }

@@ -66,12 +66,10 @@ public:
     INT_PTR OnInitDialog(HWND window, WPARAM wParam, LPARAM lParam) override;
 };
 
-// Shows a set; a null context does nothing. With a holder the validation
-// page may install a missing root.
+// Shows a set; a null context does nothing. The holder shows the progress
+// window while the CA's certificates are fetched, and its presence lets the
+// validation page install a missing root.
 void ViewCertificate(CStatusBar* holder, const SD_API_CONTEXT_NEW* context, HWND parent);
-// The same for a caller that holds no progress holder of its own but runs as
-// one that does (the export).
-void ViewCertificateAllowingRoots(const SD_API_CONTEXT_NEW* context, HWND parent);
 
 // Where a set lies, as the viewer's "Saved To" row names it.
 CAnsiString ViewerPositionText(const SD_API_CONTEXT_NEW& context);

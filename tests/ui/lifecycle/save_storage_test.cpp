@@ -7,6 +7,7 @@
 #include "resources/ids.h"
 #include "tests/ui/ui_fixture.h"
 #include "ui/lifecycle/save_storage.h"
+#include "ui/lifecycle/storage_media.h"
 
 #include <gtest/gtest.h>
 
@@ -174,6 +175,36 @@ TEST_F(SaveStorageTest, WrongCardPinOffersRetryAndAPassedCheckIsNotAskedAgain) {
     EXPECT_EQ(dialog.storageType, kStorageSmartCard);
     EXPECT_STREQ(reinterpret_cast<const char*>(dialog.pin.bytes), "1234");
     EXPECT_EQ(media.pinChecks, 2);
+}
+
+// The real media layer: the profile's E: is a removable drive.
+TEST_F(SaveStorageTest, RemovableDriveIsPickedFromTheDriveMenu) {
+    CCertSaveStorageDlg dialog(IDD_SAVE_STORAGE, nullptr, MediaStorageChecks());
+    const INT_PTR result = DialogDriver::Run(
+        [&] { return dialog.DoModal(); },
+        [&](DialogDriver& d) {
+            HWND w = d.WaitForDialog("인증서 저장매체 선택");
+            EXPECT_EQ(Entry(w, 0), "하드디스크");
+            ASSERT_EQ(Entry(w, 1), "이동식");
+            EXPECT_EQ(Entry(w, 2), "보안토큰");
+            EXPECT_EQ(Entry(w, 3), "저장토큰");
+            ChooseEntry(w, 1);
+            HWND menu = nullptr;
+            for (int i = 0; i < 40 && !(menu = ::FindWindowA("#32768", nullptr)); ++i) ::Sleep(50);
+            ASSERT_NE(menu, nullptr);
+            EXPECT_FALSE(DialogDriver::IsEnabled(w, IDOK)); // no choice while the menu is up
+            d.Expect(menu);
+            ::PostMessageA(menu, WM_KEYDOWN, VK_DOWN, 0);
+            ::PostMessageA(menu, WM_KEYDOWN, VK_RETURN, 0);
+            for (int i = 0; i < 40 && Entry(w, 1) == "이동식"; ++i) d.Pause(50);
+            EXPECT_EQ(Entry(w, 1), "E:\\ (이동식)");
+            EXPECT_TRUE(DialogDriver::IsEnabled(w, IDOK));
+            EXPECT_EQ(DialogDriver::Text(w, IDC_STORAGE_DESCRIPTION).rfind("USB 메모리의 경우", 0), 0u);
+            d.Screenshot(w, "save_storage_drive_ko");
+            d.Click(w, IDOK);
+        });
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(dialog.storageType, kStorageDrive + 'E');
 }
 
 TEST(RemovableLabel, NamesRemovableAndLocalDrivesInEitherLanguage) {

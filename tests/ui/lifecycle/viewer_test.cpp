@@ -5,6 +5,7 @@
 #include "foundation/settings.h"
 #include "resources/ids.h"
 #include "tests/standins/core_fixture.h"
+#include "tests/support/host.h"
 #include "tests/ui/ui_fixture.h"
 #include "ui/lifecycle/viewer.h"
 
@@ -185,6 +186,22 @@ TEST_F(ViewerTest, IssuerNoticeIsShownInKoreanWhenTheSettingAsksForIt) {
     ASSERT_EQ(RegOpenConfigKey(&key, "SoftWare\\Kestrelia\\Configuration", "pkiclient"), ERROR_SUCCESS);
     RegSetDword(key, "CERT_NOTIFY", 0);
     RegCloseKeyPair(&key);
+}
+
+TEST_F(ViewerTest, ExportShowsTheViewerAndIgnoresANullContext) {
+    LoadedLibrary library;
+    ASSERT_TRUE(library.loaded());
+    auto view = library.Get<int(__cdecl*)(SD_API_CONTEXT_NEW*)>("tv_if_ViewCertificate");
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view(nullptr), 0);
+    const INT_PTR result = DialogDriver::Run([&] { return static_cast<INT_PTR>(view(&set_)); },
+                                             [](DialogDriver& d) {
+                                                 HWND sheet = d.WaitForDialog("인증서 내용보기");
+                                                 EXPECT_EQ(PageCount(sheet), 4);
+                                                 d.Command(sheet, IDOK);
+                                                 d.WaitGone(sheet);
+                                             });
+    EXPECT_EQ(result, 0);
 }
 
 } // namespace
