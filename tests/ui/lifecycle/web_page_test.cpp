@@ -4,6 +4,7 @@
 #include "foundation/environment.h"
 #include "ui/framework/ui_environment.h"
 #include "ui/lifecycle/web_page.h"
+#include "tests/support/host.h"
 
 #include <gtest/gtest.h>
 
@@ -50,6 +51,12 @@ std::string Recorded(const std::string& file, DWORD waitMs) {
     }
 }
 
+std::string InRunFolder(const char* file) {
+    std::string folder = tarvo::test::RunFolder();
+    if (!folder.empty() && folder.back() != '\\') folder += '\\';
+    return folder + file;
+}
+
 class WebPage : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -59,7 +66,9 @@ protected:
     }
     void TearDown() override { ::DeleteFileA(record_.c_str()); }
     std::string browser_ = Beside("record_args.exe");
-    std::string record_ = Beside("record_args.txt");
+    // In this run's own folder: the test also runs under another Windows
+    // version at the same time, beside the same programs.
+    std::string record_ = InRunFolder("record_args.txt");
 };
 
 TEST_F(WebPage, NonWebAddressesReachNeitherTheBrowserNorTheShell) {
