@@ -19,9 +19,45 @@
 #define TARVO_SESSION_ACCESS_MULTIPLIER 0x9E3779B1u
 #endif
 
+// Web address of the accredited root authority: its page on security-token
+// drivers lies at "/certs/hsm.html" below it.
+#ifndef TARVO_ROOT_AUTHORITY_WEB
+#define TARVO_ROOT_AUTHORITY_WEB "http://rootca.example"
+#endif
+
+// Relay server of the phone transfer: two IPv4 addresses (dotted quads; the
+// configuration value "ICRP_SEVER" bit 0 picks the primary) and the TCP port.
+#ifndef TARVO_RELAY_PRIMARY_SERVER
+#define TARVO_RELAY_PRIMARY_SERVER "127.0.0.1"
+#endif
+#ifndef TARVO_RELAY_SECONDARY_SERVER
+#define TARVO_RELAY_SECONDARY_SERVER "127.0.0.1"
+#endif
+#ifndef TARVO_RELAY_SERVER_PORT
+#define TARVO_RELAY_SERVER_PORT 10500u
+#endif
+
+// The subject DN of the operator's banner-signing certificate, as the crypto
+// core writes DNs; a banner signed by anyone else is refused.
+#ifndef TARVO_BANNER_SIGNER_DN
+#define TARVO_BANNER_SIGNER_DN "cn=Tarvo Banner Signer,ou=Banner,o=Tarvo Example,c=KR"
+#endif
+
+// Web host of the mobile USIM certificate service; its install page is
+// opened when no USIM driver is configured.
+#ifndef TARVO_USIM_SERVICE_HOST
+#define TARVO_USIM_SERVICE_HOST "https://usim.example"
+#endif
+
 namespace tarvo::deployment {
 
+inline constexpr char kRootAuthorityWeb[] = TARVO_ROOT_AUTHORITY_WEB;
+
 inline constexpr unsigned kSessionAccessMultiplier = TARVO_SESSION_ACCESS_MULTIPLIER;
+inline constexpr char kUsimServiceHost[] = TARVO_USIM_SERVICE_HOST;
 static_assert(kSessionAccessMultiplier % 2 == 1, "the session access multiplier must be odd");
+
+inline constexpr unsigned kRelayServerPort = TARVO_RELAY_SERVER_PORT;
+inline constexpr char kBannerSignerDn[] = TARVO_BANNER_SIGNER_DN;
 
 } // namespace tarvo::deployment

@@ -478,6 +478,61 @@ int TV_IF_CALL tv_if_cert_checkexpire(const CertKeySetBlock* block);
 int TV_IF_CALL tv_if_CertNew_DirectCM_NoSave(SD_API_CONTEXT_NEW* context, int flag);
 
 /* ---------------------------------------------------------------------------
+ * Passwords, keys and identity values
+ *
+ * A password argument is either a PasswordValue (its first byte tells the
+ * form) or plain NUL-terminated text. struct KeyRandomInfo is the crypto
+ * core's record of a key's identity value R (136 bytes: u32 kind, 0x80 or
+ * 0x40 when R is present; u32 length; 128 bytes of R).
+ * ------------------------------------------------------------------------- */
+
+struct KeyRandomInfo;
+
+/* Proves the block's password; a block without a valid one asks for it in
+ * the password prompt and keeps it. 1 proved, 0 not (1000 when the prompt
+ * was cancelled). */
+int TV_IF_CALL tv_if_VerifyPassword(CertKeySetBlock* block);
+
+/* 1 when the resident registration number (null or empty: asked) belongs to
+ * the set's certificate through the key's identity value; token and USIM
+ * sets log in and read it from the token. 0 otherwise (3 null context, 2501
+ * cancelled, 2081 no identity value). */
+int TV_IF_CALL tv_if_Identify(SD_API_CONTEXT_NEW* context, const char* number);
+
+/* Encrypts a plain key (PKCS#8 DER) under password (null or empty: asked)
+ * with R (may be null); *outLength is out's capacity on entry and the
+ * length written on return. 1 or 0 (1000 cancelled). */
+int TV_IF_CALL tv_if_EncryptPrivateKey_Ext(const uint8_t* plain, uint32_t length,
+                                           const struct KeyRandomInfo* r, const char* password, uint8_t* out,
+                                           uint32_t* outLength);
+/* Decrypts an encrypted key with password (null or empty: asked); r (may be
+ * null) receives R. 1 or 0. */
+int TV_IF_CALL tv_if_DecryptPrivateKey_Ext(const uint8_t* key, uint32_t length, const char* password,
+                                           uint8_t* out, uint32_t* outLength, struct KeyRandomInfo* r);
+
+/* The block's certificate as PEM with header lines, and its private key
+ * (decrypted with the block's password) as bare Base64. *out is allocated
+ * by the library and released by the host with tv_if_MemFree. 1 or 0. */
+int TV_IF_CALL tv_if_GetSignCert(const CertKeySetBlock* block, char** out);
+int TV_IF_CALL tv_if_GetSignKey(const CertKeySetBlock* block, char** out);
+
+/* A password text (at most 32 characters; overwritten with zeros) in the
+ * core's encrypted form, as 44 characters of Base64 into out. *size is out's
+ * capacity (at least 40; 0 asks for it and receives 45) and, on return, the
+ * characters stored (out always ends with a zero). 0, -1 for a refused
+ * argument, or the encryption's error (out then holds the text's bytes). */
+int TV_IF_CALL tv_if_GetEncryptedPasswordB64(char* password, char* out, uint32_t* size);
+
+/* Checks a smart-card PIN (null, empty or 32 characters and more: asked).
+ * 0 right, and *out (may be null) receives a copy released with
+ * tv_if_MemFree; -1 cancelled; else the card module's code. Without a card
+ * the module's last error, or the last recorded code. */
+int TV_IF_CALL tv_if_CardPinCheck(const char* pin, char** out);
+
+/* The process-wide smart-card PIN the selection uses; null empties it. */
+void TV_IF_CALL tv_if_SetGlobalCardPin(const char* pin);
+
+/* ---------------------------------------------------------------------------
  * Crypto-core pass-through, encodings and errors
  *
  * The exports named after a crypto-core function take its arguments and give
@@ -743,6 +798,124 @@ int TV_IF_CALL tv_if_cert_CMSSignDataInfo(CryptoCoreContext* context, const Pass
 int TV_IF_CALL tv_if_cert_CMSSignDataInfo_directCM(CryptoCoreContext* context, uint32_t unused,
                                                    const CertBlob* data, CertBlob* out, uint32_t flags,
                                                    const CertBlob* extraCertificates);
+
+/* ---------------------------------------------------------------------------
+ * Phone transfer relay, PC identity, MAC address and banner
+ * ------------------------------------------------------------------------- */
+
+/* The relay protocol. Results are 0 or a relay code 11001 to 11022 (text
+ * from tv_icrp_GetErrorString); these functions leave the last-error word
+ * alone. server is the relay server's IPv4 dotted quad, port above 0, number
+ * the 12 digits of the transfer number (numberLength 12). Each call blocks
+ * for at most 3 seconds per wait on the network.
+ *
+ * tv_icrp_ExportCert sends a set for the phone that showed number: the
+ * certificate and key blobs must hold data; the key-management pair is sent
+ * only when both of its blobs hold data. */
+int TV_IF_CALL tv_icrp_ExportCert(const char* server, int port, const char* number, int numberLength,
+                                  const CertBlob* certificate, const CertBlob* key,
+                                  const CertBlob* kmCertificate, const CertBlob* kmKey);
+/* Makes a new transfer number and registers it with the relay server. out
+ * holds *length bytes (at least 12); on success the 12 digits are copied
+ * (no terminator) and *length is set to 12. */
+int TV_IF_CALL tv_icrp_GenAuthNum(const char* server, int port, char* out, int* length);
+/* Fetches the set the phone uploaded for number. The four blobs must be
+ * {0, null}; on success each item that came is a heap copy of its length
+ * plus one zero byte, released by the host with tv_if_MemFree; a
+ * key-management pair that did not come stays {0, null}. On failure all
+ * four stay {0, null}. */
+int TV_IF_CALL tv_icrp_ImportCert(const char* server, int port, const char* number, int numberLength,
+                                  CertBlob* certificate, CertBlob* key, CertBlob* kmCertificate,
+                                  CertBlob* kmKey);
+/* A constant text: "no error" for 0, the relay code's text, else the relay
+ * server's last message ("[icrp] message(status)") or "Invalid error code". */
+const char* TV_IF_CALL tv_icrp_GetErrorString(int code);
+/* Replaces the relay server address of the slot that the configuration
+ * value "ICRP_SEVER" chooses (bit 0 set: the primary) and the port: 0, or -1
+ * for a null or empty text or one of 1,024 characters or more. Only a
+ * dotted quad makes later relay calls work (else they give 11001). */
+int TV_IF_CALL tv_if_Set_TradeSerVerIPNPort(const char* server, uint32_t port);
+
+/* The hardware identity of the PC (1,140 bytes, filled by
+ * tv_if_GetPCIdentity). Texts are NUL-terminated within their fields. */
+typedef struct PcIdentity {
+    uint8_t resultFlags;   /* TV_PCID_* */
+    char windowsName[128]; /* "Windows 10", "Windows XP", ... */
+    char cpuBrand[128];    /* the processor's brand text */
+    uint8_t diskType;      /* 1 fixed device, 3 other, 0 not reported */
+    uint8_t diskPosition;  /* 1 even drive or target number, 2 odd, 0 not reported */
+    char diskModel[128];
+    char diskSerial[101];
+    char adapterName[128]; /* the system's adapter identifier */
+    char adapterDescription[256];
+    char mac[13]; /* 12 hexadecimal digits; "000000000000" without an adapter */
+    char currentMac[13];
+    char ipAddress[16];
+    char subnetMask[16];
+    char gateway[16];
+    uint8_t reserved1[2];     /* zero */
+    uint32_t dhcpEnabled;     /* the system's flag */
+    char macFingerprint[29];  /* base64 of the SHA-1 of mac (28 characters) */
+    char diskFingerprint[29]; /* base64 of the SHA-1 of diskSerial */
+    uint8_t reserved2[130];   /* zero */
+} PcIdentity;
+TV_IF_ASSERT(sizeof(PcIdentity) == 1140, "PcIdentity is 1,140 bytes");
+TV_IF_ASSERT(offsetof(PcIdentity, cpuBrand) == 129, "cpuBrand");
+TV_IF_ASSERT(offsetof(PcIdentity, diskType) == 257, "diskType");
+TV_IF_ASSERT(offsetof(PcIdentity, diskModel) == 259, "diskModel");
+TV_IF_ASSERT(offsetof(PcIdentity, diskSerial) == 387, "diskSerial");
+TV_IF_ASSERT(offsetof(PcIdentity, adapterName) == 488, "adapterName");
+TV_IF_ASSERT(offsetof(PcIdentity, adapterDescription) == 616, "adapterDescription");
+TV_IF_ASSERT(offsetof(PcIdentity, mac) == 872, "mac");
+TV_IF_ASSERT(offsetof(PcIdentity, currentMac) == 885, "currentMac");
+TV_IF_ASSERT(offsetof(PcIdentity, ipAddress) == 898, "ipAddress");
+TV_IF_ASSERT(offsetof(PcIdentity, subnetMask) == 914, "subnetMask");
+TV_IF_ASSERT(offsetof(PcIdentity, gateway) == 930, "gateway");
+TV_IF_ASSERT(offsetof(PcIdentity, dhcpEnabled) == 948, "dhcpEnabled");
+TV_IF_ASSERT(offsetof(PcIdentity, macFingerprint) == 952, "macFingerprint");
+TV_IF_ASSERT(offsetof(PcIdentity, diskFingerprint) == 981, "diskFingerprint");
+TV_IF_ASSERT(offsetof(PcIdentity, reserved2) == 1010, "reserved2");
+
+#define TV_PCID_ADAPTER 0x01u
+#define TV_PCID_DISK 0x02u
+#define TV_PCID_CPU 0x04u
+#define TV_PCID_MAC_FINGERPRINT 0x10u
+#define TV_PCID_DISK_FINGERPRINT 0x20u
+
+/* Options of tv_if_GetPCIdentity. Parts: with no bit outside 0xEE all three
+ * run, otherwise only those named. */
+#define TV_PCID_OPT_ADAPTER 0x001u
+#define TV_PCID_OPT_DISK 0x010u
+#define TV_PCID_OPT_CPU 0x100u
+#define TV_PCID_OPT_FILTERED 0x002u      /* the filtered adapter choice */
+#define TV_PCID_OPT_KEEP_VIRTUAL 0x008u  /* it keeps virtual, Bluetooth, VPN, loopback */
+#define TV_PCID_OPT_UNSWAPPED 0x020u     /* Windows 8 and later: the unswapped disk serial */
+#define TV_PCID_OPT_STORAGE_FIRST 0x040u /* the disk probes start with the storage query */
+#define TV_PCID_OPT_FIX_SERIAL 0x080u    /* the serial's characters exchanged in pairs */
+
+/* Fills identity (zero-filled first) and writes one version line to the
+ * process's standard output. Needs a decrypted private key or an accepted
+ * session-service access code in this process (else 2044). 0; 3 without a
+ * record; 5 when no version information is to be had; the code is also the
+ * last error. A part that fails leaves its flag clear and the result 0. */
+int TV_IF_CALL tv_if_GetPCIdentity(PcIdentity* identity, uint32_t options);
+
+/* MAC and IPv4 address texts of the network adapters into out (size bytes,
+ * always terminated within them). Options: the low 4 bits the form (0 the
+ * MAC, 12 lower-case hexadecimal digits; 1 "MAC;IP;"; 2 the IP), the next 4
+ * the adapter (0 the first usable one, 1 the one the TCP/IP configuration
+ * names, 2 to 15 every adapter, each entry followed by "|"). 1 on success;
+ * 0 with code 5500 otherwise. */
+uint32_t TV_IF_CALL tv_if_GetMacAddress(char* out, int32_t size, uint32_t options);
+
+/* Downloads the signed banner at url (http:// or https://, at most 256
+ * characters) once, has its signer checked, stores the bitmap in the user's
+ * certificate folder under name (empty: made from the host; at most 256
+ * characters) and makes it the banner of the dialogs. A banner already on
+ * disk is used without a download. 1 when the banner is in place, else 0
+ * with the code in the last error (5600 bad URL, 5601 and 5602 network,
+ * 2423 a wrong signer, the crypto core's code for a bad signature). */
+int TV_IF_CALL tv_if_SetLogoURL(const char* url, const char* name);
 
 #ifdef __cplusplus
 }

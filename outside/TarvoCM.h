@@ -146,8 +146,9 @@ enum {
     TV_CORE_ERR_NO_SET = 2083,    /* the context names no usable set */
     TV_CORE_ERR_ALGORITHM = 2208,
     TV_CORE_ERR_PASSWORD_LIMIT = 2417,
-    TV_CORE_ERR_CA_REFUSED = 2601, /* reference number, authorisation code or state refused */
-    TV_CORE_ERR_CA_HANDLE = 2602   /* unknown or finished CA result handle */
+    TV_CORE_ERR_CA_REFUSED = 2601,    /* reference number, authorisation code or state refused */
+    TV_CORE_ERR_CA_HANDLE = 2602,     /* unknown or finished CA result handle */
+    TV_CORE_ERR_CA_UNREACHABLE = 2603 /* no CA answers at the configured address */
 };
 
 #pragma pack(pop)
@@ -188,7 +189,7 @@ int __cdecl cert_BillSetData(const char* text, int flags);
 /* Language of the core's messages: 0 Korean, 1 English. */
 int __cdecl CMP_SetLanguage(int language);
 /* Address of the CA service ("host" or "host:port"); null or "" restores the
- * default. */
+ * default (loopback). */
 int __cdecl CMP_SetCmpConfig(const char* address, int port);
 /* Path validation of signers in the verify calls: 1 on (default), 0 off. */
 int __cdecl cert_PathValidationOnOff(int on);

@@ -211,6 +211,94 @@ def media_strip(out):
     run(cmds + bmp(out))
 
 
+# The certificate selection window's media buttons: 78 x 72 tiles, a glyph
+# of the medium over its label, in three states (normal, hover, pressed).
+MEDIA_BUTTON_W, MEDIA_BUTTON_H = 78, 72
+FONT_KOREAN = "/usr/share/fonts/truetype/nanum/NanumGothicBold.ttf"
+MEDIA_KINDS = [
+    # name, Korean label, English label
+    ("harddisk", "하드디스크", "Hard Disk"),
+    ("removable", "이동식디스크", "Removable"),
+    ("storagetoken", "저장토큰", "Smart Card"),
+    ("securitytoken", "보안토큰", "HSM"),
+    ("browse", "찾아보기", "Browse"),
+    ("mobile", "모바일 유심", "Mobile USIM"),
+]
+MEDIA_STATES = ("normal", "hover", "pressed")
+
+
+def media_glyph(kind, ink, fill):
+    """Draw commands of a medium's glyph inside the upper 46 pixels."""
+    d = ["-stroke", ink, "-strokewidth", "2", "-fill", fill]
+    if kind == "harddisk":
+        d += ["-draw", "roundrectangle 21,12 57,42 3,3", "-fill", "none",
+              "-draw", "circle 39,25 39,33", "-fill", ink, "-draw", "circle 39,25 39,27",
+              "-draw", "line 26,38 34,38"]
+    elif kind == "removable":
+        d += ["-draw", "roundrectangle 31,16 47,42 3,3", "-fill", "none",
+              "-draw", "rectangle 34,8 44,16", "-fill", ink,
+              "-draw", "rectangle 36,11 37,13", "-draw", "rectangle 41,11 42,13"]
+    elif kind == "storagetoken":
+        d += ["-draw", "roundrectangle 17,12 61,42 3,3", "-fill", AMBER,
+              "-draw", "roundrectangle 23,20 35,30 2,2", "-fill", "none",
+              "-draw", "line 40,34 55,34"]
+    elif kind == "securitytoken":
+        d += ["-draw", "roundrectangle 23,18 55,36 7,7", "-fill", "none",
+              "-draw", "circle 31,27 31,31", "-fill", ink, "-draw", "rectangle 44,24 50,30",
+              "-draw", "line 55,27 60,27"]
+    elif kind == "browse":
+        d += ["-draw", "polygon 18,16 32,16 36,20 60,20 60,42 18,42", "-fill", "none",
+              "-draw", "circle 44,31 44,36", "-draw", "line 48,35 53,40"]
+    else:  # mobile
+        d += ["-draw", "roundrectangle 29,8 49,43 3,3", "-fill", "none",
+              "-draw", "rectangle 32,13 46,35", "-fill", AMBER, "-draw", "rectangle 35,17 43,25",
+              "-fill", ink, "-draw", "circle 39,39 39,40.5"]
+    return d
+
+
+def media_button(out, kind, label, state):
+    w, h = MEDIA_BUTTON_W, MEDIA_BUTTON_H
+    if state == "pressed":
+        back, edge, ink, fill, text = BLUE, BLUE_DARK, WHITE, BLUE_DARK, WHITE
+    elif state == "hover":
+        back, edge, ink, fill, text = BLUE_LIGHT, BLUE, BLUE_DARK, WHITE, BLUE_DARK
+    else:
+        back, edge, ink, fill, text = WHITE, "#B8C4D0", BLUE_DARK, BLUE_LIGHT, INK
+    size = 11 if len(label) <= 6 or not label.isascii() else 10
+    if label.isascii() and len(label) > 9:
+        size = 9
+    run(["-size", f"{w}x{h}", f"xc:{back}", "-fill", "none", "-stroke", edge, "-strokewidth", "1",
+         "-draw", f"roundrectangle 0,0 {w - 1},{h - 1} 5,5"]
+        + media_glyph(kind, ink, fill)
+        + ["-stroke", "none", "-fill", text, "-font", FONT_KOREAN, "-pointsize", str(size),
+           "-gravity", "south", "-annotate", "+0+6", label]
+        + bmp(out))
+
+
+def media_buttons(folder):
+    for kind, korean, english in MEDIA_KINDS:
+        for state in MEDIA_STATES:
+            media_button(os.path.join(folder, f"media_{kind}_{state}_ko.bmp"), kind, korean, state)
+            media_button(os.path.join(folder, f"media_{kind}_{state}_en.bmp"), kind, english, state)
+
+
+def selection_banner(out):
+    """580 x 54: the selection window's banner, a blue band with a padlock and a title."""
+    w, h = 580, 54
+    run(["-size", f"{w}x{h}", f"gradient:{BLUE}-{BLUE_DARK}", "-rotate", "-90", "-resize", f"{w}x{h}!",
+         "-stroke", WHITE, "-strokewidth", "3", "-fill", "none", "-draw", "arc 18,10 36,28 180,360",
+         "-stroke", "none", "-fill", WHITE, "-draw", "roundrectangle 14,19 40,40 2,2",
+         "-fill", BLUE_DARK, "-draw", "circle 27,28 27,31",
+         "-fill", WHITE, "-font", FONT_KOREAN, "-pointsize", "17", "-annotate", "+54+26", "공동인증서 선택",
+         "-fill", BLUE_LIGHT, "-pointsize", "11", "-annotate", "+54+43", "Certificate Selection",
+         ] + bmp(out))
+
+
+def selection_pictures(folder):
+    media_buttons(folder)
+    selection_banner(os.path.join(folder, "selection_banner.bmp"))
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
@@ -225,6 +313,7 @@ def main():
         icon(os.path.join(folder, "cert_expired.ico"), work, "expired", status_badge(RED, RED_DARK, "cross"))
         icon(os.path.join(folder, "cert_expiring.ico"), work, "expiring", status_badge(AMBER, AMBER_DARK, "bang"))
         media_strip(os.path.join(folder, "media_strip.bmp"))
+        selection_pictures(folder)
 
 
 if __name__ == "__main__":

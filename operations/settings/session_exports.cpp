@@ -99,19 +99,33 @@ int ClearSessionService(const char* service, const char* session) {
     return 1;
 }
 
+// The session library's buffer is checked where it enters: a length beyond
+// what the wire carries, or bytes that cannot be read, are refused.
 int GetSessionData(TvSessionRecord* record, CertBlob* out) {
     CertBlob received{};
     auto get = [&] { tv_sm_tcp_getdata(record, &received); };
     if (!CallSessionLibrary(record, get))
         ReportFailure(kCompInterface, kErrSession, "tv_sm_tcp_getdata api exception Catch ");
-    if (record->status != TV_SM_OK || (received.length != 0 && !received.data)) {
+    bool usable = record->status == TV_SM_OK && received.length <= TV_SM_MAX_DATA &&
+                  (received.length == 0 || received.data != nullptr);
+    std::uint8_t* copy = nullptr;
+    if (usable) {
+        copy = static_cast<std::uint8_t*>(std::calloc(std::size_t{received.length} + 1, 1));
+        auto take = [&] { std::memcpy(copy, received.data, received.length); };
+        if (copy && received.length != 0 && !RunGuarded(take)) {
+            std::free(copy);
+            copy = nullptr;
+            usable = false;
+        }
+    }
+    if (received.data) {
+        auto release = [&] { tv_sm_MemFree(received.data); };
+        CallSessionLibrary(record, release);
+    }
+    if (!usable) {
         ReportFailure(kCompInterface, kErrSession, "check session manager(get)");
         return -1;
     }
-    auto* copy = static_cast<std::uint8_t*>(std::calloc(std::size_t{received.length} + 1, 1));
-    if (copy && received.length) std::memcpy(copy, received.data, received.length);
-    auto release = [&] { tv_sm_MemFree(received.data); };
-    CallSessionLibrary(record, release);
     if (!copy) {
         ReportFailure(kCompInterface, kErrNoMemory, "tv_if_SessionGetData, out of memory");
         return -1;

@@ -8,8 +8,9 @@
 #include "foundation/policy.h"
 #include "foundation/settings.h"
 #include "operations/settings/config_registry.h"
-#include "operations/settings/pending_hooks.h"
 #include "outside/TarvoCM.h"
+#include "ui/framework/modal_windows.h"
+#include "ui/keysafer/keysafer_kit.h"
 
 #include <algorithm>
 #include <cstring>

@@ -10,6 +10,7 @@
 #include "foundation/settings.h"
 #include "operations/settings/pending_hooks.h"
 #include "outside/TarvoCM.h"
+#include "ui/framework/host_window.h"
 #include "version.h"
 
 #include <windows.h>
@@ -97,7 +98,9 @@ void ShowAbout() {
     const AboutTexts& texts = kAbout[CurrentLanguage() == kLanguageKorean ? 0 : 1];
     CAnsiString body;
     body.Format(texts.body, TARVO_VERSION_TEXT);
-    ::MessageBoxA(::GetActiveWindow(), body, texts.title, MB_OK | MB_ICONINFORMATION | MB_SETFOREGROUND);
+    HWND owner = FindHostWindow(0);
+    if (!owner) owner = ::GetActiveWindow();
+    ::MessageBoxA(owner, body, texts.title, MB_OK | MB_ICONINFORMATION | MB_SETFOREGROUND);
 }
 
 constexpr int kEndTokenSession = 4;

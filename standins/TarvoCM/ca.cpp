@@ -196,14 +196,13 @@ struct Issued {
     Bytes key; // encrypted
 };
 
+// A signing certificate, or with keyManagement the key-management one of the
+// same holder; both keys carry the holder's R.
 int IssueCertificate(const CaCertificates& ca, const std::string& dn, const std::string& number,
-                     const std::string& policy, const std::string& password, Issued& out) {
+                     const std::string& policy, const std::string& password, const KeyRandomInfo& r,
+                     bool keyManagement, Issued& out) {
     KeyPtr key = NextUserKey();
     if (!key) return Fail(TV_CORE_ERR_CRYPTO, "CA: no key pair");
-    KeyRandomInfo r{};
-    r.kind = TV_R_PRESENT;
-    r.length = kRandomBytes;
-    if (RAND_bytes(r.r, static_cast<int>(kRandomBytes)) != 1) return Fail(TV_CORE_ERR_CRYPTO, "CA: random");
 
     std::string serialPath = CaFolder() + "\\serial.txt";
     uint32_t serial = static_cast<uint32_t>(std::strtoul(ReadText(serialPath).c_str(), nullptr, 10));
@@ -219,15 +218,16 @@ int IssueCertificate(const CaCertificates& ca, const std::string& dn, const std:
     X509_gmtime_adj(X509_getm_notBefore(cert.get()), -60);
     X509_time_adj_ex(X509_getm_notAfter(cert.get()), kUserValidityDays, 0, nullptr);
     X509_set_pubkey(cert.get(), key.get());
-    bool ok =
-        AddExtension(cert.get(), ca.ca.get(), NID_basic_constraints, "critical,CA:FALSE") &&
-        AddExtension(cert.get(), ca.ca.get(), NID_key_usage, "critical,digitalSignature,nonRepudiation") &&
-        AddExtension(cert.get(), ca.ca.get(), NID_subject_key_identifier, "hash") &&
-        AddExtension(cert.get(), ca.ca.get(), NID_authority_key_identifier, "keyid") &&
-        AddExtension(cert.get(), ca.ca.get(), NID_crl_distribution_points,
-                     (std::string("URI:") + kCrlAddress).c_str()) &&
-        AddPolicy(cert.get(), policy.empty() ? kDefaultPolicy : policy);
-    if (ok && !number.empty())
+    bool ok = AddExtension(cert.get(), ca.ca.get(), NID_basic_constraints, "critical,CA:FALSE") &&
+              AddExtension(cert.get(), ca.ca.get(), NID_key_usage,
+                           keyManagement ? "critical,keyEncipherment"
+                                         : "critical,digitalSignature,nonRepudiation") &&
+              AddExtension(cert.get(), ca.ca.get(), NID_subject_key_identifier, "hash") &&
+              AddExtension(cert.get(), ca.ca.get(), NID_authority_key_identifier, "keyid") &&
+              AddExtension(cert.get(), ca.ca.get(), NID_crl_distribution_points,
+                           (std::string("URI:") + kCrlAddress).c_str()) &&
+              AddPolicy(cert.get(), policy.empty() ? kDefaultPolicy : policy);
+    if (ok && !number.empty() && !keyManagement)
         ok = AddIdentity(cert.get(), CommonName(X509_get_subject_name(cert.get())), number, r);
     if (!ok) return Fail(TV_CORE_ERR_CRYPTO, "CA: extensions");
     if (X509_sign(cert.get(), ca.caKey.get(), EVP_sha256()) <= 0)
@@ -245,9 +245,9 @@ int IssueCertificate(const CaCertificates& ca, const std::string& dn, const std:
 enum class CaOperation { Issue, KeyNew, CertNew, Suspend, Revoke };
 struct PendingResult {
     CaOperation operation;
-    uint32_t serial = 0;    // the new certificate
-    uint32_t oldSerial = 0; // the certificate it replaces or acts on
-    std::string folder;     // where the new set was written
+    std::vector<uint32_t> serials;    // the new certificates
+    std::vector<uint32_t> oldSerials; // the certificates they replace or acted on
+    std::string folder;               // where the new set was written
 };
 std::map<uint32_t, PendingResult> g_pending;
 uint32_t g_nextHandle = 1;
@@ -265,15 +265,17 @@ bool IsDiskMedium(int medium) {
 
 // Writes the set where it belongs: on a disk-like target directly, else on
 // the hard disk, from where the caller moves it.
-int StoreSet(CertKeySetBlock* block, const std::string& dn, const Issued& issued, std::string& folder) {
+int StoreSet(CertKeySetBlock* block, const std::string& dn, const Issued& issued, bool keyManagement,
+             std::string& folder) {
     int medium = IsDiskMedium(block->targetMedium) ? int{block->targetMedium} : int{TV_MEDIUM_HARDDISK};
     std::string home = HomeFolder(TV_CA_OWN, medium, 0);
     if (home.empty()) return Fail(TV_CORE_ERR_FILE_WRITE, "CA: no home folder for medium %d", medium);
     folder = home + "\\User\\" + dn;
     MakeFolders(folder);
     Bytes der = CertificateDer(issued.cert.get());
-    if (!WriteWholeFile(folder + "\\signCert.der", der) ||
-        !WriteWholeFile(folder + "\\signPri.key", issued.key))
+    const char* certFile = keyManagement ? "\\kmCert.der" : "\\signCert.der";
+    const char* keyFile = keyManagement ? "\\kmPri.key" : "\\signPri.key";
+    if (!WriteWholeFile(folder + certFile, der) || !WriteWholeFile(folder + keyFile, issued.key))
         return Fail(TV_CORE_ERR_FILE_WRITE, "CA: set not written to %s", folder.c_str());
     if (der.size() > sizeof(block->certificate) || issued.key.size() > sizeof(block->privateKey))
         return Fail(TV_CORE_ERR_TOO_LONG, "CA: set does not fit the context");
@@ -330,8 +332,25 @@ bool OpenCa(const SD_API_CONTEXT_NEW* context, CaCertificates& ca) {
         Fail(TV_CORE_ERR_ARGUMENT, "CA: context null");
         return false;
     }
+    if (!CaAddressIsLocal()) {
+        Fail(TV_CORE_ERR_CA_UNREACHABLE, "CA: no answer from the configured address");
+        return false;
+    }
     InitCrypto();
     return LoadCa(ca) == 0;
+}
+
+// The serials of the context's signing certificate and, when the context
+// holds one of ours, its key-management certificate.
+std::vector<uint32_t> HolderSerials(const CaCertificates& ca, const SD_API_CONTEXT_NEW* context) {
+    std::vector<uint32_t> serials;
+    for (const CertKeySetBlock* block : {&context->sign, &context->km}) {
+        if (block == &context->km && context->keySetKind == TV_KEYSET_SIGN_ONLY) continue;
+        if (block->certificateLength == 0 || block->certificateLength > sizeof(block->certificate)) continue;
+        X509Ptr cert = ParseCertificate(block->certificate, block->certificateLength);
+        if (cert && IssuedByCa(cert.get(), ca)) serials.push_back(SerialOf(cert.get()));
+    }
+    return serials;
 }
 
 uint32_t NewSet(SD_API_CONTEXT_NEW* context, CaOperation operation) {
@@ -339,7 +358,7 @@ uint32_t NewSet(SD_API_CONTEXT_NEW* context, CaOperation operation) {
     if (!OpenCa(context, ca)) return 0;
     CertKeySetBlock* block = &context->sign;
     std::string dn, number, policy;
-    uint32_t oldSerial = 0;
+    std::vector<uint32_t> oldSerials;
     if (operation == CaOperation::Issue) {
         std::string reference = TrimmedField(block->referenceNumber, sizeof(block->referenceNumber));
         std::string code = TrimmedField(block->authorisationCode, sizeof(block->authorisationCode));
@@ -358,7 +377,7 @@ uint32_t NewSet(SD_API_CONTEXT_NEW* context, CaOperation operation) {
         X509Ptr old;
         if (ExistingSet(ca, block, old, false)) return 0;
         dn = DnText(X509_get_subject_name(old.get()));
-        oldSerial = SerialOf(old.get());
+        oldSerials = HolderSerials(ca, context);
         for (const Applicant& a : ReadApplicants())
             if (a.dn == dn) number = a.number, policy = a.policy;
     }
@@ -367,13 +386,27 @@ uint32_t NewSet(SD_API_CONTEXT_NEW* context, CaOperation operation) {
         Fail(TV_CORE_ERR_ARGUMENT, "CA: no password for the new set");
         return 0;
     }
-    Issued issued;
-    if (IssueCertificate(ca, dn, number, policy, password.str(), issued)) return 0;
-    PendingResult result{operation, SerialOf(issued.cert.get()), oldSerial, {}};
-    if (StoreSet(block, dn, issued, result.folder)) return 0;
+    KeyRandomInfo r{};
+    r.kind = TV_R_PRESENT;
+    r.length = kRandomBytes;
+    if (RAND_bytes(r.r, static_cast<int>(kRandomBytes)) != 1) {
+        Fail(TV_CORE_ERR_CRYPTO, "CA: random");
+        return 0;
+    }
+    Issued signing, keyManagement;
+    if (IssueCertificate(ca, dn, number, policy, password.str(), r, false, signing) ||
+        IssueCertificate(ca, dn, number, policy, password.str(), r, true, keyManagement))
+        return 0;
+    OPENSSL_cleanse(&r, sizeof(r));
+    PendingResult result{
+        operation, {SerialOf(signing.cert.get()), SerialOf(keyManagement.cert.get())}, oldSerials, {}};
+    if (StoreSet(block, dn, signing, false, result.folder)) return 0;
     // The new set opens with the password it was made under.
     if (block->newPassword.bytes[0] != 0) block->password = block->newPassword;
-    context->keySetKind = TV_KEYSET_SIGN_ONLY;
+    // The key-management pair shares the holder, medium and password.
+    context->km = *block;
+    if (StoreSet(&context->km, dn, keyManagement, true, result.folder)) return 0;
+    context->keySetKind = TV_KEYSET_BOTH;
     return AddPending(std::move(result));
 }
 
@@ -383,13 +416,13 @@ uint32_t ChangeStatus(SD_API_CONTEXT_NEW* context, CaOperation operation) {
     X509Ptr cert;
     if (ExistingSet(ca, &context->sign, cert, operation == CaOperation::Revoke)) return 0;
     auto index = ReadIndex();
-    uint32_t serial = SerialOf(cert.get());
-    index[serial] = operation == CaOperation::Revoke ? 'R' : 'S';
+    std::vector<uint32_t> serials = HolderSerials(ca, context);
+    for (uint32_t serial : serials) index[serial] = operation == CaOperation::Revoke ? 'R' : 'S';
     if (!WriteIndex(index)) {
         Fail(TV_CORE_ERR_FILE_WRITE, "CA: index not written");
         return 0;
     }
-    return AddPending({operation, 0, serial, {}});
+    return AddPending({operation, {}, serials, {}});
 }
 
 X509_CRL* MakeCrl(X509* issuer, EVP_PKEY* key, const std::map<uint32_t, char>& entries) {
@@ -478,15 +511,15 @@ char CaStatus(X509* cert) {
 }
 
 int CaDirectoryLookup(const std::string& dn, int id, Bytes& out) {
-    if (id != 0)
-        return Fail(TV_CORE_ERR_NOT_FOUND, "directory: no key-management certificate for %s", dn.c_str());
+    if (id != 0 && id != 1) return Fail(TV_CORE_ERR_ARGUMENT, "directory: id %d", id);
     auto index = ReadIndex();
     for (auto it = index.rbegin(); it != index.rend(); ++it) {
         if (it->second != 'V') continue;
         Bytes der;
         if (!ReadWholeFile(CaFolder() + "\\certs\\" + std::to_string(it->first) + ".der", der)) continue;
         X509Ptr cert = ParseCertificate(der);
-        if (cert && DnText(X509_get_subject_name(cert.get())) == dn) {
+        if (cert && DnText(X509_get_subject_name(cert.get())) == dn &&
+            IsKeyManagementCertificate(cert.get()) == (id == 1)) {
             out = std::move(der);
             return 0;
         }
@@ -677,16 +710,17 @@ int __cdecl CMP_CertManagerConfirm(uint32_t handle, int commit, int) {
     if (result.operation == CaOperation::Suspend || result.operation == CaOperation::Revoke) return 1;
     if (!commit) {
         // Abandoned: the set that was written goes again, the CA records nothing.
-        ::DeleteFileA((result.folder + "\\signCert.der").c_str());
-        ::DeleteFileA((result.folder + "\\signPri.key").c_str());
+        for (const char* file : {"\\signCert.der", "\\signPri.key", "\\kmCert.der", "\\kmPri.key"})
+            ::DeleteFileA((result.folder + file).c_str());
         ::RemoveDirectoryA(result.folder.c_str());
         return 1;
     }
     auto index = ReadIndex();
-    index[result.serial] = 'V';
-    // A reissue replaces the old key; a renewal leaves the old certificate to
-    // run out.
-    if (result.operation == CaOperation::KeyNew && result.oldSerial) index[result.oldSerial] = 'R';
+    for (uint32_t serial : result.serials) index[serial] = 'V';
+    // A reissue replaces the old keys; a renewal leaves the old certificates
+    // to run out.
+    if (result.operation == CaOperation::KeyNew)
+        for (uint32_t serial : result.oldSerials) index[serial] = 'R';
     if (!WriteIndex(index)) {
         Fail(TV_CORE_ERR_FILE_WRITE, "CMP_CertManagerConfirm: index not written");
         return 0;

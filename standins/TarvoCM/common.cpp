@@ -308,6 +308,12 @@ std::string SubjectKeyIdHex(X509* cert) {
     return LowerHex(digest, sizeof(digest));
 }
 
+bool IsKeyManagementCertificate(X509* cert) {
+    uint32_t usage = X509_get_key_usage(cert);
+    return usage != UINT32_MAX && (usage & (KU_KEY_ENCIPHERMENT | KU_DATA_ENCIPHERMENT)) &&
+           !(usage & (KU_DIGITAL_SIGNATURE | KU_NON_REPUDIATION));
+}
+
 } // namespace cm
 
 extern "C" void __cdecl cert_MemFree(void* p) {

@@ -108,6 +108,8 @@ std::string CommonName(const X509_NAME* name);
 std::string LowerHex(const uint8_t* data, size_t length);
 std::string LocalTimeText(const ASN1_TIME* time);
 std::string SubjectKeyIdHex(X509* cert);
+// A certificate for key encipherment only (the key-management half of a set).
+bool IsKeyManagementCertificate(X509* cert);
 
 // Private keys in the core's format (encrypted PKCS#8 with R).
 int DecryptKey(const Bytes& encrypted, const std::string& password, KeyPtr& key, KeyRandomInfo* r);
@@ -127,6 +129,8 @@ bool TokenKey(const uint8_t* reference, uint32_t length, const std::string& pin,
 // Validation of a certificate by the local trust (roots folder, CA state).
 int ValidateCertificate(X509* cert, uint32_t options);
 bool PathValidationOn();
+// Whether the configured CA address is this machine's, where the local CA answers.
+bool CaAddressIsLocal();
 
 // The local certification authority.
 struct CaCertificates {

@@ -22,12 +22,6 @@ struct Contents {
     std::vector<X509Ptr> others;
 };
 
-bool IsKeyManagement(X509* cert) {
-    uint32_t usage = X509_get_key_usage(cert);
-    return usage != UINT32_MAX && (usage & (KU_KEY_ENCIPHERMENT | KU_DATA_ENCIPHERMENT)) &&
-           !(usage & (KU_DIGITAL_SIGNATURE | KU_NON_REPUDIATION));
-}
-
 void TakeBags(const STACK_OF(PKCS12_SAFEBAG) * bags, const std::string& password, std::vector<KeyPtr>& keys,
               std::vector<X509Ptr>& certs) {
     for (int i = 0; i < sk_PKCS12_SAFEBAG_num(bags); ++i) {
@@ -207,7 +201,7 @@ int __cdecl cert_importV2_p12(const char* macPassword, const char* keyPassword, 
     const Pair* sign = nullptr;
     const Pair* km = nullptr;
     for (const Pair& p : contents.pairs) {
-        if (IsKeyManagement(p.cert.get())) {
+        if (IsKeyManagementCertificate(p.cert.get())) {
             if (!km) km = &p;
         } else if (!sign) {
             sign = &p;

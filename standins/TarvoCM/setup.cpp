@@ -42,6 +42,10 @@ bool PathValidationOn() {
     return g_pathValidation;
 }
 
+bool CaAddressIsLocal() {
+    return g_cmpAddress == "127.0.0.1" || g_cmpAddress == "localhost" || g_cmpAddress == "::1";
+}
+
 } // namespace cm
 
 using namespace cm;

@@ -6,6 +6,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <sstream>
 
@@ -62,6 +63,17 @@ bool WritePin(const std::string& folder, const PinRecord& pin) {
     return WriteWholeFile(folder + "\\pin.txt", Bytes(text.begin(), text.end()));
 }
 
+// A condition of the attached token that its logins report: a PIN past its
+// date, two identical tokens attached, a USIM whose user cancelled on the
+// phone. None (0) when the token has no condition file.
+const char kConditionFile[] = "\\condition.txt";
+
+int ReadCondition(const std::string& folder) {
+    Bytes b;
+    if (!ReadWholeFile(folder + kConditionFile, b)) return 0;
+    return std::atoi(std::string(b.begin(), b.end()).c_str());
+}
+
 int Login(TokenLibRequest* request, bool usim) {
     if (!request || !request->driver[0]) return Fail(TV_P11_ARGUMENTS_BAD, "token: no driver");
     if (strnlen(request->driver, sizeof(request->driver)) == sizeof(request->driver))
@@ -70,6 +82,11 @@ int Login(TokenLibRequest* request, bool usim) {
     PinRecord record;
     if (!ReadPin(folder, record))
         return Fail(TV_P11_TOKEN_NOT_PRESENT, "token: none attached for %s", request->driver);
+    const int condition = ReadCondition(folder);
+    if (condition == TV_P11_TWO_TOKENS)
+        return Fail(TV_P11_TWO_TOKENS, "token: two identical tokens attached");
+    if (condition == TV_P11_USIM_CANCELLED)
+        return Fail(TV_P11_USIM_CANCELLED, "usim: cancelled on the phone");
     if (g_session.folder == folder) return Fail(TV_P11_USER_ALREADY_LOGGED_IN, "token: already logged in");
     Secret pin;
     if (!PasswordText(reinterpret_cast<const char*>(request->pin.bytes), pin))
@@ -87,6 +104,7 @@ int Login(TokenLibRequest* request, bool usim) {
     }
     record.tries = kPinTries;
     WritePin(folder, record);
+    if (condition == TV_P11_PIN_EXPIRED) return Fail(TV_P11_PIN_EXPIRED, "token: PIN expired");
     g_session.folder = folder;
     g_session.pin.str() = pin.str();
     return 0;
@@ -345,8 +363,31 @@ int __cdecl dev_TokenCreate(const char* driver, const char* pin, int usim) {
     Bytes hash = PinHash(record.salt, pin);
     record.hash = LowerHex(hash.data(), hash.size());
     record.tries = kPinTries;
+    ::DeleteFileA((folder + kConditionFile).c_str());
     if (g_session.folder == folder) EndSession();
     return WritePin(folder, record) ? 0 : Fail(TV_P11_DEVICE_MEMORY, "dev_TokenCreate: not written");
+}
+
+// Development only: gives an attached token (or USIM) a condition that its
+// logins report (TV_P11_PIN_EXPIRED, TV_P11_TWO_TOKENS, for a USIM also
+// TV_P11_USIM_CANCELLED), or clears it with 0. A new token has none.
+int __cdecl dev_TokenSetCondition(const char* driver, int usim, int condition) {
+    if (!driver || !*driver) return Fail(TV_P11_ARGUMENTS_BAD, "dev_TokenSetCondition: null argument");
+    const bool known = condition == 0 || condition == TV_P11_PIN_EXPIRED || condition == TV_P11_TWO_TOKENS ||
+                       (usim && condition == TV_P11_USIM_CANCELLED);
+    if (!known) return Fail(TV_P11_ARGUMENTS_BAD, "dev_TokenSetCondition: condition %d", condition);
+    const std::string folder = TokenFolder(driver, usim != 0);
+    PinRecord record;
+    if (!ReadPin(folder, record))
+        return Fail(TV_P11_TOKEN_NOT_PRESENT, "dev_TokenSetCondition: none attached for %s", driver);
+    if (condition == 0) {
+        ::DeleteFileA((folder + kConditionFile).c_str());
+        return 0;
+    }
+    const std::string text = std::to_string(condition);
+    return WriteWholeFile(folder + kConditionFile, Bytes(text.begin(), text.end()))
+               ? 0
+               : Fail(TV_P11_DEVICE_MEMORY, "dev_TokenSetCondition: not written");
 }
 
 } // extern "C"

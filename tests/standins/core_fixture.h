@@ -15,6 +15,7 @@ namespace tarvo::test {
 // The stand-in's development calls (not part of the core's interface).
 using RegisterApplicantFn = int(__cdecl*)(const char*, const char*, const char*, const char*, const char*);
 using TokenCreateFn = int(__cdecl*)(const char*, const char*, int);
+using TokenConditionFn = int(__cdecl*)(const char*, int, int);
 
 template <typename F> F StandinCall(const char* name) {
     return reinterpret_cast<F>(

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "outside/TarvoEM.h"
 #include "tests/standins/core_fixture.h"
 #include "tests/support/host.h"
 
@@ -287,6 +288,36 @@ TEST_F(CoreWithSet, Pkcs12RoundTripAndWrongPassword) {
     cert_MemFree(k.data);
 }
 
+TEST_F(CoreWithSet, BothPairsTravelInOnePkcs12File) {
+    ASSERT_EQ(set_.keySetKind, uint32_t{TV_KEYSET_BOTH});
+    CertificateInfo info{};
+    ASSERT_EQ(
+        cert_ExtractSignCertificateInfo_Option(set_.km.certificate, set_.km.certificateLength, &info, 13), 1);
+    EXPECT_NE(std::string(info.keyUsage).find("KeyEncipher"), std::string::npos);
+    EXPECT_STREQ(info.subjectDn, set_.sign.subjectDn);
+    CertBlob key{set_.sign.privateKeyLength, set_.sign.privateKey};
+    CertBlob cert{set_.sign.certificateLength, set_.sign.certificate};
+    CertBlob kmKey{set_.km.privateKeyLength, set_.km.privateKey};
+    CertBlob kmCert{set_.km.certificateLength, set_.km.certificate};
+    CertBlob p12{};
+    ASSERT_EQ(cert_exportV2_p12(kSetPassword, kSetPassword, set_.sign.subjectDn, &key, &cert, &kmKey, &kmCert,
+                                nullptr, &p12),
+              0);
+    std::string file = RunFolder() + "\\both.p12";
+    ASSERT_TRUE(WriteFileBytes(file, p12.data, p12.length));
+    cert_MemFree(p12.data);
+    CertBlob k{}, c{}, kk{}, kc{};
+    int kind = -1;
+    ASSERT_EQ(cert_importV2_p12(kSetPassword, kSetPassword, file.c_str(), &k, &c, &kk, &kc, &kind), 0);
+    EXPECT_EQ(kind, 5);
+    std::vector<uint8_t> signCert = Certificate();
+    EXPECT_EQ(Take(c), signCert);
+    EXPECT_EQ(Take(kc),
+              std::vector<uint8_t>(set_.km.certificate, set_.km.certificate + set_.km.certificateLength));
+    cert_MemFree(k.data);
+    cert_MemFree(kk.data);
+}
+
 TEST_F(CoreWithSet, IdentityValueBindsTheRegistrationNumber) {
     std::vector<uint8_t> cert = Certificate();
     CertBlob certBlob = Blob(cert);
@@ -351,18 +382,29 @@ TEST(CoreCa, IssueWithUnknownReferenceIsRefusedAndRenewalReplacesTheSet) {
     std::strcpy(reinterpret_cast<char*>(unknown.sign.newPassword.bytes), kSetPassword);
     EXPECT_EQ(CMP_CertManager_Issue(&unknown, nullptr), 0u);
     EXPECT_EQ(CoreErrorCode(), TV_CORE_ERR_CA_REFUSED);
+    ASSERT_EQ(CMP_SetCmpConfig("ca.kestrelia.example:4502", 0), 0);
+    EXPECT_EQ(CMP_CertManager_Issue(&unknown, nullptr), 0u);
+    EXPECT_EQ(CoreErrorCode(), TV_CORE_ERR_CA_UNREACHABLE);
+    EXPECT_EQ(CMP_SetCmpConfig("127.0.0.1", 70000), TV_CORE_ERR_ARGUMENT);
+    ASSERT_EQ(CMP_SetCmpConfig(nullptr, 0), 0);
 
     SD_API_CONTEXT_NEW set{};
     ASSERT_EQ(IssueSet(set, "REF-0003", "cn=이영희()0003,ou=personal,o=Kestrelia,c=KR"), 1);
     std::vector<uint8_t> old(set.sign.certificate, set.sign.certificate + set.sign.certificateLength);
+    std::vector<uint8_t> oldKmCert(set.km.certificate, set.km.certificate + set.km.certificateLength);
+    const uint32_t oldKmLength = set.km.certificateLength;
+    CertBlob km{set.km.certificateLength, set.km.certificate};
+    EXPECT_EQ(cert_CheckCertificateValidation(&km, TV_VALIDATE_KM), 0);
     uint32_t handle = CMP_CertManager_KeyNew(&set, nullptr);
     ASSERT_NE(handle, 0u);
     ASSERT_EQ(CMP_CertManagerConfirm(handle, 1, 1), 1);
     std::vector<uint8_t> renewed(set.sign.certificate, set.sign.certificate + set.sign.certificateLength);
     EXPECT_NE(renewed, old);
     CertBlob oldBlob = Blob(old), newBlob = Blob(renewed);
-    // A reissue retires the old key.
+    // A reissue retires the old keys, the key-management one with them.
     EXPECT_EQ(cert_CheckCertificateValidation(&oldBlob, TV_VALIDATE_REVOCATION), TV_CORE_ERR_CERT_REVOKED);
+    CertBlob oldKm{oldKmLength, oldKmCert.data()};
+    EXPECT_EQ(cert_CheckCertificateValidation(&oldKm, TV_VALIDATE_KM), TV_CORE_ERR_CERT_REVOKED);
     EXPECT_EQ(cert_CheckCertificateValidation(&newBlob, TV_VALIDATE_REVOCATION), 0);
 }
 
@@ -434,6 +476,49 @@ TEST(CoreToken, PinLocksAfterWrongTriesAndSetsLiveOnTheToken) {
     EXPECT_EQ(cert_HSM_LibManager(TV_TOKEN_LOGIN, &request, 0), TV_P11_PIN_LOCKED);
 }
 
+// The results a login tells apart beyond the PIN's own: a PIN past its date
+// (the right PIN, no session), two identical tokens, a USIM cancelled on the
+// phone. Each holds until the condition is cleared.
+TEST(CoreToken, ExpiredPinTwinTokensAndCancelledUsim) {
+    auto create = StandinCall<TokenCreateFn>("dev_TokenCreate");
+    auto condition = StandinCall<TokenConditionFn>("dev_TokenSetCondition");
+    ASSERT_NE(create, nullptr);
+    ASSERT_NE(condition, nullptr);
+    ASSERT_EQ(create("conditions.dll", "123456", 0), 0);
+    ASSERT_EQ(create("conditions.dll", "123456", 1), 0);
+    TokenLibRequest request{};
+    std::strcpy(request.driver, "conditions.dll");
+    std::strcpy(reinterpret_cast<char*>(request.pin.bytes), "123456");
+
+    const struct {
+        int usim, condition, login;
+    } cases[] = {{0, TV_P11_PIN_EXPIRED, TV_P11_PIN_EXPIRED},
+                 {0, TV_P11_TWO_TOKENS, TV_P11_TWO_TOKENS},
+                 {1, TV_P11_USIM_CANCELLED, TV_P11_USIM_CANCELLED},
+                 {1, TV_P11_TWO_TOKENS, TV_P11_TWO_TOKENS}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.condition);
+        const auto login = [&] {
+            return c.usim ? cert_USIM_LibManager(TV_TOKEN_LOGIN, &request, 0)
+                          : cert_HSM_LibManager(TV_TOKEN_LOGIN, &request, 0);
+        };
+        ASSERT_EQ(condition("conditions.dll", c.usim, c.condition), 0);
+        EXPECT_EQ(login(), c.login);
+        EXPECT_EQ(login(), c.login); // no session was opened
+        EXPECT_EQ(CoreErrorCode(), c.login);
+        ASSERT_EQ(condition("conditions.dll", c.usim, 0), 0);
+        EXPECT_EQ(login(), 0);
+        ASSERT_EQ(cert_HSM_LibManager(TV_TOKEN_END_SESSION, nullptr, 0), 0);
+    }
+    // An expired PIN is still a PIN: a wrong one counts as wrong.
+    ASSERT_EQ(condition("conditions.dll", 0, TV_P11_PIN_EXPIRED), 0);
+    std::strcpy(reinterpret_cast<char*>(request.pin.bytes), "654321");
+    EXPECT_EQ(cert_HSM_LibManager(TV_TOKEN_LOGIN, &request, 0), TV_P11_PIN_INCORRECT);
+    // A cancelled phone is a USIM's only; an absent token has no condition.
+    EXPECT_EQ(condition("conditions.dll", 0, TV_P11_USIM_CANCELLED), TV_P11_ARGUMENTS_BAD);
+    EXPECT_EQ(condition("absent.dll", 0, TV_P11_TWO_TOKENS), TV_P11_TOKEN_NOT_PRESENT);
+}
+
 TEST(CoreEncodings, PemUtf8AndHash) {
     CertBlob bin{};
     ASSERT_EQ(cert_Pem2Bin("-----BEGIN X-----\nAAEC/w==\n-----END X-----\n", &bin), 0);
@@ -462,6 +547,34 @@ TEST(CoreEncodings, PemUtf8AndHash) {
     EXPECT_EQ(digest.data[31], 0xAD);
     cert_MemFree(digest.data);
     EXPECT_EQ(cert_Hash(99, &abc, &digest), TV_CORE_ERR_ALGORITHM);
+}
+
+// The host reads the core's codes back from the shared Error Report key and
+// shows their text: each one needs a sentence of its own in both languages.
+TEST(CoreErrorTexts, EveryCodeTheCoreRecordsHasItsOwnSentence) {
+    const std::string koreanGeneric = ERR_KOR_DLL_GETMSG(-12345);
+    const std::string englishGeneric = ERR_ENG_DLL_GETMSG(-12345);
+    const auto generic = [](const std::string& text, const std::string& pattern) {
+        return text.substr(0, text.find('(')) == pattern.substr(0, pattern.find('('));
+    };
+    for (int code : std::initializer_list<int>{
+             TV_P11_USIM_CANCELLED,      TV_P11_ARGUMENTS_BAD,        TV_P11_DEVICE_MEMORY,
+             TV_P11_PIN_INCORRECT,       TV_P11_PIN_LEN_RANGE,        TV_P11_PIN_EXPIRED,
+             TV_P11_PIN_LOCKED,          TV_P11_TOKEN_NOT_PRESENT,    TV_P11_USER_ALREADY_LOGGED_IN,
+             TV_P11_USER_NOT_LOGGED_IN,  TV_P11_TWO_TOKENS,           TV_CORE_ERR_ARGUMENT,
+             TV_CORE_ERR_TOO_LONG,       TV_CORE_ERR_CERT_EXPIRED,    TV_CORE_ERR_CERT_NOT_YET_VALID,
+             TV_CORE_ERR_FILE_MISSING,   TV_CORE_ERR_FILE_READ,       TV_CORE_ERR_FILE_WRITE,
+             TV_CORE_ERR_NO_MEMORY,      TV_CORE_ERR_WRONG_PASSWORD,  TV_CORE_ERR_BAD_DATA,
+             TV_CORE_ERR_CRYPTO,         TV_CORE_ERR_SIGNATURE,       TV_CORE_ERR_CERT_REVOKED,
+             TV_CORE_ERR_CERT_SUSPENDED, TV_CORE_ERR_CHAIN,           TV_CORE_ERR_NO_CRL,
+             TV_CORE_ERR_PUBS_STALE,     TV_CORE_ERR_CA_CERT_MISSING, TV_CORE_ERR_KEY_USAGE,
+             TV_CORE_ERR_NOT_FOUND,      TV_CORE_ERR_IDENTITY,        TV_CORE_ERR_NO_SET,
+             TV_CORE_ERR_ALGORITHM,      TV_CORE_ERR_PASSWORD_LIMIT,  TV_CORE_ERR_CA_REFUSED,
+             TV_CORE_ERR_CA_HANDLE,      TV_CORE_ERR_CA_UNREACHABLE}) {
+        SCOPED_TRACE(code);
+        EXPECT_FALSE(generic(ERR_KOR_DLL_GETMSG(code), koreanGeneric));
+        EXPECT_FALSE(generic(ERR_ENG_DLL_GETMSG(code), englishGeneric));
+    }
 }
 
 } // namespace

@@ -89,6 +89,15 @@ TEST(SettingsState, TextsAndPaths) {
     EXPECT_TRUE(Settings.renewalUrl.IsEmpty());
 }
 
+TEST(SettingsState, MiscMediaModeOnlyFromMode2) {
+    tv_if_SetMiscMedia(1);
+    EXPECT_EQ(Settings.miscMediaMode, 0);
+    tv_if_SetMiscMedia(2);
+    EXPECT_EQ(Settings.miscMediaMode, 1);
+    tv_if_SetMiscMedia(0);
+    EXPECT_EQ(Settings.miscMediaMode, 1) << "switching the media off does not end the mode";
+}
+
 TEST(SettingsState, EnvironmentPathOverLimitKeepsThePrevious) {
     tv_if_SetEnvPath("C:\\core");
     EXPECT_EQ(tv_if_SetEnvPath(std::string(801, 'a').c_str()), kErrBadSetting);

@@ -1,0 +1,165 @@
+#include "relay/identity/mac_address.h"
+
+#include "tarvoif.h"
+
+#include "foundation/environment.h"
+#include "foundation/error_report.h"
+#include "foundation/export_barrier.h"
+#include "foundation/owner.h"
+
+#include <windows.h>
+#include <nb30.h>
+
+#include <cstdio>
+#include <cstring>
+
+namespace tarvo::relay {
+namespace {
+
+constexpr unsigned kFormMacAndIp = 1, kFormIp = 2;
+constexpr unsigned kSelectFirst = 0, kSelectNamed = 1;
+constexpr char kNoAddress[] = "0.0.0.0";
+constexpr DWORD kRouteMax = 1023;
+constexpr int kMacErrorCode = 5500;
+
+std::string MacText(const std::uint8_t* a) {
+    char text[13];
+    std::snprintf(text, sizeof text, "%02x%02x%02x%02x%02x%02x", a[0], a[1], a[2], a[3], a[4], a[5]);
+    return text;
+}
+
+bool Qualifies(const AdapterEntry& a) {
+    return a.addressLength > 0 && (a.type == kAdapterTypeEthernet || a.type == kAdapterTypeWireless) &&
+           a.ip != kNoAddress;
+}
+
+std::string Entry(const AdapterEntry& a, unsigned form) {
+    if (form == kFormMacAndIp) return MacText(a.address) + ";" + a.ip + ";";
+    if (form == kFormIp) return a.ip;
+    return MacText(a.address);
+}
+
+int GetAdapterGuidFromRegistry(std::string& out) {
+    RegKey key;
+    if (::RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Services\\Tcpip\\Linkage", 0,
+                        KEY_READ, key.put()) != ERROR_SUCCESS)
+        return -1;
+    char value[kRouteMax + 1] = {};
+    DWORD size = kRouteMax, type = 0;
+    LONG rc = ::RegQueryValueExA(key.get(), "Route", nullptr, &type, reinterpret_cast<BYTE*>(value), &size);
+    if (rc != ERROR_SUCCESS && rc != ERROR_MORE_DATA) return -1;
+    if (rc == ERROR_MORE_DATA) {
+        // Only the first 1,023 bytes are read, as the value always was.
+        std::vector<char> whole(size + 2);
+        DWORD wholeSize = size;
+        if (::RegQueryValueExA(key.get(), "Route", nullptr, &type, reinterpret_cast<BYTE*>(whole.data()),
+                               &wholeSize) != ERROR_SUCCESS)
+            return -1;
+        std::memcpy(value, whole.data(), kRouteMax);
+        size = kRouteMax;
+    }
+    return ExtractLastGuid(value, size, out);
+}
+
+using NetbiosFn = UCHAR(WINAPI*)(PNCB);
+
+int GetMacByNetbios(char* out, std::size_t size) {
+    ModuleHandle library(::LoadLibraryA("netapi32.dll"));
+    if (!library) library.reset(::LoadLibraryA("svrapi.dll"));
+    NetbiosFn netbios =
+        library
+            ? reinterpret_cast<NetbiosFn>(reinterpret_cast<void*>(::GetProcAddress(library.get(), "Netbios")))
+            : nullptr;
+    if (!netbios) {
+        if (size) out[0] = '\0';
+        return -1;
+    }
+    NCB ncb;
+    UCHAR lanas[256] = {};
+    std::memset(&ncb, 0, sizeof ncb);
+    ncb.ncb_command = NCBENUM;
+    ncb.ncb_buffer = lanas;
+    ncb.ncb_length = sizeof lanas;
+    netbios(&ncb);
+    std::memset(&ncb, 0, sizeof ncb);
+    ncb.ncb_command = NCBRESET;
+    ncb.ncb_lana_num = 0;
+    netbios(&ncb);
+    std::memset(&ncb, 0, sizeof ncb);
+    UCHAR status[600] = {};
+    ncb.ncb_command = NCBASTAT;
+    ncb.ncb_lana_num = 0;
+    std::memcpy(ncb.ncb_callname, "*               ", NCBNAMSZ);
+    ncb.ncb_buffer = status;
+    ncb.ncb_length = sizeof status;
+    if (netbios(&ncb) != 0) return -1;
+    std::string text = MacText(status);
+    if (size < text.size() + 1) return -1; // the MAC needs 13 bytes
+    std::memcpy(out, text.c_str(), text.size() + 1);
+    return 0;
+}
+
+} // namespace
+
+int ExtractLastGuid(const char* text, std::size_t length, std::string& out) {
+    bool found = false;
+    for (std::size_t i = 0; i < length; ++i) {
+        if (text[i] != '{') continue;
+        std::size_t close = i + 1;
+        while (close < length && text[close] != '}' && text[close] != '{') ++close;
+        if (close < length && text[close] == '}') {
+            out.assign(text + i, close - i + 1);
+            found = true;
+        }
+    }
+    return found ? 0 : -1;
+}
+
+int FormatMacTexts(const std::vector<AdapterEntry>& list, const std::string& guid, unsigned form,
+                   unsigned selector, char* out, std::size_t size) {
+    if (!out || size == 0) return -1;
+    std::memset(out, 0, size);
+    std::string text;
+    for (const AdapterEntry& a : list) {
+        if (selector == kSelectNamed && a.name != guid) continue;
+        if (selector == kSelectFirst || selector == kSelectNamed) {
+            if (!Qualifies(a)) continue;
+            text = Entry(a, form);
+            break;
+        }
+        std::string entry = Qualifies(a) ? Entry(a, form) : std::string();
+        // Cut so that the entry, its "|" and the terminator fit.
+        std::size_t room = size - 1 > text.size() ? size - 1 - text.size() : 0;
+        if (room == 0) break;
+        if (entry.size() + 1 > room) entry.resize(room - 1);
+        text += entry + "|";
+    }
+    std::size_t n = text.size() < size - 1 ? text.size() : size - 1;
+    std::memcpy(out, text.data(), n);
+    return n > 0 ? 0 : -1;
+}
+
+int GetMacAddress(char* out, int size, unsigned options) {
+    if (!out) return -1;
+    std::size_t capacity = size > 0 ? static_cast<std::size_t>(size) : 0;
+    // The first four bytes, as far as the caller gave room for them.
+    std::memset(out, 0, capacity < 4 ? capacity : 4);
+    if (OsVersionCode >= kOs98) return GetMacByNetbios(out, capacity);
+    std::vector<AdapterEntry> list;
+    if (ReadAdapterList(list) != kAdapterOk) return -1;
+    std::string guid;
+    if (GetAdapterGuidFromRegistry(guid) != 0) return -1;
+    return FormatMacTexts(list, guid, options & 0xF, (options >> 4) & 0xF, out, capacity);
+}
+
+} // namespace tarvo::relay
+
+using namespace tarvo;
+
+uint32_t TV_IF_CALL tv_if_GetMacAddress(char* out, int32_t size, uint32_t options) {
+    return ExportBarrier("tv_if_GetMacAddress", 0u, [&]() -> uint32_t {
+        if (relay::GetMacAddress(out, size, options) == 0) return 1;
+        ReportFailure(kCompInterface, relay::kMacErrorCode, "[tv_if_GetMacAddress],obtain Mac Error");
+        return 0;
+    });
+}

@@ -1,0 +1,171 @@
+// The banner export as a host calls it, against loopback web servers: the
+// file is downloaded by WinINet, verified by the crypto core and stored.
+#include "tests/support/host.h"
+
+#include "foundation/files.h"
+#include "outside/TarvoCM.h"
+#include "relay/banner/banner.h"
+#include "tarvoif.h"
+
+#include <windows.h>
+#include <winsock2.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+using SetLogoUrlFn = decltype(&tv_if_SetLogoURL);
+using LastErrorFn = decltype(&tv_if_GetLastErrorCode);
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string FixturePath(const char* name) {
+    return std::string(TARVO_BANNER_FIXTURES) + "/" + name;
+}
+
+class BannerTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        WSADATA data;
+        ::WSAStartup(MAKEWORD(2, 2), &data);
+        InstallRoots();
+    }
+
+    // The banner roots go where the crypto core looks for trusted roots.
+    static void InstallRoots() {
+        char* folder = cert_CaHomeDirectory(TV_CA_ANY, TV_MEDIUM_HARDDISK, 3);
+        ASSERT_NE(folder, nullptr);
+        std::string roots = folder;
+        cert_MemFree(folder);
+        tarvo::MakeDirectoryTree(roots.c_str());
+        for (const char* name : {"banner-root.der", "forger-root.der"}) {
+            std::string der = ReadFile(FixturePath(name));
+            ASSERT_FALSE(der.empty()) << name;
+            std::ofstream(roots + "\\" + name, std::ios::binary) << der;
+        }
+    }
+
+    void SetUp() override {
+        const char* peer = std::getenv("TARVO_BANNER_PEER");
+        ASSERT_NE(peer, nullptr) << "run under tests/relay/peers/banner_peer.py";
+        std::sscanf(peer, "%d:%d", &httpPort_, &httpsPort_);
+        ASSERT_TRUE(lib_.loaded());
+        setLogoUrl_ = lib_.Get<SetLogoUrlFn>("tv_if_SetLogoURL");
+        lastError_ = lib_.Get<LastErrorFn>("tv_if_GetLastErrorCode");
+        ASSERT_TRUE(setLogoUrl_ && lastError_);
+        // The user's certificate folder, as the library finds it.
+        OSVERSIONINFOA v{};
+        v.dwOSVersionInfoSize = sizeof v;
+        ::GetVersionExA(&v);
+        if (v.dwMajorVersion >= 6) {
+            certFolder_ = std::string(std::getenv("USERPROFILE")) + "\\AppData\\LocalLow\\Kestrelia\\";
+        } else {
+            char programFiles[MAX_PATH] = {};
+            ::GetEnvironmentVariableA("ProgramFiles", programFiles, sizeof programFiles);
+            certFolder_ = std::string(programFiles) + "\\NPKI\\Kestrelia\\pkitemp\\";
+        }
+        Log();
+    }
+
+    std::string Url(const char* path, bool https = false) {
+        return std::string(https ? "https" : "http") +
+               "://127.0.0.1:" + std::to_string(https ? httpsPort_ : httpPort_) + path;
+    }
+
+    // The paths the web server was asked for since the last look.
+    std::string Log() {
+        SOCKET s = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = ::htons(static_cast<u_short>(httpPort_));
+        a.sin_addr.s_addr = ::inet_addr("127.0.0.1");
+        ::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        const char request[] = "GET /__log HTTP/1.0\r\n\r\n";
+        ::send(s, request, sizeof request - 1, 0);
+        std::string answer;
+        char buffer[512];
+        int n;
+        while ((n = ::recv(s, buffer, sizeof buffer, 0)) > 0) answer.append(buffer, n);
+        ::closesocket(s);
+        std::size_t body = answer.find("\r\n\r\n");
+        return body == std::string::npos ? "" : answer.substr(body + 4);
+    }
+
+    tarvo::test::LoadedLibrary lib_;
+    SetLogoUrlFn setLogoUrl_ = nullptr;
+    LastErrorFn lastError_ = nullptr;
+    int httpPort_ = 0, httpsPort_ = 0;
+    std::string certFolder_;
+};
+
+TEST_F(BannerTest, SignedBannerIsStoredOnceAndReused) {
+    ASSERT_EQ(setLogoUrl_(Url("/good.p7").c_str(), "site.banner"), 1) << lastError_();
+    EXPECT_EQ(ReadFile(certFolder_ + "site_banner.bmp"), ReadFile(FixturePath("banner.bmp")));
+    EXPECT_EQ(::GetFileAttributesA((certFolder_ + "cache\\banner.tmp").c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(Log(), "/good.p7");
+    // Already on disk: no request at all, even for a URL that would fail.
+    EXPECT_EQ(setLogoUrl_(Url("/missing.p7").c_str(), "site.banner"), 1);
+    EXPECT_EQ(Log(), "");
+}
+
+TEST_F(BannerTest, ForgedBannerIsRefusedAndNothingStays) {
+    EXPECT_EQ(setLogoUrl_(Url("/forged.p7").c_str(), "forged.two"), 0);
+    EXPECT_EQ(lastError_(), 2423);
+    EXPECT_EQ(::GetFileAttributesA((certFolder_ + "forged_two.bmp").c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+TEST_F(BannerTest, NetworkAndUrlFailures) {
+    EXPECT_EQ(setLogoUrl_(Url("/missing.p7").c_str(), "missing"), 0);
+    EXPECT_EQ(lastError_(), 5602);
+    // A 503 is read and then fails the signature check with the core's code.
+    EXPECT_EQ(setLogoUrl_(Url("/busy.p7").c_str(), "busy"), 0);
+    EXPECT_NE(lastError_(), 5602);
+    EXPECT_NE(lastError_(), 0);
+    EXPECT_EQ(::GetFileAttributesA((certFolder_ + "busy.bmp").c_str()), INVALID_FILE_ATTRIBUTES);
+    // A server certificate nobody trusts is refused.
+    EXPECT_EQ(setLogoUrl_(Url("/good.p7", true).c_str(), "secure"), 0);
+    EXPECT_EQ(lastError_(), 5602);
+    EXPECT_EQ(::GetFileAttributesA((certFolder_ + "secure.bmp").c_str()), INVALID_FILE_ATTRIBUTES);
+    Log();
+    EXPECT_EQ(setLogoUrl_("http://127.0.0.1", "x"), 0);
+    EXPECT_EQ(lastError_(), 5600);
+    EXPECT_EQ(setLogoUrl_(nullptr, "x"), 0);
+    EXPECT_EQ(lastError_(), 5600);
+    std::string tooLong = "http://127.0.0.1/" + std::string(240, 'a');
+    EXPECT_EQ(tooLong.size(), 257u);
+    EXPECT_EQ(setLogoUrl_(tooLong.c_str(), "x"), 0);
+    EXPECT_EQ(lastError_(), 5600) << "too long gives 0 without a new report";
+    EXPECT_EQ(Log(), "");
+}
+
+TEST(BannerRules, UrlsAndFileNames) {
+    using tarvo::relay::BannerUrl;
+    BannerUrl u;
+    ASSERT_EQ(tarvo::relay::ParseBannerUrl("https://img.tarvo.example/a/b.p7", u), 0);
+    EXPECT_TRUE(u.https);
+    EXPECT_EQ(u.host, "img.tarvo.example");
+    EXPECT_EQ(u.port, 0u);
+    EXPECT_EQ(u.path, "/a/b.p7");
+    ASSERT_EQ(tarvo::relay::ParseBannerUrl("http://h.example:8080/x", u), 0);
+    EXPECT_FALSE(u.https);
+    EXPECT_EQ(u.port, 8080u);
+    ASSERT_EQ(tarvo::relay::ParseBannerUrl("h.example/x", u), 0);
+    EXPECT_EQ(tarvo::relay::ParseBannerUrl("http://h.example", u), 1001);
+    EXPECT_EQ(tarvo::relay::MakeBannerFileName("", "img.tarvo.example"), "img_tarvo_example.bmp");
+    EXPECT_EQ(tarvo::relay::MakeBannerFileName(nullptr, "..\\..\\evil"), "______evil.bmp");
+    EXPECT_EQ(tarvo::relay::MakeBannerFileName("", "c:x"), "c_x.bmp");
+    EXPECT_EQ(tarvo::relay::MakeBannerFileName("logo.v2\nrest", "h"), "logo_v2.bmp");
+    EXPECT_EQ(tarvo::relay::MakeBannerFileName("", ""), "");
+}
+
+} // namespace

@@ -1,0 +1,124 @@
+// A selection engine for the window and row tests: its "media" are sets the
+// test issued with the crypto core stand-in, kept by location, and its
+// scans build the list from those of the medium asked for.
+#pragma once
+
+#include "tests/standins/core_fixture.h"
+#include "foundation/records.h"
+#include "ui/selection/cert_rows.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace tarvo::test {
+
+struct StoredSet {
+    std::uint8_t medium;
+    std::string location;
+    SD_API_CONTEXT_NEW set;
+};
+
+class FakeEngine : public SelectionEngine {
+public:
+    FakeEngine() {
+        std::memset(&resultContext, 0, sizeof(resultContext));
+        std::memset(&workContext, 0, sizeof(workContext));
+        result = &resultContext;
+        work = &workContext;
+    }
+    ~FakeEngine() override { FreeList(); }
+
+    // A node as a scan would make it: disk sets carry their DN as location.
+    CertSetNode* AddNode(std::uint8_t medium, const char* dn, const char* location = nullptr,
+                         const char* serial = "", std::uint32_t caId = 0) {
+        CertSetNode* node = NewCertSetNode();
+        node->medium = medium;
+        node->subjectDn = DupText(dn);
+        node->location = DupText(location ? location : dn);
+        std::strncpy(node->serial, serial, sizeof(node->serial));
+        node->caId = caId;
+        if (!list) {
+            list = node;
+        } else {
+            CertSetNode* last = list;
+            while (last->next) last = last->next;
+            last->next = node;
+            node->previous = last;
+        }
+        return node;
+    }
+    void FreeList() {
+        while (list) {
+            CertSetNode* next = list->next;
+            FreeCertSetNode(list);
+            list = next;
+        }
+    }
+    std::vector<std::string> Dns() const {
+        std::vector<std::string> out;
+        for (CertSetNode* n = list; n; n = n->next) out.push_back(n->subjectDn ? n->subjectDn : "(none)");
+        return out;
+    }
+
+    // Puts an issued set on a medium and lists it.
+    void Store(std::uint8_t medium, const SD_API_CONTEXT_NEW& set, bool listIt = true) {
+        StoredSet s{medium, set.sign.subjectDn, set};
+        stored.push_back(s);
+        if (listIt) AddNode(medium, nullptr, set.sign.subjectDn);
+    }
+
+    int ReadSet(CStatusBar*, SD_API_CONTEXT_NEW& context, SetItems, bool, SetReadRoute route,
+                const char*) override {
+        ++reads;
+        routes.push_back(route);
+        for (const StoredSet& s : stored) {
+            if (s.medium != context.sign.medium || s.location != context.sign.location) continue;
+            context.sign.certificateLength = s.set.sign.certificateLength;
+            std::memcpy(context.sign.certificate, s.set.sign.certificate, s.set.sign.certificateLength);
+            context.sign.privateKeyLength = s.set.sign.privateKeyLength;
+            std::memcpy(context.sign.privateKey, s.set.sign.privateKey, s.set.sign.privateKeyLength);
+            return 0;
+        }
+        return -1;
+    }
+    int WriteSigningItems(CStatusBar*, SD_API_CONTEXT_NEW&) override { return ++writes, 0; }
+    int DecryptKey(const std::uint8_t* key, std::uint32_t length, const char* password, std::uint8_t* plain,
+                   std::uint32_t* plainLength, KeyRandomInfo* r) override {
+        return cert_DecryptPriKey(key, length, password, plain, plainLength, r);
+    }
+    int LoginToken() override { return ++logins, loginResult; }
+    int ScanMedium(CStatusBar*, HWND) override {
+        ++scans;
+        FreeList();
+        for (const StoredSet& s : stored)
+            if (ScanFlagOf(s.medium) & scanFlags) AddNode(s.medium, nullptr, s.location.c_str());
+        return list ? 0 : 2500;
+    }
+    int ScanUsim(CStatusBar*, HWND) override { return ++scans, -1; }
+    int UsimDrivers(char* first, std::size_t size) override {
+        if (size) *first = 0;
+        return usimDrivers;
+    }
+
+    static std::uint32_t ScanFlagOf(std::uint8_t medium) {
+        switch (medium) {
+        case TV_MEDIUM_SMARTCARD:
+            return kScanSmartCard;
+        case TV_MEDIUM_HARDDISK:
+            return kScanHardDisk;
+        case TV_MEDIUM_PKCS11:
+            return kScanPkcs11;
+        default:
+            return kScanRemovable;
+        }
+    }
+
+    SD_API_CONTEXT_NEW resultContext;
+    SD_API_CONTEXT_NEW workContext;
+    std::vector<StoredSet> stored;
+    std::vector<SetReadRoute> routes;
+    int reads = 0, writes = 0, logins = 0, scans = 0, loginResult = 0, usimDrivers = 0;
+};
+
+} // namespace tarvo::test

@@ -1,0 +1,1210 @@
+#include "ui/selection/cert_set_select.h"
+
+#include "foundation/error_report.h"
+#include "foundation/expiry.h"
+#include "foundation/records.h"
+#include "foundation/registry.h"
+#include "foundation/secret.h"
+#include "foundation/settings.h"
+#include "resources/ids.h"
+#include "resources/selection_ids.h"
+#include "ui/framework/caps_lock_warning.h"
+#include "ui/framework/text_pair.h"
+#include "ui/framework/transparent_bitmap.h"
+#include "ui/prompts/get_card_pin.h"
+#include "ui/selection/install_page.h"
+
+#include <commdlg.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+namespace tarvo {
+
+namespace {
+
+constexpr UINT_PTR kHoverTimer = 100;
+constexpr UINT kHoverMs = 100;
+constexpr int kButtonW = 78;
+constexpr int kButtonH = 72;
+constexpr int kMaxHoverRows = 8;
+constexpr int kNoticeDx = 110;
+constexpr int kNoticeDy = 240;
+constexpr std::uint32_t kExactListing = 0x10010000;
+constexpr UINT kMenuUsim = 100;
+constexpr UINT kMenuBrowse = 101;
+constexpr std::size_t kBrowsedFileMax = 2048;
+constexpr char kButtonProp[] = "TarvoSelectDialog";
+constexpr char kSupportPhone[] = "1588-0000";
+
+const TextPair kMediaLabels[kKindCount] = {
+    {"하드디스크", "Hard Disk"}, {"이동식디스크", "Removable Disk"},
+    {"저장토큰", "Smart Card"},  {"보안토큰", "HSM"},
+    {"찾아보기", "Browser"},
+};
+const TextPair kMediumOff = {"저장매체를 사용하지 않도록 설정되어 있습니다.", "This Media is Disabled."};
+const TextPair kNoCertificate = {"검색된 인증서가 없습니다.", "Any Certificate is Not found."};
+const TextPair kNotAvailable = {"현재는 사용할 수 없는 기능입니다.", "This function is Not Available now."};
+const TextPair kTokenRefused = {"보안토큰은 선택하신 서비스가 제한됩니다.",
+                                "[HSM] Security token is not supported"};
+const TextPair kMediumFailed = {"매체를 확인하고 다시 시도하여 주십시오.",
+                                "[Failed] Please check the media, and retry ..."};
+const TextPair kDamaged = {"인증서가 손상되었습니다 (문의:", "Certificate file is damaged (Call:"};
+const TextPair kReadFailed = {"인증서 및 개인키 읽기에 실패하였습니다.",
+                              "reading failure, Certificate/Private-key."};
+const TextPair kEnterPassword = {"인증서(전자서명) 비밀번호를 입력하여 주십시오.", "please, Enter password"};
+const TextPair kWrongPassword = {"인증서(전자서명) 비밀번호가 올바르지 않습니다.",
+                                 "Wrong password is entered"};
+const TextPair kBoxTitle = {"인증서선택", "check input"};
+const TextPair kColumns[4] = {
+    {"가입자명", "User Name"}, {"만료일", "Expired"}, {"정책등급", "Policy"}, {"발급기관", "Issuer"}};
+constexpr int kColumnWidths[4] = {150, 75, 73, 75};
+
+// The first letter of a medium's switch under "pkiclient" ("t" when unset).
+char SwitchLetter(const char* name) {
+    HKEY key = nullptr;
+    char value[16] = {};
+    if (RegOpenConfigKey(&key, kConfigKeyPath, kConfigSubkey) == ERROR_SUCCESS) {
+        RegGetString(key, name, value, "t", sizeof(value) - 1);
+        RegCloseKeyPair(&key);
+    }
+    return value[0];
+}
+
+const char* SwitchOf(std::uint8_t code) {
+    switch (code) {
+    case TV_MEDIUM_SMARTCARD:
+        return "USE_SMARTCARD";
+    case TV_MEDIUM_DISKETTE:
+    case TV_MEDIUM_REMOVABLE:
+        return "USE_DISKETTE";
+    case TV_MEDIUM_PKCS11:
+        return "USE_PKCS11";
+    case TV_MEDIUM_USIM:
+        return "USE_USIM";
+    default:
+        return nullptr;
+    }
+}
+
+int ClassOfCode(std::uint8_t code) {
+    return code == TV_MEDIUM_REMOVABLE ? kClassRemovable : MediumClassOf(code);
+}
+
+bool ReadSmallFile(const std::string& path, std::vector<std::uint8_t>& out) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) return false;
+    out.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    return !out.empty() && out.size() <= kBrowsedFileMax;
+}
+
+int AskCardPin(void* owner, std::string& pin);
+
+std::uint8_t ScanChoiceLowByte() {
+    return static_cast<std::uint8_t>(Settings.scanByDialogChoiceValue & 0xFF);
+}
+
+} // namespace
+
+int ViewOrderKind(std::uint8_t code) {
+    switch (code) {
+    case TV_MEDIUM_SMARTCARD:
+        return kKindStorageToken;
+    case TV_MEDIUM_DISKETTE:
+    case TV_MEDIUM_REMOVABLE:
+        return kKindRemovable;
+    case TV_MEDIUM_HARDDISK:
+        return kKindHardDisk;
+    case TV_MEDIUM_PKCS11:
+        return kKindSecurityToken;
+    default:
+        return kKindMore;
+    }
+}
+
+int PressedKindOf(std::uint8_t medium) {
+    switch (medium) {
+    case TV_MEDIUM_HARDDISK:
+        return kKindHardDisk;
+    case TV_MEDIUM_DISKETTE:
+        return kKindRemovable;
+    case TV_MEDIUM_SMARTCARD:
+        return kKindStorageToken;
+    case TV_MEDIUM_PKCS11:
+        return kKindSecurityToken;
+    case TV_MEDIUM_USIM:
+    case TV_MEDIUM_BROWSED:
+        return kKindMore;
+    default:
+        return -1;
+    }
+}
+
+bool IsTokenRefusedOperation(std::uint32_t word) {
+    const std::uint32_t op = word & kOpMask;
+    return (word & kOpCarriedMark) || op == kOpIssue || op == kOpBackup || op == kOpRecover ||
+           op == kOpChangePassword;
+}
+
+WORD MediaBitmapId(int kind, int state) {
+    const bool english = ui::IsEnglish();
+    if (kind == kKindMore && ScanChoiceLowByte() >= 2)
+        return static_cast<WORD>((english ? IDB_MOBILE_ENGLISH : IDB_MOBILE_KOREAN) + state);
+    return static_cast<WORD>((english ? IDB_MEDIA_ENGLISH : IDB_MEDIA_KOREAN) + 3 * kind + state);
+}
+
+namespace {
+int AskCardPin(void* owner, std::string& pin) {
+    auto* dialog = static_cast<CCommonCertSetSelect*>(owner);
+    CGetCardPin prompt(dialog ? dialog->window() : nullptr);
+    const INT_PTR result = prompt.DoModal();
+    if (result == kDialogAccepted && !prompt.pin.IsEmpty()) pin = prompt.pin.GetBuffer();
+    prompt.pin.SecureEmpty();
+    return static_cast<int>(result);
+}
+} // namespace
+
+CCommonCertSetSelect::CCommonCertSetSelect(CStatusBar* owner, WORD templateId, HWND parent)
+    : CDialogSet(templateId, parent), owner_(owner), rows_(owner), kit_(*this, kSelectionKitProfile) {
+    rows_.SetCardPinSource(AskCardPin, this);
+}
+
+CCommonCertSetSelect::~CCommonCertSetSelect() {
+    if (images_) ImageList_Destroy(images_);
+    rows_.Reset(true);
+    DestroyCapsLockNotice();
+    title_.SecureEmpty();
+}
+
+WORD CCommonCertSetSelect::TemplateForSettings() {
+    return Settings.accessibleDialog == 1 ? IDD_CERT_SELECT_ACCESSIBLE : IDD_CERT_SELECT;
+}
+
+void CCommonCertSetSelect::CopyEngineWords(SelectionEngine* engine) {
+    if (!engine) return;
+    operationWord_ = engine->operationWord;
+    scanFlags_ = engine->scanFlags;
+    passwordEntry_ = (operationWord_ & kOpPasswordInDialog) != 0;
+}
+
+CCommonCertSetSelect& CCommonCertSetSelect::LoadCertSets(SelectionEngine* engine) {
+    CopyEngineWords(engine);
+    rows_.Load(engine, suffix_.c_str());
+    return *this;
+}
+
+SD_API_CONTEXT_NEW* CCommonCertSetSelect::GetSelectedCacheContext() {
+    if (!selectedNode_) return nullptr;
+    CertRow* r = rows_.row(selectedRow_);
+    return r ? r->context.get() : nullptr;
+}
+
+CertificateInfo* CCommonCertSetSelect::GetCertInfo(int row) {
+    if (row == -1) row = selectedRow_;
+    CertRow* r = rows_.row(row);
+    return r ? r->info.get() : nullptr;
+}
+
+CertSetNode* CCommonCertSetSelect::GetRowNode(int row) {
+    CertRow* r = rows_.row(row);
+    return r ? r->node : nullptr;
+}
+
+int CCommonCertSetSelect::pressedKind() const {
+    for (int k = 0; k < kKindCount; ++k)
+        if (pressed_[k]) return k;
+    return -1;
+}
+
+// ---- Initialisation -------------------------------------------------------
+
+INT_PTR CCommonCertSetSelect::OnInitDialog(HWND window, WPARAM wParam, LPARAM lParam) {
+    compatMode_ = ignoreCompat_ ? 0 : cert_getApiCompMode();
+    edit_ = ::GetDlgItem(window, IDC_SEL_PASSWORD);
+    kit_.AttachKeySaferKit(window, &edit_, 1);
+    CDialogSet::OnInitDialog(window, wParam, lParam);
+
+    std::fill(std::begin(buttons_), std::end(buttons_), nullptr);
+    std::fill(std::begin(pressed_), std::end(pressed_), false);
+    hover_ = -1;
+    selectedRow_ = -1;
+    currentMedium_ = 0;
+    list_ = item(IDC_SEL_LIST);
+    status_ = item(IDC_SEL_STATUS);
+
+    bool banner = false;
+    if (!Settings.bannerPath.IsEmpty() &&
+        ::GetFileAttributesA(Settings.bannerPath.GetBuffer()) != INVALID_FILE_ATTRIBUTES) {
+        RECT rc{};
+        ::GetClientRect(item(IDC_SEL_BANNER), &rc);
+        HBITMAP picture = KeepGdiObject(static_cast<HBITMAP>(
+            ::LoadImageA(nullptr, Settings.bannerPath.GetBuffer(), IMAGE_BITMAP, rc.right, rc.bottom,
+                         LR_LOADFROMFILE | LR_LOADTRANSPARENT | LR_LOADMAP3DCOLORS | LR_CREATEDIBSECTION)));
+        if (picture) {
+            ::SendDlgItemMessageA(window, IDC_SEL_BANNER, STM_SETIMAGE, IMAGE_BITMAP,
+                                  reinterpret_cast<LPARAM>(picture));
+            banner = true;
+        }
+    }
+    if (!banner) SetPicture(IDC_SEL_BANNER, IDB_SELECTION_BANNER);
+
+    statusText_.clear();
+    ::SendMessageA(edit_, EM_LIMITTEXT, kPasswordMax, 0);
+    if (!ui::IsVistaOrLater()) {
+        inputContext_ = ::ImmCreateContext();
+        if (inputContext_) {
+            ::ImmAssociateContext(edit_, inputContext_);
+            DWORD conversion = 0, sentence = 0;
+            ::ImmGetConversionStatus(inputContext_, &conversion, &sentence);
+            ::ImmSetConversionStatus(inputContext_, 0, sentence);
+        }
+    }
+    HookPasswordEdit(edit_);
+
+    LayoutMediaButtons();
+    SetMediaButtonTexts();
+    for (int k = 0; k < kKindCount; ++k) SetMediaButtonState(k, kStateNormal);
+
+    const bool choice = Settings.scanByDialogChoice != 0;
+    ::CheckDlgButton(window, IDC_SEL_SEARCH_ALL, BST_UNCHECKED);
+    ::CheckDlgButton(window, IDC_SEL_RESCAN, BST_UNCHECKED);
+    if (choice) ::EnableWindow(item(IDC_SEL_RESCAN), FALSE);
+    EnableMediaButton(kKindMore, true);
+    if (operationWord_ & kOpOwnCaOnly) {
+        ::EnableWindow(item(IDC_SEL_SEARCH_ALL), FALSE);
+        ::EnableWindow(item(IDC_SEL_SEARCH_ALL_LABEL), FALSE);
+        EnableMediaButton(kKindMore, false);
+    } else if (scanFlags_ & kScanAnyCa) {
+        ::CheckDlgButton(window, IDC_SEL_SEARCH_ALL, BST_CHECKED);
+        ::EnableWindow(item(IDC_SEL_SEARCH_ALL), FALSE);
+        ::EnableWindow(item(IDC_SEL_SEARCH_ALL_LABEL), FALSE);
+    }
+    if (!browseEnabled_ && ScanChoiceLowByte() < 2) EnableMediaButton(kKindMore, false);
+    if (compatMode_) {
+        if (ScanChoiceLowByte() < 2) EnableMediaButton(kKindMore, false);
+        ::EnableWindow(item(IDC_SEL_SEARCH_ALL), FALSE);
+        ::EnableWindow(item(IDC_SEL_SEARCH_ALL_LABEL), FALSE);
+    }
+
+    if (ui::IsEnglish()) SetEnglishTexts();
+    SetCaptionText();
+    CreateListColumns();
+
+    EnableOkAndView(false);
+    UpdatePasswordEdit();
+    for (int k = 0; k < kKindMore; ++k) EnableMediaButton(k, false);
+
+    if (!choice && (!rows_.engine() || !rows_.engine()->list)) return 1;
+    ShowFirstMedium();
+    ::SetTimer(window, kHoverTimer, kHoverMs, nullptr);
+    if (!passwordEntry_) return 1;
+    FocusPasswordOrOk();
+    return 0;
+}
+
+void CCommonCertSetSelect::SetEnglishTexts() {
+    SetItemText(window_, IDC_SEL_MEDIA_GROUP, "Storage Media List [Click the Image-Button]");
+    // The accessible template has one two-line label where the other has two.
+    if (item(IDC_SEL_PASSWORD_LABEL2)) {
+        SetItemText(window_, IDC_SEL_PASSWORD_LABEL, "  Signature ");
+        SetItemText(window_, IDC_SEL_PASSWORD_LABEL2, "  Password");
+    } else {
+        SetItemText(window_, IDC_SEL_PASSWORD_LABEL, "  Signature \n  Password");
+    }
+    SetItemText(window_, IDC_SEL_SEARCH_ALL, "Search All");
+    SetItemText(window_, IDC_SEL_SEARCH_ALL_LABEL, "Certificate");
+    SetItemText(window_, IDC_SEL_RESCAN, "Re-Scan");
+    SetItemText(window_, IDOK, "&Ok(Select)");
+    SetItemText(window_, IDC_SEL_VIEW, "&View Cert...");
+    SetItemText(window_, IDCANCEL, "&Cancel(Close)");
+}
+
+void CCommonCertSetSelect::SetCaptionText() {
+    if (title_.IsEmpty()) {
+        char caption[256] = {};
+        ::GetWindowTextA(window_, caption, sizeof(caption));
+        title_.Assign(caption);
+        return;
+    }
+    if (ui::IsEnglish()) {
+        ::SetWindowTextA(window_, "Certificates Listing...");
+        return;
+    }
+    title_.Append("  (Ver 10.0.8.7)  ");
+    const int kit = kit_.activeKit();
+    if (kit >= 1 && kit <= kKitLast) {
+        title_.Append("      \x0b ");
+        title_.Append(KeySaferKitMark(kit));
+    }
+    ::SetWindowTextA(window_, ui::TextOf(title_));
+}
+
+void CCommonCertSetSelect::CreateListColumns() {
+    images_ = ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, 3, 0);
+    const WORD ids[3] = {IDI_CERT_VALID, IDI_CERT_EXPIRED, IDI_CERT_EXPIRING};
+    for (int i = 0; i < 3; ++i) {
+        HICON icon = static_cast<HICON>(
+            ::LoadImageA(ui::DialogModule(), MAKEINTRESOURCEA(ids[i]), IMAGE_ICON, 16, 16, 0));
+        icons_[i] = ImageList_AddIcon(images_, icon);
+        if (icon) ::DestroyIcon(icon);
+    }
+    ListView_SetImageList(list_, images_, LVSIL_SMALL);
+    ListView_SetExtendedListViewStyle(list_, LVS_EX_FULLROWSELECT);
+    for (int c = 0; c < 4; ++c) {
+        LVCOLUMNA column{};
+        column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT;
+        column.fmt = LVCFMT_LEFT;
+        column.cx = kColumnWidths[c];
+        column.pszText = const_cast<char*>(Pick(kColumns[c]));
+        ::SendMessageA(list_, LVM_INSERTCOLUMNA, c, reinterpret_cast<LPARAM>(&column));
+    }
+    if (!ui::IsEnglish()) {
+        tooltip_ = ::CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr,
+                                     WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX | TTS_BALLOON, CW_USEDEFAULT,
+                                     CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window_, nullptr,
+                                     ui::DialogModule(), nullptr);
+        if (tooltip_) ::SendMessageA(tooltip_, TTM_SETMAXTIPWIDTH, 0, 256);
+    }
+}
+
+// ---- Media buttons --------------------------------------------------------
+
+void CCommonCertSetSelect::LayoutMediaButtons() {
+    const std::uint8_t* order = Settings.deviceViewOrder;
+    int position = 0;
+    for (int i = 0; i < kMaxDeviceOrder && order[i] && position < kKindMore; ++i) {
+        const std::uint8_t code = order[i];
+        if (code != TV_MEDIUM_SMARTCARD && code != TV_MEDIUM_DISKETTE && code != TV_MEDIUM_REMOVABLE &&
+            code != TV_MEDIUM_HARDDISK && code != TV_MEDIUM_PKCS11)
+            continue;
+        const int kind = ViewOrderKind(code);
+        if (buttons_[kind]) continue;
+        positionKind_[position] = kind;
+        buttons_[kind] = item(IDC_SEL_MEDIA_FIRST + position);
+        ++position;
+    }
+    positionKind_[position] = kKindMore;
+    buttons_[kKindMore] = item(IDC_SEL_MEDIA_FIRST + position);
+    for (int p = position + 1; p < kKindCount; ++p) {
+        positionKind_[p] = -1;
+        HWND unused = item(IDC_SEL_MEDIA_FIRST + p);
+        ::EnableWindow(unused, FALSE);
+        if (buttonMode_ == 1) ::ShowWindow(unused, SW_HIDE);
+    }
+    if (buttonMode_ != 1) return;
+    for (int p = 0; p <= position; ++p) {
+        HWND button = item(IDC_SEL_MEDIA_FIRST + p);
+        ::SetPropA(button, kButtonProp, this);
+        previousProc_[p] = reinterpret_cast<WNDPROC>(
+            ::SetWindowLongPtrA(button, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(MediaButtonProc)));
+    }
+}
+
+void CCommonCertSetSelect::SetMediaButtonTexts() {
+    for (int p = 0; p < kKindMore; ++p)
+        if (positionKind_[p] >= 0)
+            SetItemText(window_, IDC_SEL_MEDIA_FIRST + p, Pick(kMediaLabels[positionKind_[p]]));
+}
+
+void CCommonCertSetSelect::SetMediaButtonState(int kind, int state) {
+    if (kind < 0 || kind >= kKindCount || state < kStateNormal || state > kStatePressed || !buttons_[kind])
+        return;
+    HBITMAP bitmap =
+        static_cast<HBITMAP>(::LoadImageA(ui::DialogModule(), MAKEINTRESOURCEA(MediaBitmapId(kind, state)),
+                                          IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+    if (!bitmap) return;
+    if (buttonBitmaps_[kind]) ::DeleteObject(buttonBitmaps_[kind]);
+    buttonBitmaps_[kind] = bitmap;
+    if (buttonMode_ == 1) {
+        PaintTransparentBitmap(buttons_[kind], bitmap, kButtonW, kButtonH);
+    } else {
+        HGDIOBJ previous = reinterpret_cast<HGDIOBJ>(
+            ::SendMessageA(buttons_[kind], STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmap)));
+        if (previous && previous != bitmap) ::DeleteObject(previous);
+    }
+}
+
+void CCommonCertSetSelect::EnableMediaButton(int kind, bool enable) {
+    if (buttons_[kind]) ::EnableWindow(buttons_[kind], enable);
+}
+
+bool CCommonCertSetSelect::IsMediaButtonEnabled(int kind) const {
+    return buttons_[kind] && ::IsWindowEnabled(buttons_[kind]);
+}
+
+bool CCommonCertSetSelect::IsMediumEnabled(std::uint8_t code) {
+    if (const char* name = SwitchOf(code); name && SwitchLetter(name) == 'f') return false;
+    const int cls = ClassOfCode(code);
+    return (cls != kClassNone && rows_.classCount(cls) > 0) || Settings.scanByDialogChoice != 0;
+}
+
+const char* CCommonCertSetSelect::MediaStatusText(int kind) {
+    static const char* const kSwitches[] = {nullptr, "USE_DISKETTE", "USE_SMARTCARD", "USE_PKCS11"};
+    if (kind >= kKindMore) return "";
+    if (kind > 0 && SwitchLetter(kSwitches[kind]) != 't') return Pick(kMediumOff);
+    return Pick(kNoCertificate);
+}
+
+void CCommonCertSetSelect::ShowFirstMedium() {
+    const std::uint8_t* order = Settings.deviceOrder;
+    const bool choice = Settings.scanByDialogChoice != 0;
+    for (int i = 0; i < kMaxDeviceOrder && order[i]; ++i) {
+        const std::uint8_t code = order[i];
+        int kind;
+        std::uint8_t medium;
+        if (code == TV_MEDIUM_SMARTCARD)
+            kind = kKindStorageToken, medium = TV_MEDIUM_SMARTCARD;
+        else if (code == TV_MEDIUM_DISKETTE || code == TV_MEDIUM_REMOVABLE)
+            kind = kKindRemovable, medium = TV_MEDIUM_REMOVABLE;
+        else if (code == TV_MEDIUM_HARDDISK)
+            kind = kKindHardDisk, medium = TV_MEDIUM_HARDDISK;
+        else if (code == TV_MEDIUM_PKCS11)
+            kind = kKindSecurityToken, medium = TV_MEDIUM_PKCS11;
+        else
+            continue;
+        if (!IsMediumEnabled(medium)) continue;
+        EnableMediaButton(kind, true);
+        if (currentMedium_) continue;
+        if (choice && (kind == kKindStorageToken || kind == kKindSecurityToken)) continue;
+        listBuilt_ = false; // the first display uses the list the engine scanned
+        OnMediaButton(kind);
+    }
+}
+
+void CCommonCertSetSelect::OnMediaButton(int kind) {
+    static const std::uint8_t kCodes[] = {TV_MEDIUM_HARDDISK, TV_MEDIUM_DISKETTE, TV_MEDIUM_SMARTCARD,
+                                          TV_MEDIUM_PKCS11};
+    if (kind == kKindMore) {
+        ShowMoreMediaMenu();
+        return;
+    }
+    if (kind < 0 || kind > kKindSecurityToken) return;
+    const std::uint8_t code = kCodes[kind];
+    if (code == currentMedium_) return;
+    if (kind == kKindSecurityToken && IsTokenRefusedOperation(operationWord_)) {
+        ShowMediumFailure(1);
+        return;
+    }
+    if (!ShowMediumRows(code)) ShowMediumFailure(0);
+}
+
+int CCommonCertSetSelect::ShowMediumRows(std::uint8_t code) {
+    if (inShowRows_) return 0;
+    inShowRows_ = true;
+    struct Release {
+        bool& flag;
+        ~Release() { flag = false; }
+    } release{inShowRows_};
+
+    SelectionEngine* engine = rows_.engine();
+    const bool usimDirect = engine && engine->usimDirect;
+    if (engine && (usimDirect || Settings.scanByDialogChoice) && code != TV_MEDIUM_BROWSED) {
+        const bool rebuild = listBuilt_;
+        if (rebuild) rows_.Reset(false);
+        RemoveHoverTexts();
+        ListView_DeleteAllItems(list_);
+        const std::uint32_t saved = engine->scanFlags;
+        std::uint32_t flag;
+        switch (code) {
+        case TV_MEDIUM_SMARTCARD:
+            flag = kScanSmartCard;
+            break;
+        case TV_MEDIUM_DISKETTE:
+            flag = kScanRemovable;
+            break;
+        case TV_MEDIUM_HARDDISK:
+            flag = kScanHardDisk;
+            break;
+        case TV_MEDIUM_PKCS11:
+            flag = kScanPkcs11;
+            break;
+        case TV_MEDIUM_USIM:
+            flag = kScanPkcs11 | kScanUsim;
+            break;
+        default:
+            return 0;
+        }
+        engine->scanFlags = flag | (saved & 0xF0000000u);
+        if (engine->result) engine->result->sign.medium = code;
+        if (code == TV_MEDIUM_USIM) {
+            engine->ScanUsim(owner_, window_);
+            rows_.Load(engine, suffix_.c_str());
+        } else if (rebuild) {
+            engine->ScanMedium(owner_, window_);
+            rows_.Load(engine, suffix_.c_str());
+        }
+        engine->scanFlags = saved;
+    }
+    listBuilt_ = true;
+    SetStatusLine("");
+    EnableOkAndView(false);
+
+    std::vector<int> rows = rows_.RowsOfMedium(code);
+    if (rows.empty()) return 0;
+    currentMedium_ = code;
+    currentItem_ = -1;
+    const int kind = PressedKindOf(code >= TV_MEDIUM_REMOVABLE ? std::uint8_t{TV_MEDIUM_DISKETTE} : code);
+    FillList(rows);
+    UpdatePasswordEdit();
+    SelectRow(0);
+    if (!usimDirect) {
+        for (int k = 0; k < kKindCount; ++k) {
+            pressed_[k] = k == kind;
+            SetMediaButtonState(k, pressed_[k] ? kStatePressed : kStateNormal);
+        }
+    }
+    ListView_SetItemState(list_, 0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    if (code == TV_MEDIUM_USIM) OnOK();
+    return 1;
+}
+
+void CCommonCertSetSelect::ShowMediumFailure(int failureKind) {
+    currentMedium_ = 0;
+    for (int k = 0; k < kKindCount; ++k) {
+        pressed_[k] = false;
+        SetMediaButtonState(k, kStateNormal);
+    }
+    RemoveHoverTexts();
+    ListView_DeleteAllItems(list_);
+    display_.clear();
+    statusText_ = Pick(failureKind == 1 ? kTokenRefused : kMediumFailed);
+    SetStatusLine(statusText_.c_str());
+    EnableOkAndView(false);
+    ::SetFocus(item(IDCANCEL));
+}
+
+void CCommonCertSetSelect::ShowMoreMediaMenu() {
+    HMENU menu = ::CreatePopupMenu();
+    if (!menu) return;
+    if (Settings.scanByDialogChoice)
+        ::AppendMenuA(menu, MF_STRING, kMenuUsim, ui::IsEnglish() ? "Mobile USIM" : "모바일 유심");
+    if (ScanChoiceLowByte() < 2)
+        ::AppendMenuA(menu, MF_STRING, kMenuBrowse, ui::IsEnglish() ? "Browse" : "내컴퓨터");
+    RECT rc{};
+    ::GetWindowRect(buttons_[kKindMore] ? buttons_[kKindMore] : item(IDC_SEL_MEDIA_LAST), &rc);
+    const UINT chosen = ::TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, (rc.left + rc.right) / 2,
+                                         (rc.top + rc.bottom) / 2, 0, window_, nullptr);
+    ::DestroyMenu(menu);
+    if (chosen == kMenuUsim)
+        ShowUsim();
+    else if (chosen == kMenuBrowse)
+        BrowseCertFile();
+}
+
+void CCommonCertSetSelect::BrowseCertFile() {
+    if (currentMedium_ == TV_MEDIUM_BROWSED) return;
+    char file[1024] = "인증서 파일";
+    char fileTitle[256] = {};
+    char filter[] = "개인키 포함 (signCert.der)|signCert.der||";
+    for (char& c : filter)
+        if (c == '|') c = '\0';
+    OPENFILENAMEA ofn{};
+    ofn.lStructSize = sizeof(ofn);
+    ofn.hwndOwner = window_;
+    ofn.lpstrFilter = filter;
+    ofn.lpstrFile = file;
+    ofn.nMaxFile = sizeof(file);
+    ofn.lpstrFileTitle = fileTitle;
+    ofn.nMaxFileTitle = sizeof(fileTitle);
+    ofn.lpstrDefExt = "der";
+    ofn.Flags = OFN_EXPLORER | OFN_ENABLESIZING | OFN_HIDEREADONLY;
+    if (!::GetOpenFileNameA(&ofn) || !LoadBrowsedSet(file)) {
+        SetStatusLine(Pick(kReadFailed));
+        ShowMediumFailure(0);
+    }
+}
+
+bool CCommonCertSetSelect::LoadBrowsedSet(const std::string& path) {
+    SelectionEngine* engine = rows_.engine();
+    const std::size_t slash = path.rfind('\\');
+    if (!engine || slash == std::string::npos) return false;
+    const std::string folder = path.substr(0, slash + 1);
+    std::vector<std::uint8_t> certificate, key;
+    if (!ReadSmallFile(path, certificate) || !ReadSmallFile(folder + "signPri.key", key)) return false;
+
+    CertRow& spare = rows_.Spare();
+    if (!spare.context) {
+        spare.context = std::make_unique<SD_API_CONTEXT_NEW>();
+        std::memset(spare.context.get(), 0, sizeof(SD_API_CONTEXT_NEW));
+    }
+    auto info = std::make_unique<CertificateInfo>();
+    std::memset(info.get(), 0, sizeof(CertificateInfo));
+    if (!cert_ExtractSignCertificateInfo_Option(certificate.data(),
+                                                static_cast<std::uint32_t>(certificate.size()), info.get(),
+                                                TV_CERTINFO_TEXTS) ||
+        !cert_ExtractSignCertificateInfoExtensionFlag(certificate.data(),
+                                                      static_cast<std::uint32_t>(certificate.size()),
+                                                      info.get(), 1, TV_CERTEXT_POLICIES))
+        return false;
+    SD_API_CONTEXT_NEW& ctx = *spare.context;
+    std::memset(&ctx, 0, sizeof(ctx));
+    std::memcpy(ctx.sign.certificate, certificate.data(), certificate.size());
+    ctx.sign.certificateLength = static_cast<std::uint32_t>(certificate.size());
+    std::memcpy(ctx.sign.privateKey, key.data(), key.size());
+    ctx.sign.privateKeyLength = static_cast<std::uint32_t>(key.size());
+    SecureZero(key.data(), key.size());
+    std::snprintf(ctx.sign.subjectDn, sizeof(ctx.sign.subjectDn), "%s", info->subjectDn);
+    std::snprintf(ctx.sign.location, sizeof(ctx.sign.location), "%s", folder.c_str());
+    ctx.sign.medium = TV_MEDIUM_BROWSED;
+
+    CertSetNode* node = spare.node;
+    if (!node) {
+        for (CertSetNode* n = engine->list ? engine->list->next : nullptr; n; n = n->next)
+            if (n->medium == TV_MEDIUM_BROWSED) node = n;
+    }
+    if (node) {
+        std::free(node->subjectDn);
+        std::free(node->location);
+        node->subjectDn = node->location = nullptr;
+        node->keySetKind = 0;
+    } else {
+        node = NewCertSetNode();
+        if (!node) return false;
+    }
+    node->medium = TV_MEDIUM_BROWSED;
+    node->subjectDn = DupText(info->subjectDn);
+    node->location = DupText(info->subjectDn);
+    std::snprintf(node->expiry, sizeof(node->expiry), "%.10s", info->validTo);
+    const char* arc = std::strstr(info->policies, "2000");
+    std::snprintf(node->policy, sizeof(node->policy), "%.19s", arc ? arc : info->policies);
+
+    std::vector<std::uint8_t> kmKey, kmCert;
+    if (ReadSmallFile(folder + "kmPri.key", kmKey) && ReadSmallFile(folder + "kmCert.der", kmCert)) {
+        std::memcpy(ctx.km.certificate, kmCert.data(), kmCert.size());
+        ctx.km.certificateLength = static_cast<std::uint32_t>(kmCert.size());
+        std::memcpy(ctx.km.privateKey, kmKey.data(), kmKey.size());
+        ctx.km.privateKeyLength = static_cast<std::uint32_t>(kmKey.size());
+        SecureZero(kmKey.data(), kmKey.size());
+        std::snprintf(ctx.km.subjectDn, sizeof(ctx.km.subjectDn), "%s", info->subjectDn);
+        std::snprintf(ctx.km.location, sizeof(ctx.km.location), "%s", folder.c_str());
+        ctx.km.medium = TV_MEDIUM_BROWSED;
+        ctx.keySetKind = TV_KEYSET_BOTH;
+        node->keySetKind = TV_KEYSET_BOTH;
+    }
+    spare.info = std::move(info);
+    rows_.AppendNode(node);
+    rows_.SetRowNames(spare, node->subjectDn);
+    selectedNode_ = node;
+    selectedRow_ = rows_.SpareIndex();
+    if (!ShowMediumRows(TV_MEDIUM_BROWSED)) ShowMediumFailure(0);
+    return true;
+}
+
+void CCommonCertSetSelect::ShowUsim() {
+    SelectionEngine* engine = rows_.engine();
+    if (!engine) return;
+    char module[513] = {};
+    const int drivers = engine->UsimDrivers(module, sizeof(module));
+    if (drivers <= 0) {
+        OpenInstallPageWindow(UsimInstallPageAddress());
+        LastErrorCode = 6;
+        return;
+    }
+    if (engine->work)
+        std::snprintf(engine->work->sign.driverModule, sizeof(engine->work->sign.driverModule), "%s", module);
+    if (IsTokenRefusedOperation(operationWord_)) {
+        ShowMediumFailure(1);
+        return;
+    }
+    if (currentMedium_ != TV_MEDIUM_USIM && !ShowMediumRows(TV_MEDIUM_USIM)) ShowMediumFailure(0);
+}
+
+// ---- Hover and clicks -----------------------------------------------------
+
+int CCommonCertSetSelect::KindAtPoint(int x, int y) const {
+    for (int k = 0; k < kKindCount; ++k)
+        if (buttons_[k] && IsPointInControl(x, y, buttons_[k])) return k;
+    return -1;
+}
+
+void CCommonCertSetSelect::RestoreStatusLine() {
+    if (selectedRow_ < 0) return;
+    char shown[512] = {};
+    ::GetWindowTextA(status_, shown, sizeof(shown));
+    if (statusText_ != shown) SetStatusLine(statusText_.c_str());
+}
+
+void CCommonCertSetSelect::SetHover(int kind) {
+    if (kind == hover_) return;
+    if (hover_ >= 0 && !pressed_[hover_]) SetMediaButtonState(hover_, kStateNormal);
+    hover_ = kind;
+    if (hover_ >= 0) SetMediaButtonState(hover_, kStateHover);
+}
+
+void CCommonCertSetSelect::OnMouseMove(UINT, int x, int y) {
+    if (buttonMode_ == 1) return;
+    const int kind = KindAtPoint(x, y);
+    if (kind < 0) {
+        RestoreStatusLine();
+        SetHover(-1);
+        return;
+    }
+    if (IsMediaButtonEnabled(kind)) {
+        RestoreStatusLine();
+        SetHover(pressed_[kind] ? -1 : kind);
+    } else {
+        SetStatusLine(kind < kKindMore ? MediaStatusText(kind) : Pick(kNotAvailable));
+        SetHover(-1);
+    }
+}
+
+void CCommonCertSetSelect::OnLButtonDown(UINT, int x, int y) {
+    if (buttonMode_ == 1) return;
+    SetHover(-1);
+    const int kind = KindAtPoint(x, y);
+    if (kind >= 0 && IsMediaButtonEnabled(kind) && !pressed_[kind]) OnMediaButton(kind);
+}
+
+INT_PTR CCommonCertSetSelect::OnSetCursor(HWND window, UINT hitTest, UINT mouseMessage) {
+    bool overButton = window == window_;
+    for (HWND b : buttons_) overButton = overButton || (b && window == b);
+    if (!overButton) {
+        RestoreStatusLine();
+        SetHover(-1);
+    }
+    return CDialogSet::OnSetCursor(window, hitTest, mouseMessage);
+}
+
+LRESULT CALLBACK CCommonCertSetSelect::MediaButtonProc(HWND button, UINT message, WPARAM wParam,
+                                                       LPARAM lParam) {
+    auto* self = static_cast<CCommonCertSetSelect*>(::GetPropA(button, kButtonProp));
+    const int position = ::GetDlgCtrlID(button) - IDC_SEL_MEDIA_FIRST;
+    if (!self || position < 0 || position >= kKindCount)
+        return ::DefWindowProcA(button, message, wParam, lParam);
+    const WNDPROC previous = self->previousProc_[position];
+    const int kind = self->positionKind_[position];
+    switch (message) {
+    case WM_MOUSEMOVE:
+        if (kind >= 0 && (::IsWindowEnabled(button) || kind != kKindMore))
+            self->SetHover(self->pressed_[kind] ? -1 : kind);
+        break;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+        ::InvalidateRect(button, nullptr, FALSE);
+        break;
+    case WM_KEYUP:
+        if (wParam == VK_TAB)
+            ::SendMessageA(self->window_, WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(button), BN_CLICKED),
+                           reinterpret_cast<LPARAM>(button));
+        else if (wParam == VK_UP || wParam == VK_DOWN || wParam == VK_SPACE)
+            ::SetFocus(self->list_);
+        break;
+    case WM_PAINT: {
+        // The push button draws its frame; the medium's picture goes over it.
+        const LRESULT result = ::CallWindowProcA(previous, button, message, wParam, lParam);
+        if (kind >= 0 && self->buttonBitmaps_[kind])
+            PaintTransparentBitmap(button, self->buttonBitmaps_[kind], kButtonW, kButtonH);
+        if (::GetFocus() == button) {
+            // Keyboard users see which medium the focus is on.
+            HDC dc = ::GetDC(button);
+            RECT rc{};
+            ::GetClientRect(button, &rc);
+            ::InflateRect(&rc, -3, -3);
+            ::DrawFocusRect(dc, &rc);
+            ::ReleaseDC(button, dc);
+        }
+        return result;
+    }
+    case WM_NCDESTROY:
+        ::RemovePropA(button, kButtonProp);
+        ::SetWindowLongPtrA(button, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous));
+        break;
+    default:
+        break;
+    }
+    return ::CallWindowProcA(previous, button, message, wParam, lParam);
+}
+
+HBRUSH CCommonCertSetSelect::OnCtlColor(HDC dc, HWND control, int kind) {
+    return CDialogSet::OnCtlColor(dc, control, kind);
+}
+
+void CCommonCertSetSelect::OnTimer(UINT_PTR id) {
+    if (id == kHoverTimer) {
+        ::KillTimer(window_, kHoverTimer);
+        POINT cursor{};
+        RECT rc{};
+        ::GetCursorPos(&cursor);
+        ::GetWindowRect(window_, &rc);
+        if (!::PtInRect(&rc, cursor)) SetHover(-1);
+        ::SetTimer(window_, kHoverTimer, kHoverMs, nullptr);
+    } else if (id == kCapsHideTimer || id == kCapsCheckTimer) {
+        ::KillTimer(window_, id);
+        RECT rc{};
+        ::GetWindowRect(window_, &rc);
+        UpdateCapsLockNotice(window_, id == kCapsHideTimer, CapsLockPlacement{kNoticeDx, kNoticeDy, edit_});
+    } else {
+        CDialogSet::OnTimer(id);
+    }
+}
+
+// ---- The list -------------------------------------------------------------
+
+void CCommonCertSetSelect::RemoveHoverTexts() {
+    if (!tooltip_) return;
+    while (::SendMessageA(tooltip_, TTM_GETTOOLCOUNT, 0, 0) > 0) {
+        TOOLINFOA tool{};
+        tool.cbSize = sizeof(tool);
+        if (!::SendMessageA(tooltip_, TTM_ENUMTOOLSA, 0, reinterpret_cast<LPARAM>(&tool))) break;
+        ::SendMessageA(tooltip_, TTM_DELTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
+    }
+}
+
+int CCommonCertSetSelect::hoverTextCount() const {
+    return tooltip_ ? static_cast<int>(::SendMessageA(tooltip_, TTM_GETTOOLCOUNT, 0, 0)) : 0;
+}
+
+void CCommonCertSetSelect::FillList(const std::vector<int>& rows) {
+    RemoveHoverTexts();
+    hoverTextsOff_ = ui::IsEnglish() || rows.size() > static_cast<std::size_t>(kMaxHoverRows);
+    ListView_DeleteAllItems(list_);
+    display_ = rows;
+    for (int i = 0; i < static_cast<int>(rows.size()); ++i) AddListRow(i);
+}
+
+void CCommonCertSetSelect::AddListRow(int item) {
+    CertRow* r = rows_.row(display_[item]);
+    if (!r) return;
+    if (r->issuer == "unknown" && rows_.CreateCacheContext(display_[item]) && r->info)
+        rows_.SetRowNames(*r, r->info->subjectDn, 1);
+    const int mark = r->info ? CheckCertExpiry(r->info->validTo, r->info->subjectDn) : kExpiryUnreadable;
+    int icon = icons_[0];
+    const char* line = "▶ 유효한 인증서입니다. \n";
+    if (mark == kExpiryWarning)
+        icon = icons_[2], line = "▶ 유효기간이 곧 종료됩니다.\n   갱신하여 주십시오.\n";
+    else if (mark == kExpiryExpired)
+        icon = icons_[1], line = "▶ 유효기간이 만료되었습니다.\n";
+    else if (mark == kExpiryUnreadable)
+        icon = icons_[1], line = "▶ 인증서 오류입니다.\n";
+
+    LVITEMA lv{};
+    lv.mask = LVIF_TEXT | LVIF_IMAGE;
+    lv.iItem = item;
+    lv.iImage = icon;
+    lv.pszText = const_cast<char*>(r->user.c_str());
+    ::SendMessageA(list_, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&lv));
+    const CertSetNode& node = *r->node;
+    const std::string expiry(node.expiry, strnlen(node.expiry, sizeof(node.expiry)));
+    const std::string policy(node.policy, strnlen(node.policy, sizeof(node.policy)));
+    const char* grade = policy.compare(0, 3, "Key") == 0 ? (ui::IsEnglish() ? "KeyEncipher" : "암호화용")
+                        : policy.empty()                 ? "invalid"
+                                                         : GetPolicyGradeName(policy.c_str());
+    const char* cells[3] = {expiry.c_str(), grade, r->issuer.c_str()};
+    for (int c = 0; c < 3; ++c) {
+        LVITEMA sub{};
+        sub.iSubItem = c + 1;
+        sub.pszText = const_cast<char*>(cells[c]);
+        ::SendMessageA(list_, LVM_SETITEMTEXTA, item, reinterpret_cast<LPARAM>(&sub));
+    }
+    if (hoverTextsOff_ || !tooltip_) return;
+    std::string text = line;
+    text += " \n 가입자명 : " + r->user;
+    text += " \n 발급일시 : " + std::string(r->info ? r->info->validFrom : "");
+    text += " \n 일련번호 : " + NodeSerial(node);
+    if (node.medium > TV_MEDIUM_REMOVABLE) {
+        text += "\n 저장위치 : 드라이브 (";
+        text += static_cast<char>(node.medium - TV_MEDIUM_REMOVABLE);
+        text += ":)";
+    } else if (node.medium == TV_MEDIUM_HARDDISK) {
+        text += "\n 저장위치 : 드라이브 (C:)";
+    }
+    TOOLINFOA tool{};
+    tool.cbSize = sizeof(tool);
+    tool.uFlags = TTF_SUBCLASS;
+    tool.hwnd = list_;
+    tool.uId = static_cast<UINT_PTR>(item);
+    ListView_GetItemRect(list_, item, &tool.rect, LVIR_BOUNDS);
+    tool.lpszText = const_cast<char*>(text.c_str());
+    ::SendMessageA(tooltip_, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
+}
+
+void CCommonCertSetSelect::SetStatusLine(const char* text) {
+    ::SetWindowTextA(status_, text ? text : "");
+}
+
+void CCommonCertSetSelect::EnableOkAndView(bool enable) {
+    ::EnableWindow(item(IDOK), enable);
+    ::EnableWindow(item(IDC_SEL_VIEW), enable);
+}
+
+int CCommonCertSetSelect::SelectRow(int listItem) {
+    if (listItem == -1) {
+        if (display_.empty()) {
+            EnableOkAndView(false);
+            SetStatusLine("");
+            statusText_.clear();
+            return -1;
+        }
+        listItem = 0;
+        ListView_SetItemState(list_, 0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    }
+    if (listItem < 0 || listItem >= static_cast<int>(display_.size())) return -1;
+    if (listItem != currentItem_) {
+        currentItem_ = listItem;
+        selectedNode_ = nullptr;
+        const int result = OnRowSelected(listItem);
+        selectedRow_ = display_[listItem];
+        if (result < 0) return -1;
+        CertRow* r = rows_.row(selectedRow_);
+        statusText_ = r && r->info ? r->info->subjectDn : "";
+        SetStatusLine(statusText_.c_str());
+    }
+    if (buttonMode_ == 0) FocusPasswordOrOk();
+    return 0;
+}
+
+void CCommonCertSetSelect::FocusPasswordOrOk() {
+    if (passwordEntry_ && !rowNeedsNoPassword_ && ::IsWindowEnabled(edit_))
+        ::SetFocus(edit_);
+    else
+        ::SetFocus(item(IDOK));
+}
+
+int CCommonCertSetSelect::OnRowSelected(int listItem) {
+    const int rowIndex = display_[listItem];
+    SD_API_CONTEXT_NEW* ctx = rows_.CreateCacheContext(rowIndex);
+    CertRow* r = rows_.row(rowIndex);
+    if (rowIndex == rows_.SpareIndex()) ctx = r->context.get();
+    if (!ctx || !r || !r->info) {
+        EnableOkAndView(false);
+        std::string text = Pick(kDamaged);
+        text += kSupportPhone;
+        text += ")";
+        SetStatusLine(text.c_str());
+        statusText_.clear();
+        return -1;
+    }
+    EnableOkAndView(true);
+    if (r->issuer.empty() || r->issuer == "unknown") {
+        rows_.SetRowNames(*r, r->info->subjectDn, 1);
+        LVITEMA sub{};
+        sub.iSubItem = 3;
+        sub.pszText = const_cast<char*>(r->issuer.c_str());
+        ::SendMessageA(list_, LVM_SETITEMTEXTA, listItem, reinterpret_cast<LPARAM>(&sub));
+    }
+    const int labels[] = {IDC_SEL_PASSWORD, IDC_SEL_PASSWORD_LABEL, IDC_SEL_PASSWORD_LABEL2, IDC_SEL_COLON};
+    auto enableEdit = [&](bool on) {
+        for (int id : labels) ::EnableWindow(item(id), on);
+    };
+    const std::uint8_t medium = ctx->sign.medium;
+    if (medium == TV_MEDIUM_PKCS11 || medium == TV_MEDIUM_USIM) {
+        enableEdit(false);
+        rowNeedsNoPassword_ = true;
+        ::SetFocus(item(IDOK));
+        return 0;
+    }
+    if (!passwordEntry_) return 0;
+    const std::uint8_t first = ctx->sign.password.bytes[0];
+    if (first >= 1 && first <= 127) {
+        // The host's password stands in the edit, as it will be used.
+        char shown[sizeof(ctx->sign.password.bytes) + 1] = {};
+        std::memcpy(shown, ctx->sign.password.bytes, sizeof(ctx->sign.password.bytes));
+        ::SetWindowTextA(edit_, shown);
+        SecureZero(shown, sizeof(shown));
+        enableEdit(false);
+        rowNeedsNoPassword_ = true;
+        ::SetFocus(item(IDOK));
+    } else if (first == 0) {
+        ::SetWindowTextA(edit_, "");
+        kit_.ClearKeySaferTexts();
+        enableEdit(true);
+        rowNeedsNoPassword_ = false;
+    }
+    return 0;
+}
+
+void CCommonCertSetSelect::UpdatePasswordEdit() {
+    SelectionEngine* engine = rows_.engine();
+    if (engine && engine->result) {
+        const CertKeySetBlock& block = engine->result->sign;
+        if (block.medium == TV_MEDIUM_PKCS11 || block.medium == TV_MEDIUM_USIM || block.password.bytes[0])
+            passwordEntry_ = false;
+    }
+    const int labels[] = {IDC_SEL_PASSWORD, IDC_SEL_PASSWORD_LABEL, IDC_SEL_PASSWORD_LABEL2, IDC_SEL_COLON};
+    for (int id : labels) ::EnableWindow(item(id), passwordEntry_);
+    if (passwordEntry_) ::SetWindowTextA(edit_, "");
+}
+
+// ---- Ending ---------------------------------------------------------------
+
+void CCommonCertSetSelect::OnOK() {
+    if (!CanClose()) return;
+    CertRow* r = rows_.row(selectedRow_);
+    if (!r) return;
+    if (!::IsWindowEnabled(edit_)) {
+        selectedNode_ = r->node;
+        ::EndDialog(window_, kDialogAccepted);
+        return;
+    }
+    const int limit = cert_SetPasswdCheckCount(-1);
+    CAnsiString password;
+    kit_.ReadKeySaferText(edit_, password);
+    if (password.IsEmpty()) {
+        if (!passwordEntry_) {
+            selectedNode_ = r->node;
+            ::EndDialog(window_, kDialogAccepted);
+            return;
+        }
+        ::MessageBoxA(window_, Pick(kEnterPassword), Pick(kBoxTitle),
+                      MB_SYSTEMMODAL | (ui::IsEnglish() ? UINT{MB_ICONHAND} : 0u));
+        if (kit_.activeKit() == kKit7) kit_.RegisterProtectedEdits(window_);
+        FocusPasswordOrOk();
+        return;
+    }
+    SD_API_CONTEXT_NEW* ctx =
+        selectedRow_ == rows_.SpareIndex() ? r->context.get() : rows_.CreateCacheContext(selectedRow_);
+    SelectionEngine* engine = rows_.engine();
+    if (!ctx || !engine) {
+        password.SecureEmpty();
+        return;
+    }
+    std::uint8_t plain[sizeof(ctx->sign.privateKey)];
+    std::uint32_t plainLength = sizeof(plain);
+    ScopedWipe wipePlain(plain, sizeof(plain));
+    KeyRandomInfo random{};
+    ScopedWipe wipeRandom(&random, sizeof(random));
+    const int failed = engine->DecryptKey(ctx->sign.privateKey, ctx->sign.privateKeyLength,
+                                          password.GetBuffer(), plain, &plainLength, &random);
+    if (failed) {
+        ++wrongPasswords_;
+        password.SecureEmpty();
+        if (limit == 0 || wrongPasswords_ < limit) {
+            ::MessageBoxA(window_, Pick(kWrongPassword), Pick(kBoxTitle),
+                          MB_SYSTEMMODAL | (ui::IsEnglish() ? UINT{MB_ICONHAND} : 0u));
+            kit_.ClearKeySaferTexts();
+            ::SetWindowTextA(edit_, "");
+            FocusPasswordOrOk();
+            return;
+        }
+        selectedNode_ = r->node;
+        endReason_ = kEndPasswordLimit;
+        ::EndDialog(window_, kSelectEndedForReason);
+        return;
+    }
+    if (random.kind == TV_R_OLD_FORM) {
+        // Keys of the older form are stored again in the current one. A
+        // key-management-only row holds the key-management pair in its
+        // signing block, so it is not written under the signing names.
+        random.kind = TV_R_PRESENT;
+        std::uint8_t fresh[sizeof(ctx->sign.privateKey)];
+        std::uint32_t freshLength = sizeof(fresh);
+        if (cert_EncryptPriKey(plain, plainLength, &random, password.GetBuffer(), fresh, &freshLength) == 0 &&
+            freshLength <= sizeof(ctx->sign.privateKey)) {
+            std::memcpy(ctx->sign.privateKey, fresh, freshLength);
+            ctx->sign.privateKeyLength = freshLength;
+            if (ctx->keySetKind != TV_KEYSET_KM_ONLY) engine->WriteSigningItems(owner_, *ctx);
+        }
+    }
+    if (Settings.passwordEncryption) {
+        cert_GetEncryptedPassword(password.GetBuffer(), &ctx->sign.password);
+    } else {
+        PasswordValue typed{};
+        std::snprintf(reinterpret_cast<char*>(typed.bytes), sizeof(typed.bytes), "%s", password.GetBuffer());
+        CopyPasswordValue(&ctx->sign.password, &typed);
+        SecureZero(&typed, sizeof(typed));
+    }
+    password.SecureEmpty();
+    selectedNode_ = r->node;
+    ::EndDialog(window_, kDialogAccepted);
+}
+
+void CCommonCertSetSelect::OnCancel() {
+    CDialogSet::OnCancel();
+    selectedNode_ = nullptr;
+}
+
+void CCommonCertSetSelect::ViewSelected() {
+    // The certificate viewer is not part of this window; until it is built
+    // the View button prepares the row and shows nothing.
+    rows_.CreateCacheContext(selectedRow_);
+}
+
+INT_PTR CCommonCertSetSelect::OnCommand(int controlId, HWND, int notifyCode) {
+    switch (controlId) {
+    case IDC_SEL_VIEW:
+        ViewSelected();
+        return 1;
+    case IDC_SEL_SEARCH_ALL:
+        endReason_ = kEndSearchAll;
+        ::EndDialog(window_, kSelectEndedForReason);
+        return 1;
+    case IDC_SEL_RESCAN:
+        endReason_ = kEndRescan;
+        ::EndDialog(window_, kSelectEndedForReason);
+        return 1;
+    case IDC_SEL_MEDIA_LAST:
+        if (buttonMode_ == 1) {
+            if (IsMediaButtonEnabled(kKindMore)) ShowMoreMediaMenu();
+            return 1;
+        }
+        return 0;
+    default:
+        break;
+    }
+    if (buttonMode_ == 1 && controlId >= IDC_SEL_MEDIA_FIRST && controlId < IDC_SEL_MEDIA_LAST &&
+        notifyCode == BN_CLICKED) {
+        const int kind = positionKind_[controlId - IDC_SEL_MEDIA_FIRST];
+        if (kind < kKindHardDisk || kind > kKindSecurityToken) return 0;
+        OnMediaButton(kind);
+        SetMediaButtonState(kind, kStatePressed);
+        ::SetFocus(buttons_[kind]);
+        return 1;
+    }
+    return 0;
+}
+
+void CCommonCertSetSelect::OnNotify(int controlId, NMHDR* header, LRESULT& result) {
+    result = 0;
+    if (controlId != IDC_SEL_LIST || !header) return;
+    switch (header->code) {
+    case LVN_ITEMCHANGED: {
+        auto* change = reinterpret_cast<NMLISTVIEW*>(header);
+        if (change->uNewState && change->iItem != currentItem_) SelectRow(change->iItem);
+        break;
+    }
+    case NM_CLICK:
+    case NM_RCLICK: {
+        auto* click = reinterpret_cast<NMITEMACTIVATE*>(header);
+        if (click->iItem >= 0) SelectRow(click->iItem);
+        break;
+    }
+    case NM_DBLCLK:
+    case NM_RDBLCLK: {
+        auto* click = reinterpret_cast<NMITEMACTIVATE*>(header);
+        if (click->iItem < 0) break;
+        if (operationWord_ == kExactListing)
+            ViewSelected();
+        else
+            OnOK();
+        break;
+    }
+    default:
+        IgnoreNotify(header, result);
+        break;
+    }
+}
+
+void CCommonCertSetSelect::OnSize(UINT sizeType, int, int) {
+    if (sizeType == SIZE_MAXIMIZED || sizeType == SIZE_MAXSHOW) ::ShowWindow(window_, SW_SHOWNORMAL);
+}
+
+void CCommonCertSetSelect::OnDestroy() {
+    ::KillTimer(window_, kHoverTimer);
+    CDialogSet::OnDestroy();
+    kit_.ReleaseKeySaferKit();
+    for (HBITMAP& b : buttonBitmaps_) {
+        if (b) ::DeleteObject(b);
+        b = nullptr;
+    }
+    if (tooltip_) ::DestroyWindow(tooltip_);
+    tooltip_ = nullptr;
+    if (inputContext_) {
+        ::ImmAssociateContext(edit_, nullptr);
+        ::ImmDestroyContext(inputContext_);
+        inputContext_ = nullptr;
+    }
+}
+
+} // namespace tarvo
