@@ -68,13 +68,6 @@ int SelectionLoop(CStatusBar* progress, CertEngineContext* engine, const char* t
     }
 }
 
-bool DriverListed(const CAnsiString& list, const char* driver) {
-    if (!driver || !*driver || list.IsEmpty()) return false;
-    CAnsiString entry(driver);
-    entry += ";";
-    return StrFindNoCase(list.GetBuffer(), entry.GetBuffer()) != 0;
-}
-
 bool NewPasswordSetButInvalid(const CertKeySetBlock& block) {
     return block.newPassword.bytes[0] != 0 && !IsPasswordValueValid(&block.newPassword);
 }
@@ -94,7 +87,7 @@ int ChooseTarget(CStatusBar* progress, CertEngineContext* engine, const char* st
         sign.targetMedium = medium;
     }
     if (sign.targetMedium == TV_MEDIUM_PKCS11)
-        sign.trustedToken = DriverListed(TrustedTokenDrivers, sign.driverModule);
+        sign.trustedToken = IsDriverListed(TrustedTokenDrivers, sign.driverModule);
     if (sign.targetMedium == TV_MEDIUM_SMARTCARD && ICCardCheck(sign.cardPin) == 0) sign.card2048 = 1;
     return 0;
 }
@@ -134,6 +127,13 @@ int SuspendOrRevoke(CStatusBar* progress, CertEngineContext* engine, std::uint32
 }
 
 } // namespace
+
+bool IsDriverListed(const CAnsiString& list, const char* driver) {
+    if (!driver || !*driver || list.IsEmpty()) return false;
+    CAnsiString entry(driver);
+    entry += ";";
+    return StrFindNoCase(list.GetBuffer(), entry.GetBuffer()) != 0;
+}
 
 int SelectForUse(CStatusBar* progress, CertEngineContext* engine) {
     return SelectionLoop(progress, engine, kTitleUse, false);

@@ -3,6 +3,7 @@
 // title and collects what the operation needs next.
 #pragma once
 
+#include "foundation/ansi_string.h"
 #include "operations/scan/engine_context.h"
 
 namespace tarvo {
@@ -29,6 +30,9 @@ int SelectForRevoke(CStatusBar* progress, CertEngineContext* engine);
 int SelectForBackup(CStatusBar* progress, CertEngineContext* engine);
 int SelectForRecover(CStatusBar* progress, CertEngineContext* engine);
 int SelectForChangePassword(CStatusBar* progress, CertEngineContext* engine);
+
+// Whether a driver list (names each followed by ";") holds the driver.
+bool IsDriverListed(const CAnsiString& list, const char* driver);
 
 // Makes sure the work copy's smart-card PIN field holds a PIN: 0, or -1.
 int PinSetting(SD_API_CONTEXT_NEW* work);

@@ -72,13 +72,6 @@ int ProofFailed(CertEngineContext& engine, SD_API_CONTEXT_NEW& row, int code, co
     return kSelectFailed;
 }
 
-bool InDriverList(const CAnsiString& list, const char* driver) {
-    if (!driver || !*driver || list.IsEmpty()) return false;
-    CAnsiString entry(driver);
-    entry += ";";
-    return StrFindNoCase(list.GetBuffer(), entry.GetBuffer()) != 0;
-}
-
 // Proves a password the host gave (or logs into a token): 0, or kSelectFailed.
 int ProveGivenPassword(CertEngineContext& engine, SD_API_CONTEXT_NEW& row) {
     CertKeySetBlock& work = engine.workCopy.sign;
@@ -101,7 +94,7 @@ int ProveGivenPassword(CertEngineContext& engine, SD_API_CONTEXT_NEW& row) {
         }
         if (work.driverModule[0])
             std::memcpy(row.sign.driverModule, work.driverModule, sizeof(row.sign.driverModule));
-        if (InDriverList(BioTokenDrivers, work.driverModule)) work.bioToken = 1;
+        if (IsDriverListed(BioTokenDrivers, work.driverModule)) work.bioToken = 1;
         return 0;
     }
     if (!given) return 0;
