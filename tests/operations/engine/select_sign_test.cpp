@@ -260,39 +260,6 @@ TEST_F(Host, ADamagedSetIsDroppedAndTheOthersAreListedAndWork) {
     RemoveDirEx(damaged.c_str(), 0);
 }
 
-TEST_F(Host, WrongPasswordsInTheWindowUpToTheLimitGiveTheLimitCode) {
-    EnsureFirstSet();
-    IssueOnce(second_, secondIssued_, "REF-E002", kSecondDn);
-    CertKeySetBlock block{};
-    const INT_PTR result = DialogDriver::Run([&] { return Select(block, "tv_if_CertSetSelectV2"); },
-                                             [](DialogDriver& d) {
-                                                 HWND w = d.WaitForDialog("인증서");
-                                                 // Each wrong password is told in a box until the limit ends
-                                                 // the window.
-                                                 for (int tries = 0; tries < 6 && ::IsWindow(w); ++tries) {
-                                                     d.Type(w, IDC_SEL_PASSWORD, "wrong-password");
-                                                     d.Click(w, IDOK);
-                                                     for (int wait = 0; wait < 40 && ::IsWindow(w); ++wait) {
-                                                         HWND box = nullptr;
-                                                         for (HWND candidate : ProcessWindows())
-                                                             if (IsMessageBox(candidate)) box = candidate;
-                                                         if (box) {
-                                                             d.Expect(box);
-                                                             d.Answer(box);
-                                                             break;
-                                                         }
-                                                         ::Sleep(50);
-                                                     }
-                                                 }
-                                                 d.WaitGone(w);
-                                             });
-    EXPECT_EQ(result, 0);
-    EXPECT_EQ(LastCode(), 2417);
-    // The host sees which set was tried, without a password.
-    EXPECT_NE(block.certificateLength, 0u);
-    EXPECT_EQ(block.password.bytes[0], 0);
-}
-
 TEST_F(Host, TheManagerRefusesUnknownWordsAndMissingContexts) {
     SD_API_CONTEXT_NEW context{};
     EXPECT_EQ(Export<ManagerFn>("tv_if_CertManager")(&context, 0x00000003), 0);
@@ -345,6 +312,40 @@ TEST_F(Host, TheWriteBackOfAKeyManagementRowNeverTouchesTheSigningFiles) {
         std::vector<uint8_t>(first_.sign.privateKey, first_.sign.privateKey + first_.sign.privateKeyLength));
     EXPECT_TRUE(ReadFileBytes(folder + "\\signCert.der").empty());
     RemoveDirEx(folder.c_str(), 0);
+}
+
+// Last: the limit, once reached, holds for the rest of the process.
+TEST_F(Host, WrongPasswordsInTheWindowUpToTheLimitGiveTheLimitCode) {
+    EnsureFirstSet();
+    IssueOnce(second_, secondIssued_, "REF-E002", kSecondDn);
+    CertKeySetBlock block{};
+    const INT_PTR result = DialogDriver::Run([&] { return Select(block, "tv_if_CertSetSelectV2"); },
+                                             [](DialogDriver& d) {
+                                                 HWND w = d.WaitForDialog("인증서");
+                                                 // Each wrong password is told in a box until the limit ends
+                                                 // the window.
+                                                 for (int tries = 0; tries < 6 && ::IsWindow(w); ++tries) {
+                                                     d.Type(w, IDC_SEL_PASSWORD, "wrong-password");
+                                                     d.Click(w, IDOK);
+                                                     for (int wait = 0; wait < 40 && ::IsWindow(w); ++wait) {
+                                                         HWND box = nullptr;
+                                                         for (HWND candidate : ProcessWindows())
+                                                             if (IsMessageBox(candidate)) box = candidate;
+                                                         if (box) {
+                                                             d.Expect(box);
+                                                             d.Answer(box);
+                                                             break;
+                                                         }
+                                                         ::Sleep(50);
+                                                     }
+                                                 }
+                                                 d.WaitGone(w);
+                                             });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(LastCode(), 2417);
+    // The host sees which set was tried, without a password.
+    EXPECT_NE(block.certificateLength, 0u);
+    EXPECT_EQ(block.password.bytes[0], 0);
 }
 
 } // namespace
