@@ -61,3 +61,22 @@ inline constexpr unsigned kRelayServerPort = TARVO_RELAY_SERVER_PORT;
 inline constexpr char kBannerSignerDn[] = TARVO_BANNER_SIGNER_DN;
 
 } // namespace tarvo::deployment
+
+// Web pages the certificate dialogs open. The management site serves the
+// renewal pages when the host set no renewal address; the root authority
+// publishes the root certificates' hash values and the token drivers.
+#ifndef TARVO_MANAGEMENT_SITE
+#define TARVO_MANAGEMENT_SITE "https://www.certificates.example"
+#endif
+#ifndef TARVO_ROOT_AUTHORITY_SITE
+#define TARVO_ROOT_AUTHORITY_SITE "https://www.rootca.example"
+#endif
+#ifndef TARVO_ROOT_HASH_PAGE
+#define TARVO_ROOT_HASH_PAGE TARVO_ROOT_AUTHORITY_SITE "/rootca/hash.html"
+#endif
+
+namespace tarvo::deployment {
+inline constexpr const char* kManagementSite = TARVO_MANAGEMENT_SITE;
+inline constexpr const char* kRootAuthoritySite = TARVO_ROOT_AUTHORITY_SITE;
+inline constexpr const char* kRootHashPage = TARVO_ROOT_HASH_PAGE;
+} // namespace tarvo::deployment

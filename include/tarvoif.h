@@ -800,6 +800,16 @@ int TV_IF_CALL tv_if_cert_CMSSignDataInfo_directCM(CryptoCoreContext* context, u
                                                    const CertBlob* extraCertificates);
 
 /* ---------------------------------------------------------------------------
+ * Certificate viewer
+ * ------------------------------------------------------------------------- */
+
+/* Shows the context's certificates (signing, key management, issuing CA,
+ * root CA) in the viewer until the user closes it. A null context shows
+ * nothing. Nothing is allocated for the host and the context is only read.
+ * Always 0. */
+int TV_IF_CALL tv_if_ViewCertificate(SD_API_CONTEXT_NEW* context);
+
+/* ---------------------------------------------------------------------------
  * Phone transfer relay, PC identity, MAC address and banner
  * ------------------------------------------------------------------------- */
 

@@ -46,4 +46,6 @@
 #define IDC_HSM_INSTALL 2145
 #define IDC_HSM_LIST_LABEL 2146
 
+#include "lifecycle_ids.h"
+
 #endif
