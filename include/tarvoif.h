@@ -695,6 +695,111 @@ int TV_IF_CALL tv_if_cert_static_context_release(void);
 int TV_IF_CALL tv_if_set_static_context(void);
 
 /* ---------------------------------------------------------------------------
+ * Selection and certification-authority operations
+ *
+ * Each takes the host's context, lets the user choose a set (a lone set is
+ * taken without the selection window unless the host asks for the window),
+ * proves a password given in the context, runs the operation and copies the
+ * chosen or changed set back into the context. The 6,144-byte forms receive
+ * the block back also after a failure (the set that was tried, without a
+ * password that proved wrong). Results: 1 success, 0 failure with the code
+ * in tv_if_GetLastErrorCode (2500 nothing found, 2501 cancelled, 2417 wrong
+ * password given or the wrong-password limit reached, 1000 password entry
+ * cancelled, 3 a missing context). They may show windows.
+ * ------------------------------------------------------------------------- */
+
+/* Selection: a password the host put into block->password is proved; V2
+ * asks the password in the selection window itself. */
+int TV_IF_CALL tv_if_CertSetSelect(CertKeySetBlock* block);
+int TV_IF_CALL tv_if_CertSetSelectV2(CertKeySetBlock* block);
+/* Listing: the selection window is always shown. */
+int TV_IF_CALL tv_if_CertSetListing(CertKeySetBlock* block);
+int TV_IF_CALL tv_if_CertSetListingV2(CertKeySetBlock* block);
+/* Operations at the certification authority and on the media. */
+int TV_IF_CALL tv_if_CertManager_Issue(CertKeySetBlock* block);
+int TV_IF_CALL tv_if_CertManager_KeyNew(CertKeySetBlock* block);
+int TV_IF_CALL tv_if_CertManager_CertNew(CertKeySetBlock* block);
+int TV_IF_CALL tv_if_CertManager_Suspend(CertKeySetBlock* block);
+int TV_IF_CALL tv_if_CertManager_Revoke(CertKeySetBlock* block);
+int TV_IF_CALL tv_if_CertManager_Backup(CertKeySetBlock* block);
+int TV_IF_CALL tv_if_CertManager_Recover(CertKeySetBlock* block);
+int TV_IF_CALL tv_if_CertManager_ChangePWD(CertKeySetBlock* block);
+/* Password change of a set the user selects; valid old and new values are
+ * used, missing ones asked. */
+int TV_IF_CALL tv_if_ChangePasswd(const PasswordValue* oldValue, const PasswordValue* newValue);
+int TV_IF_CALL tv_if_ChangePasswdV2(SD_API_CONTEXT_NEW* context, const PasswordValue* oldValue,
+                                    const PasswordValue* newValue);
+/* Selection with the host's own operation word and media flags. */
+int TV_IF_CALL tv_if_CertSetSelectExt(SD_API_CONTEXT_NEW* context, uint32_t operationWord,
+                                      uint32_t mediaFlags);
+/* The operation named by the low 16 bits of operationWord (1 issue, 2
+ * reissue, 4 renewal, 8 suspension, 16 revocation, 32 backup, 64 recovery,
+ * 128 password change); any other value gives 0 with code 2023. */
+int TV_IF_CALL tv_if_CertManager(SD_API_CONTEXT_NEW* context, uint32_t operationWord);
+
+/* The number of certificate sets on every medium (0 when none). */
+int TV_IF_CALL tv_if_CountCertSet(void);
+/* The list of sets the media hold, without reading them: 0 with *list set,
+ * -1 with *list null when nothing was found (code 2500). The host frees the
+ * list with tv_if_CertSetResultFree, which sets *list to null (a null
+ * argument is ignored) and returns 0. */
+int TV_IF_CALL tv_if_CertSetSearch(CertSetNode** list, uint32_t operationWord, uint32_t mediaFlags);
+int TV_IF_CALL tv_if_CertSetResultFree(CertSetNode** list);
+
+/* ---------------------------------------------------------------------------
+ * Signing and decryption with a chosen set
+ *
+ * The host sets up a core context with tv_if_cert_InitContextApp (the
+ * core's result; -1 and code 3 without a context) and usually presets it
+ * from a chosen set with tv_if_cert_preset_context (0, or -1 with code 3
+ * for a set without certificate or key). The preset context keeps pointing
+ * at the host's set, which must outlive its use. A context that names no
+ * set selects one first, filtered by the context's subject DN.
+ *
+ * password may be null; a given one is stored in the set. A token or USIM
+ * set is logged into with the PIN the set holds; any other set without a
+ * usable password is asked for it once (cancel: code 1000). On success the
+ * set keeps the password that worked, so the next call asks nothing. The
+ * private key is never decrypted by this library: the crypto core signs with
+ * the encrypted key and the password. Blobs the core fills are freed with
+ * tv_if_cert_MemFree. Results 0 or -1 (SignFile and DecryptData: the core's
+ * result, -1 when it never ran); a context in static mode gives -1 without
+ * a code.
+ * ------------------------------------------------------------------------- */
+int TV_IF_CALL tv_if_cert_InitContextApp(CryptoCoreContext* context, uint32_t application, uint32_t options);
+int TV_IF_CALL tv_if_cert_preset_context(CryptoCoreContext* context, CertKeySetBlock* set);
+/* SignedData (DER) over data into out. */
+int TV_IF_CALL tv_if_cert_SignData(CryptoCoreContext* context, const PasswordValue* password,
+                                   const CertBlob* data, CertBlob* out);
+/* The same with the core's R option (the identity random value inside). */
+int TV_IF_CALL tv_if_cert_SignDataWithR(CryptoCoreContext* context, const PasswordValue* password,
+                                        const CertBlob* data, CertBlob* out, int rOption);
+/* The signature and the one-time hash of the resident registration number
+ * with the set's identity value into hashOut; a null or empty number is
+ * asked (cancel: -1, code 3). */
+int TV_IF_CALL tv_if_cert_SignDataWith1HashedVID(CryptoCoreContext* context, const PasswordValue* password,
+                                                 const char* number, const CertBlob* data, CertBlob* out,
+                                                 CertBlob* hashOut);
+/* SignedData of a file into another (flags 0). */
+int TV_IF_CALL tv_if_cert_SignFile(CryptoCoreContext* context, const PasswordValue* password,
+                                   const char* inFile, const char* outFile, uint32_t flags);
+/* EnvelopedData for the set's certificate opened into out. */
+int TV_IF_CALL tv_if_cert_DecryptData(CryptoCoreContext* context, const PasswordValue* password,
+                                      const CertBlob* in, CertBlob* out);
+/* A bare SHA-256 RSA signature over data (flags 0). */
+int TV_IF_CALL tv_if_cert_SignData_notEncode(CryptoCoreContext* context, const PasswordValue* password,
+                                             const CertBlob* data, CertBlob* signature, int flags);
+/* CMS SignedData with the core's options and extra certificates (may be null). */
+int TV_IF_CALL tv_if_cert_CMSSignDataInfo(CryptoCoreContext* context, const PasswordValue* password,
+                                          const CertBlob* data, CertBlob* out, uint32_t flags,
+                                          const CertBlob* extraCertificates);
+/* The same straight through the core with the context as it stands: no
+ * selection, no password step. */
+int TV_IF_CALL tv_if_cert_CMSSignDataInfo_directCM(CryptoCoreContext* context, uint32_t unused,
+                                                   const CertBlob* data, CertBlob* out, uint32_t flags,
+                                                   const CertBlob* extraCertificates);
+
+/* ---------------------------------------------------------------------------
  * Certificate viewer
  * ------------------------------------------------------------------------- */
 
