@@ -19,6 +19,12 @@
 #define TARVO_SESSION_ACCESS_MULTIPLIER 0x9E3779B1u
 #endif
 
+// Web address of the accredited root authority: its page on security-token
+// drivers lies at "/certs/hsm.html" below it.
+#ifndef TARVO_ROOT_AUTHORITY_WEB
+#define TARVO_ROOT_AUTHORITY_WEB "http://rootca.example"
+#endif
+
 // Relay server of the phone transfer: two IPv4 addresses (dotted quads; the
 // configuration value "ICRP_SEVER" bit 0 picks the primary) and the TCP port.
 #ifndef TARVO_RELAY_PRIMARY_SERVER
@@ -57,6 +63,8 @@
 
 namespace tarvo::deployment {
 
+inline constexpr char kRootAuthorityWeb[] = TARVO_ROOT_AUTHORITY_WEB;
+
 inline constexpr unsigned kSessionAccessMultiplier = TARVO_SESSION_ACCESS_MULTIPLIER;
 inline constexpr char kUsimServiceHost[] = TARVO_USIM_SERVICE_HOST;
 static_assert(kSessionAccessMultiplier % 2 == 1, "the session access multiplier must be odd");
@@ -65,4 +73,23 @@ inline constexpr unsigned kRelayServerPort = TARVO_RELAY_SERVER_PORT;
 inline constexpr char kBannerSignerDn[] = TARVO_BANNER_SIGNER_DN;
 inline constexpr unsigned kAppSignServerPort = TARVO_APPSIGN_SERVER_PORT;
 
+} // namespace tarvo::deployment
+
+// Web pages the certificate dialogs open. The management site serves the
+// renewal pages when the host set no renewal address; the root authority
+// publishes the root certificates' hash values and the token drivers.
+#ifndef TARVO_MANAGEMENT_SITE
+#define TARVO_MANAGEMENT_SITE "https://www.certificates.example"
+#endif
+#ifndef TARVO_ROOT_AUTHORITY_SITE
+#define TARVO_ROOT_AUTHORITY_SITE "https://www.rootca.example"
+#endif
+#ifndef TARVO_ROOT_HASH_PAGE
+#define TARVO_ROOT_HASH_PAGE TARVO_ROOT_AUTHORITY_SITE "/rootca/hash.html"
+#endif
+
+namespace tarvo::deployment {
+inline constexpr const char* kManagementSite = TARVO_MANAGEMENT_SITE;
+inline constexpr const char* kRootAuthoritySite = TARVO_ROOT_AUTHORITY_SITE;
+inline constexpr const char* kRootHashPage = TARVO_ROOT_HASH_PAGE;
 } // namespace tarvo::deployment

@@ -478,6 +478,61 @@ int TV_IF_CALL tv_if_cert_checkexpire(const CertKeySetBlock* block);
 int TV_IF_CALL tv_if_CertNew_DirectCM_NoSave(SD_API_CONTEXT_NEW* context, int flag);
 
 /* ---------------------------------------------------------------------------
+ * Passwords, keys and identity values
+ *
+ * A password argument is either a PasswordValue (its first byte tells the
+ * form) or plain NUL-terminated text. struct KeyRandomInfo is the crypto
+ * core's record of a key's identity value R (136 bytes: u32 kind, 0x80 or
+ * 0x40 when R is present; u32 length; 128 bytes of R).
+ * ------------------------------------------------------------------------- */
+
+struct KeyRandomInfo;
+
+/* Proves the block's password; a block without a valid one asks for it in
+ * the password prompt and keeps it. 1 proved, 0 not (1000 when the prompt
+ * was cancelled). */
+int TV_IF_CALL tv_if_VerifyPassword(CertKeySetBlock* block);
+
+/* 1 when the resident registration number (null or empty: asked) belongs to
+ * the set's certificate through the key's identity value; token and USIM
+ * sets log in and read it from the token. 0 otherwise (3 null context, 2501
+ * cancelled, 2081 no identity value). */
+int TV_IF_CALL tv_if_Identify(SD_API_CONTEXT_NEW* context, const char* number);
+
+/* Encrypts a plain key (PKCS#8 DER) under password (null or empty: asked)
+ * with R (may be null); *outLength is out's capacity on entry and the
+ * length written on return. 1 or 0 (1000 cancelled). */
+int TV_IF_CALL tv_if_EncryptPrivateKey_Ext(const uint8_t* plain, uint32_t length,
+                                           const struct KeyRandomInfo* r, const char* password, uint8_t* out,
+                                           uint32_t* outLength);
+/* Decrypts an encrypted key with password (null or empty: asked); r (may be
+ * null) receives R. 1 or 0. */
+int TV_IF_CALL tv_if_DecryptPrivateKey_Ext(const uint8_t* key, uint32_t length, const char* password,
+                                           uint8_t* out, uint32_t* outLength, struct KeyRandomInfo* r);
+
+/* The block's certificate as PEM with header lines, and its private key
+ * (decrypted with the block's password) as bare Base64. *out is allocated
+ * by the library and released by the host with tv_if_MemFree. 1 or 0. */
+int TV_IF_CALL tv_if_GetSignCert(const CertKeySetBlock* block, char** out);
+int TV_IF_CALL tv_if_GetSignKey(const CertKeySetBlock* block, char** out);
+
+/* A password text (at most 32 characters; overwritten with zeros) in the
+ * core's encrypted form, as 44 characters of Base64 into out. *size is out's
+ * capacity (at least 40; 0 asks for it and receives 45) and, on return, the
+ * characters stored (out always ends with a zero). 0, -1 for a refused
+ * argument, or the encryption's error (out then holds the text's bytes). */
+int TV_IF_CALL tv_if_GetEncryptedPasswordB64(char* password, char* out, uint32_t* size);
+
+/* Checks a smart-card PIN (null, empty or 32 characters and more: asked).
+ * 0 right, and *out (may be null) receives a copy released with
+ * tv_if_MemFree; -1 cancelled; else the card module's code. Without a card
+ * the module's last error, or the last recorded code. */
+int TV_IF_CALL tv_if_CardPinCheck(const char* pin, char** out);
+
+/* The process-wide smart-card PIN the selection uses; null empties it. */
+void TV_IF_CALL tv_if_SetGlobalCardPin(const char* pin);
+
+/* ---------------------------------------------------------------------------
  * Crypto-core pass-through, encodings and errors
  *
  * The exports named after a crypto-core function take its arguments and give
@@ -638,6 +693,121 @@ int TV_IF_CALL tv_if_cert_static_context(void);
 int TV_IF_CALL tv_if_cert_static_contextV2(void);
 int TV_IF_CALL tv_if_cert_static_context_release(void);
 int TV_IF_CALL tv_if_set_static_context(void);
+
+/* ---------------------------------------------------------------------------
+ * Selection and certification-authority operations
+ *
+ * Each takes the host's context, lets the user choose a set (a lone set is
+ * taken without the selection window unless the host asks for the window),
+ * proves a password given in the context, runs the operation and copies the
+ * chosen or changed set back into the context. The 6,144-byte forms receive
+ * the block back also after a failure (the set that was tried, without a
+ * password that proved wrong). Results: 1 success, 0 failure with the code
+ * in tv_if_GetLastErrorCode (2500 nothing found, 2501 cancelled, 2417 wrong
+ * password given or the wrong-password limit reached, 1000 password entry
+ * cancelled, 3 a missing context). They may show windows.
+ * ------------------------------------------------------------------------- */
+
+/* Selection: a password the host put into block->password is proved; V2
+ * asks the password in the selection window itself. */
+int TV_IF_CALL tv_if_CertSetSelect(CertKeySetBlock* block);
+int TV_IF_CALL tv_if_CertSetSelectV2(CertKeySetBlock* block);
+/* Listing: the selection window is always shown. */
+int TV_IF_CALL tv_if_CertSetListing(CertKeySetBlock* block);
+int TV_IF_CALL tv_if_CertSetListingV2(CertKeySetBlock* block);
+/* Operations at the certification authority and on the media. */
+int TV_IF_CALL tv_if_CertManager_Issue(CertKeySetBlock* block);
+int TV_IF_CALL tv_if_CertManager_KeyNew(CertKeySetBlock* block);
+int TV_IF_CALL tv_if_CertManager_CertNew(CertKeySetBlock* block);
+int TV_IF_CALL tv_if_CertManager_Suspend(CertKeySetBlock* block);
+int TV_IF_CALL tv_if_CertManager_Revoke(CertKeySetBlock* block);
+int TV_IF_CALL tv_if_CertManager_Backup(CertKeySetBlock* block);
+int TV_IF_CALL tv_if_CertManager_Recover(CertKeySetBlock* block);
+int TV_IF_CALL tv_if_CertManager_ChangePWD(CertKeySetBlock* block);
+/* Password change of a set the user selects; valid old and new values are
+ * used, missing ones asked. */
+int TV_IF_CALL tv_if_ChangePasswd(const PasswordValue* oldValue, const PasswordValue* newValue);
+int TV_IF_CALL tv_if_ChangePasswdV2(SD_API_CONTEXT_NEW* context, const PasswordValue* oldValue,
+                                    const PasswordValue* newValue);
+/* Selection with the host's own operation word and media flags. */
+int TV_IF_CALL tv_if_CertSetSelectExt(SD_API_CONTEXT_NEW* context, uint32_t operationWord,
+                                      uint32_t mediaFlags);
+/* The operation named by the low 16 bits of operationWord (1 issue, 2
+ * reissue, 4 renewal, 8 suspension, 16 revocation, 32 backup, 64 recovery,
+ * 128 password change); any other value gives 0 with code 2023. */
+int TV_IF_CALL tv_if_CertManager(SD_API_CONTEXT_NEW* context, uint32_t operationWord);
+
+/* The number of certificate sets on every medium (0 when none). */
+int TV_IF_CALL tv_if_CountCertSet(void);
+/* The list of sets the media hold, without reading them: 0 with *list set,
+ * -1 with *list null when nothing was found (code 2500). The host frees the
+ * list with tv_if_CertSetResultFree, which sets *list to null (a null
+ * argument is ignored) and returns 0. */
+int TV_IF_CALL tv_if_CertSetSearch(CertSetNode** list, uint32_t operationWord, uint32_t mediaFlags);
+int TV_IF_CALL tv_if_CertSetResultFree(CertSetNode** list);
+
+/* ---------------------------------------------------------------------------
+ * Signing and decryption with a chosen set
+ *
+ * The host sets up a core context with tv_if_cert_InitContextApp (the
+ * core's result; -1 and code 3 without a context) and usually presets it
+ * from a chosen set with tv_if_cert_preset_context (0, or -1 with code 3
+ * for a set without certificate or key). The preset context keeps pointing
+ * at the host's set, which must outlive its use. A context that names no
+ * set selects one first, filtered by the context's subject DN.
+ *
+ * password may be null; a given one is stored in the set. A token or USIM
+ * set is logged into with the PIN the set holds; any other set without a
+ * usable password is asked for it once (cancel: code 1000). On success the
+ * set keeps the password that worked, so the next call asks nothing. The
+ * private key is never decrypted by this library: the crypto core signs with
+ * the encrypted key and the password. Blobs the core fills are freed with
+ * tv_if_cert_MemFree. Results 0 or -1 (SignFile and DecryptData: the core's
+ * result, -1 when it never ran); a context in static mode gives -1 without
+ * a code.
+ * ------------------------------------------------------------------------- */
+int TV_IF_CALL tv_if_cert_InitContextApp(CryptoCoreContext* context, uint32_t application, uint32_t options);
+int TV_IF_CALL tv_if_cert_preset_context(CryptoCoreContext* context, CertKeySetBlock* set);
+/* SignedData (DER) over data into out. */
+int TV_IF_CALL tv_if_cert_SignData(CryptoCoreContext* context, const PasswordValue* password,
+                                   const CertBlob* data, CertBlob* out);
+/* The same with the core's R option (the identity random value inside). */
+int TV_IF_CALL tv_if_cert_SignDataWithR(CryptoCoreContext* context, const PasswordValue* password,
+                                        const CertBlob* data, CertBlob* out, int rOption);
+/* The signature and the one-time hash of the resident registration number
+ * with the set's identity value into hashOut; a null or empty number is
+ * asked (cancel: -1, code 3). */
+int TV_IF_CALL tv_if_cert_SignDataWith1HashedVID(CryptoCoreContext* context, const PasswordValue* password,
+                                                 const char* number, const CertBlob* data, CertBlob* out,
+                                                 CertBlob* hashOut);
+/* SignedData of a file into another (flags 0). */
+int TV_IF_CALL tv_if_cert_SignFile(CryptoCoreContext* context, const PasswordValue* password,
+                                   const char* inFile, const char* outFile, uint32_t flags);
+/* EnvelopedData for the set's certificate opened into out. */
+int TV_IF_CALL tv_if_cert_DecryptData(CryptoCoreContext* context, const PasswordValue* password,
+                                      const CertBlob* in, CertBlob* out);
+/* A bare SHA-256 RSA signature over data (flags 0). */
+int TV_IF_CALL tv_if_cert_SignData_notEncode(CryptoCoreContext* context, const PasswordValue* password,
+                                             const CertBlob* data, CertBlob* signature, int flags);
+/* CMS SignedData with the core's options and extra certificates (may be null). */
+int TV_IF_CALL tv_if_cert_CMSSignDataInfo(CryptoCoreContext* context, const PasswordValue* password,
+                                          const CertBlob* data, CertBlob* out, uint32_t flags,
+                                          const CertBlob* extraCertificates);
+/* The same straight through the core with the context as it stands: no
+ * selection, no password step. */
+int TV_IF_CALL tv_if_cert_CMSSignDataInfo_directCM(CryptoCoreContext* context, uint32_t unused,
+                                                   const CertBlob* data, CertBlob* out, uint32_t flags,
+                                                   const CertBlob* extraCertificates);
+
+/* ---------------------------------------------------------------------------
+ * Certificate viewer
+ * ------------------------------------------------------------------------- */
+
+/* Shows the context's certificates (signing, key management, issuing CA,
+ * root CA) in the viewer until the user closes it. A null context shows
+ * nothing. Nothing is allocated for the host and the context is only read.
+ * Always 0. */
+int TV_IF_CALL tv_if_ViewCertificate(SD_API_CONTEXT_NEW* context);
 
 /* ---------------------------------------------------------------------------
  * Phone transfer relay, PC identity, MAC address and banner

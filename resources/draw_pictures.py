@@ -211,6 +211,30 @@ def media_strip(out):
     run(cmds + bmp(out))
 
 
+def transfer(out, to_phone):
+    """340 x 60, magenta ground: a PC and a phone with an arrow between them
+    pointing the way the certificate travels."""
+    w, h = 340, 60
+    # no antialiasing: blended edges would not be magenta and would show
+    cmds = ["-size", f"{w}x{h}", f"xc:{MAGENTA}", "+antialias",
+            # PC: screen and stand
+            "-stroke", BLUE_DARK, "-strokewidth", "1.5", "-fill", BLUE_LIGHT,
+            "-draw", "roundrectangle 20,6 92,46 3,3",
+            "-fill", BLUE_DARK, "-draw", "rectangle 48,46 64,52", "-draw", "rectangle 36,52 76,55",
+            "-stroke", "none", "-fill", BLUE, "-draw", "rectangle 26,12 86,40",
+            # phone
+            "-stroke", BLUE_DARK, "-strokewidth", "1.5", "-fill", INK,
+            "-draw", "roundrectangle 268,4 300,56 4,4",
+            "-stroke", "none", "-fill", BLUE_LIGHT, "-draw", "rectangle 271,10 297,48"]
+    # the arrow and a certificate on its way
+    if to_phone:
+        arrow = "polygon 110,26 220,26 220,16 246,30 220,44 220,34 110,34"
+    else:
+        arrow = "polygon 246,26 136,26 136,16 110,30 136,44 136,34 246,34"
+    cmds += ["-fill", GREEN, "-stroke", GREEN_DARK, "-strokewidth", "1", "-draw", arrow,
+             "-fill", WHITE, "-stroke", AMBER_DARK, "-draw", "rectangle 166,6 190,22",
+             "-fill", AMBER, "-stroke", "none", "-draw", "circle 178,14 178,17"]
+    run(cmds + bmp(out))
 # The certificate selection window's media buttons: 78 x 72 tiles, a glyph
 # of the medium over its label, in three states (normal, hover, pressed).
 MEDIA_BUTTON_W, MEDIA_BUTTON_H = 78, 72
@@ -313,6 +337,8 @@ def main():
         icon(os.path.join(folder, "cert_expired.ico"), work, "expired", status_badge(RED, RED_DARK, "cross"))
         icon(os.path.join(folder, "cert_expiring.ico"), work, "expiring", status_badge(AMBER, AMBER_DARK, "bang"))
         media_strip(os.path.join(folder, "media_strip.bmp"))
+        transfer(os.path.join(folder, "auth_to_phone.bmp"), True)
+        transfer(os.path.join(folder, "auth_from_phone.bmp"), False)
         selection_pictures(folder)
 
 

@@ -39,4 +39,13 @@
 #define IDC_PIN_LABEL 2080
 #define IDC_PIN_GROUP 2081
 
+/* The PKCS#11 driver choice */
+#define IDD_HSM_SELECT 2243
+#define IDC_HSM_LIST 2135
+#define IDC_HSM_STATUS 2144
+#define IDC_HSM_INSTALL 2145
+#define IDC_HSM_LIST_LABEL 2146
+
+#include "lifecycle_ids.h"
+
 #endif

@@ -1,9 +1,3 @@
 #include "operations/settings/pending_hooks.h"
 
-namespace tarvo {
-
-// Nothing loads these modules before their bridges exist.
-void UnloadSmartCardModule() {}
-void UnloadMiscMediaModule() {}
-
-} // namespace tarvo
+// The media bridges now come from the media layer; no hook is pending here.

@@ -2,6 +2,7 @@
 
 #include "resources/ids.h"
 #include "ui/framework/text_pair.h"
+#include "ui/framework/ui_environment.h"
 
 #include <imm.h>
 
@@ -71,6 +72,26 @@ void HookPasswordEdit(HWND edit) {
     auto previous = reinterpret_cast<WNDPROC>(
         ::SetWindowLongPtrA(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&PasswordEditProc)));
     ::SetPropA(edit, kPreviousProcProperty, reinterpret_cast<HANDLE>(previous));
+}
+
+void AlphanumericInput::Attach(HWND edit) {
+    Release();
+    if (ui::IsVistaOrLater() || !edit) return;
+    context_ = ::ImmCreateContext();
+    if (!context_) return;
+    edit_ = edit;
+    ::ImmAssociateContext(edit_, context_);
+    DWORD conversion = 0, sentence = 0;
+    ::ImmGetConversionStatus(context_, &conversion, &sentence);
+    ::ImmSetConversionStatus(context_, 0, sentence);
+}
+
+void AlphanumericInput::Release() {
+    if (!context_) return;
+    ::ImmAssociateContext(edit_, nullptr);
+    ::ImmDestroyContext(context_);
+    context_ = nullptr;
+    edit_ = nullptr;
 }
 
 void UpdateCapsLockNotice(HWND dialog, bool hide, const CapsLockPlacement& placement) {

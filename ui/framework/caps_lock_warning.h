@@ -5,6 +5,8 @@
 
 #include "ui/framework/dialog_set.h"
 
+#include <imm.h>
+
 namespace tarvo {
 
 class CCapsLockWarning : public CDialogSet {
@@ -27,6 +29,23 @@ inline constexpr UINT kCapsShowMs = 3000;
 // context back to alphanumeric, Caps Lock starts the check timer of the
 // edit's dialog; both keys are swallowed.
 void HookPasswordEdit(HWND edit);
+
+// Before Windows Vista a password edit gets an input context of its own, set
+// to alphanumeric conversion; it is released with the dialog (or the owner).
+class AlphanumericInput {
+public:
+    AlphanumericInput() = default;
+    AlphanumericInput(const AlphanumericInput&) = delete;
+    AlphanumericInput& operator=(const AlphanumericInput&) = delete;
+    ~AlphanumericInput() { Release(); }
+
+    void Attach(HWND edit);
+    void Release();
+
+private:
+    HWND edit_ = nullptr;
+    HIMC context_ = nullptr;
+};
 
 // Where a dialog shows the notice and whom it gives the focus back to
 // (null: the control that had the focus).

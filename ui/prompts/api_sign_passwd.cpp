@@ -48,15 +48,7 @@ INT_PTR CApiSignPasswd::OnInitDialog(HWND window, WPARAM wParam, LPARAM lParam) 
     SetPicture(IDC_SIGN_PASSWORD_PICTURE, IDB_SIGN_PASSWORD);
     HookPasswordEdit(edit_);
     ::SendMessageA(edit_, EM_LIMITTEXT, kMaxLength, 0);
-    if (!ui::IsVistaOrLater()) {
-        inputContext_ = ::ImmCreateContext();
-        if (inputContext_) {
-            ::ImmAssociateContext(edit_, inputContext_);
-            DWORD conversion = 0, sentence = 0;
-            ::ImmGetConversionStatus(inputContext_, &conversion, &sentence);
-            ::ImmSetConversionStatus(inputContext_, 0, sentence);
-        }
-    }
+    inputContext_.Attach(edit_);
     ::EnableWindow(item(IDOK), FALSE);
     SetTexts();
     if (::GetKeyState(VK_CAPITAL) == 1) UpdateCapsLockWarning(false);
@@ -140,11 +132,7 @@ void CApiSignPasswd::OnDestroy() {
     kit_.ReleaseKeySaferKit();
     DestroyCapsLockNotice();
     CDialogSet::OnDestroy();
-    if (inputContext_) {
-        ::ImmAssociateContext(edit_, nullptr);
-        ::ImmDestroyContext(inputContext_);
-        inputContext_ = nullptr;
-    }
+    inputContext_.Release();
 }
 
 } // namespace tarvo

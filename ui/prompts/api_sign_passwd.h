@@ -3,10 +3,9 @@
 // input mode, and watched for Caps Lock.
 #pragma once
 
+#include "ui/framework/caps_lock_warning.h"
 #include "ui/framework/dialog_set.h"
 #include "ui/keysafer/keysafer_kit.h"
-
-#include <imm.h>
 
 namespace tarvo {
 
@@ -46,7 +45,7 @@ public:
 private:
     void SetTexts();
 
-    HIMC inputContext_ = nullptr;
+    AlphanumericInput inputContext_;
     HWND edit_ = nullptr;
     HWND label_ = nullptr;
     KeySaferKit kit_;

@@ -252,15 +252,7 @@ INT_PTR CCommonCertSetSelect::OnInitDialog(HWND window, WPARAM wParam, LPARAM lP
 
     statusText_.clear();
     ::SendMessageA(edit_, EM_LIMITTEXT, kPasswordMax, 0);
-    if (!ui::IsVistaOrLater()) {
-        inputContext_ = ::ImmCreateContext();
-        if (inputContext_) {
-            ::ImmAssociateContext(edit_, inputContext_);
-            DWORD conversion = 0, sentence = 0;
-            ::ImmGetConversionStatus(inputContext_, &conversion, &sentence);
-            ::ImmSetConversionStatus(inputContext_, 0, sentence);
-        }
-    }
+    inputContext_.Attach(edit_);
     HookPasswordEdit(edit_);
 
     LayoutMediaButtons();
@@ -1200,11 +1192,7 @@ void CCommonCertSetSelect::OnDestroy() {
     }
     if (tooltip_) ::DestroyWindow(tooltip_);
     tooltip_ = nullptr;
-    if (inputContext_) {
-        ::ImmAssociateContext(edit_, nullptr);
-        ::ImmDestroyContext(inputContext_);
-        inputContext_ = nullptr;
-    }
+    inputContext_.Release();
 }
 
 } // namespace tarvo

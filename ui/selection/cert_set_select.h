@@ -3,11 +3,10 @@
 // chosen set's key. It ends with one of five outcomes the engine acts on.
 #pragma once
 
+#include "ui/framework/caps_lock_warning.h"
 #include "ui/framework/dialog_set.h"
 #include "ui/keysafer/keysafer_kit.h"
 #include "ui/selection/cert_rows.h"
-
-#include <imm.h>
 
 #include <string>
 #include <vector>
@@ -140,7 +139,7 @@ private:
     CertRows rows_;
     KeySaferKit kit_;
     std::uint32_t endReason_ = kEndNone;
-    HIMC inputContext_ = nullptr;
+    AlphanumericInput inputContext_;
     HIMAGELIST images_ = nullptr;
     int icons_[3] = {};
     HWND tooltip_ = nullptr;

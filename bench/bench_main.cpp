@@ -1,0 +1,227 @@
+// Times the main road against a floor that makes the same file reads and
+// crypto-core calls directly, in one run, with the progress window off, and
+// prints the ratios with their goals.
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "foundation/ansi_string.h"
+#include "foundation/files.h"
+#include "media/card/card_checks.h"
+#include "media/disk/disk_checks.h"
+#include "media/token/token_login.h"
+#include "foundation/registry.h"
+#include "outside/TarvoCM.h"
+#include "tarvoif.h"
+#include "tests/standins/core_fixture.h"
+
+namespace {
+
+using SelectFn = int(__cdecl*)(CertKeySetBlock*);
+using InitFn = int(__cdecl*)(CryptoCoreContext*, uint32_t, uint32_t);
+using PresetFn = int(__cdecl*)(CryptoCoreContext*, CertKeySetBlock*);
+using SignFn = int(__cdecl*)(CryptoCoreContext*, const PasswordValue*, const CertBlob*, CertBlob*);
+using MemFreeFn = void(__cdecl*)(void*);
+
+constexpr int kRounds = 11;
+constexpr char kMessage[] = "a message of a typical length for a signature over a form the host posts";
+
+double Now() {
+    static LARGE_INTEGER frequency = [] {
+        LARGE_INTEGER f;
+        ::QueryPerformanceFrequency(&f);
+        return f;
+    }();
+    LARGE_INTEGER t;
+    ::QueryPerformanceCounter(&t);
+    return static_cast<double>(t.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
+// The median over rounds of the time of `count` calls; the two sides
+// alternate round by round so that drift hits both alike.
+struct Pair {
+    double library;
+    double floor;
+};
+Pair Measure(int count, const std::function<bool()>& library, const std::function<bool()>& floor) {
+    std::vector<double> a, b;
+    for (int round = 0; round < kRounds; ++round) {
+        double start = Now();
+        for (int i = 0; i < count; ++i)
+            if (!library()) {
+                std::printf("  library call failed\n");
+                return {0, 0};
+            }
+        a.push_back(Now() - start);
+        start = Now();
+        for (int i = 0; i < count; ++i)
+            if (!floor()) {
+                std::printf("  floor call failed\n");
+                return {0, 0};
+            }
+        b.push_back(Now() - start);
+    }
+    std::sort(a.begin(), a.end());
+    std::sort(b.begin(), b.end());
+    return {a[kRounds / 2] / count, b[kRounds / 2] / count};
+}
+
+// goal 0: a figure shown for reading the others, without a goal.
+bool Report(const char* work, const Pair& p, double goal) {
+    if (p.floor <= 0) {
+        std::printf("%-46s failed\n", work);
+        return false;
+    }
+    const double ratio = p.library / p.floor;
+    const bool met = goal == 0 || ratio <= goal;
+    std::printf("%-46s %8.3f ms  floor %8.3f ms  ratio %5.3f", work, p.library * 1e3, p.floor * 1e3, ratio);
+    if (goal > 0) std::printf("  goal <= %.2f  %s", goal, met ? "met" : "MISSED");
+    std::printf("\n");
+    return met;
+}
+
+std::vector<std::string> Folders(const std::string& folder) {
+    std::vector<std::string> out;
+    WIN32_FIND_DATAA found;
+    HANDLE find = ::FindFirstFileA((folder + "\\*").c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE) return out;
+    do {
+        const std::string name = found.cFileName;
+        if (name != "." && name != ".." && (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+            out.push_back(folder + "\\" + name);
+    } while (::FindNextFileA(find, &found));
+    ::FindClose(find);
+    return out;
+}
+
+// The media a selection must look at before it finds the lone set, each
+// probed once with the media layer's own check: the card, every drive, the
+// hard disk's three folders and the token.
+void ProbeMedia() {
+    tarvo::ICCardCheck();
+    char drives[tarvo::kDriveListSize] = {};
+    tarvo::GetDriveList(drives, 1, 0, 1);
+    for (const char* root = drives; *root; root += 4) {
+        tarvo::CAnsiString folder;
+        tarvo::RDCheck(folder,
+                       static_cast<std::uint8_t>(TV_MEDIUM_REMOVABLE + static_cast<unsigned char>(root[0])),
+                       TV_CA_OWN, 0, 0);
+    }
+    for (std::uint32_t position : {1u, 4u}) {
+        tarvo::CAnsiString folder;
+        tarvo::HDCheck(folder, TV_CA_OWN, position, 0);
+    }
+    static char driver[tarvo::kDriverNameSize];
+    static PasswordValue pin;
+    tarvo::HSM_CHECK(driver, &pin, 0x10000000, nullptr, nullptr);
+}
+
+// What selecting a lone disk set with a given password needs at the least:
+// probe the media, find the folder, list it, read the set's files, parse the
+// certificate and prove the password on the key.
+bool FloorSelect(const char* password, bool probe) {
+    if (probe) ProbeMedia();
+    tarvo::CAnsiString home;
+    if (tarvo::HDCheck(home, TV_CA_OWN, 0, 0) != 0 || home.IsEmpty()) return false;
+    const std::string folder = home.GetBuffer();
+    bool ok = false;
+    for (const std::string& set : Folders(folder)) {
+        unsigned char* certificate = nullptr;
+        unsigned char* key = nullptr;
+        unsigned long certificateLength = 0, keyLength = 0;
+        if (tarvo::ReadWholeFile((set + "\\signCert.der").c_str(), &certificate, &certificateLength) != 0)
+            continue;
+        if (tarvo::ReadWholeFile((set + "\\signPri.key").c_str(), &key, &keyLength) == 0) {
+            static CertificateInfo info;
+            uint8_t plain[2048];
+            uint32_t plainLength = sizeof(plain);
+            KeyRandomInfo r{};
+            ok = cert_ExtractSignCertificateInfo_Option(certificate, certificateLength, &info,
+                                                        TV_CERTINFO_TEXTS) == 1 &&
+                 cert_DecryptPriKey(key, keyLength, password, plain, &plainLength, &r) == 0;
+            SecureZeroMemory(plain, sizeof(plain));
+            tarvo::FreeFileBuffer(key);
+        }
+        tarvo::FreeFileBuffer(certificate);
+    }
+    return ok;
+}
+
+} // namespace
+
+int main() {
+    HKEY key = nullptr;
+    if (tarvo::RegOpenConfigKey(&key, tarvo::kConfigKeyPath, tarvo::kConfigSubkey) == ERROR_SUCCESS) {
+        tarvo::RegSetDword(key, "STATUS_BAR_ON", 0);
+        tarvo::RegCloseKeyPair(&key);
+    }
+    HMODULE library = ::LoadLibraryA("TarvoIF.dll");
+    if (!library) {
+        std::printf("TarvoIF.dll does not load\n");
+        return 1;
+    }
+    auto get = [&](const char* name) { return reinterpret_cast<void*>(::GetProcAddress(library, name)); };
+    auto select = reinterpret_cast<SelectFn>(get("tv_if_CertSetSelect"));
+    auto init = reinterpret_cast<InitFn>(get("tv_if_cert_InitContextApp"));
+    auto preset = reinterpret_cast<PresetFn>(get("tv_if_cert_preset_context"));
+    auto sign = reinterpret_cast<SignFn>(get("tv_if_cert_SignData"));
+    auto memFree = reinterpret_cast<MemFreeFn>(get("tv_if_cert_MemFree"));
+
+    static SD_API_CONTEXT_NEW issued;
+    if (tarvo::test::IssueSet(issued, "REF-BENCH", "cn=벤치()B001,ou=personal4IB,o=Kestrelia,c=KR") != 1) {
+        std::printf("no set could be issued\n");
+        return 1;
+    }
+    static CertKeySetBlock chosen;
+    auto selectOnce = [&] {
+        std::memset(&chosen, 0, sizeof(chosen));
+        std::strcpy(reinterpret_cast<char*>(chosen.password.bytes), tarvo::test::kSetPassword);
+        return select(&chosen) == 1;
+    };
+    if (!selectOnce()) {
+        std::printf("the lone set was not selected\n");
+        return 1;
+    }
+
+    bool met = true;
+    std::printf("TarvoIF benchmark (progress window off)\n");
+    met &= Report("selecting a lone set with a given password",
+                  Measure(20, selectOnce, [] { return FloorSelect(tarvo::test::kSetPassword, true); }), 1.25);
+    // For reading the figure: the same floor without the media probes.
+    Report("  the same, floor without the media probes",
+           Measure(20, selectOnce, [] { return FloorSelect(tarvo::test::kSetPassword, false); }), 0);
+
+    static CryptoCoreContext library_core;
+    std::memset(&library_core, 0, sizeof(library_core));
+    init(&library_core, 0, 0);
+    preset(&library_core, &chosen);
+    static CertKeySetBlock floorSet;
+    std::memcpy(&floorSet, &chosen, sizeof(floorSet));
+    static CryptoCoreContext floor_core;
+    tarvo::test::PointAt(floor_core, floorSet);
+    const CertBlob data{static_cast<uint32_t>(std::strlen(kMessage)),
+                        reinterpret_cast<uint8_t*>(const_cast<char*>(kMessage))};
+    met &= Report("signing with a preset set",
+                  Measure(
+                      200,
+                      [&] {
+                          CertBlob out{};
+                          const bool ok = sign(&library_core, nullptr, &data, &out) == 0;
+                          memFree(out.data);
+                          return ok;
+                      },
+                      [&] {
+                          CertBlob out{};
+                          const bool ok = cert_SignData(&floor_core, &data, &out, 0) == 0;
+                          cert_MemFree(out.data);
+                          return ok;
+                      }),
+                  1.05);
+    ::FreeLibrary(library);
+    return met ? 0 : 2;
+}

@@ -1,0 +1,148 @@
+#include "media/card/card_driver.h"
+
+#include "foundation/ansi_string.h"
+#include "foundation/error_report.h"
+#include "foundation/registry.h"
+#include "foundation/secret.h"
+#include "media/card/card_module.h"
+
+#include <cstring>
+
+namespace tarvo {
+
+const MediaDriver SmartCardDriver = {SMC_init, MEDIA_nop, SMC_check, SMC_delete,
+                                     SMC_read, SMC_write, SMC_onfail};
+
+namespace {
+
+constexpr int kSmcErrOff = 3000;
+constexpr int kSmcErrWrite = 3005;
+constexpr int kSmcErrRead = 3006;
+constexpr int kSmcErrNoCard = 3011;
+
+// The items of one map, in the request's order, with their slots.
+struct MapItems {
+    const char* names[kMediaMaxItems + 1] = {};
+    void* buffers[kMediaMaxItems] = {};
+    std::uint32_t lengths[kMediaMaxItems] = {};
+    int slot[kMediaMaxItems] = {};
+    int count = 0;
+};
+
+bool IsKmItem(const char* name) {
+    return name[0] == 'k';
+}
+
+MapItems Split(MediaItemPart* part, bool km, bool forWrite) {
+    MapItems items;
+    for (int i = 0; i < part->count && i < kMediaMaxItems; ++i) {
+        if (IsKmItem(part->itemNames[i]) != km) continue;
+        items.names[items.count] = part->itemNames[i];
+        items.buffers[items.count] = part->buffers[i];
+        items.lengths[items.count] = forWrite ? part->lengths[i] : part->capacities[i];
+        items.slot[items.count] = i;
+        ++items.count;
+    }
+    return items;
+}
+
+// Reads one map; every record must fit its buffer, else nothing of it stays.
+int ReadMap(MediaItemPart* part, bool km) {
+    MapItems items = Split(part, km, false);
+    if (items.count == 0) return 0;
+    const CardFileSpec spec = {part->cardPin, km ? kCardKmMap : kCardSignMap, items.names};
+    const int result = scard_GetFile_Multi_Ex(&spec, items.buffers, items.lengths);
+    if (result != 0) return result;
+    bool fits = true;
+    for (int i = 0; i < items.count; ++i)
+        if (items.buffers[i] && items.lengths[i] > part->capacities[items.slot[i]]) fits = false;
+    for (int i = 0; i < items.count; ++i) {
+        if (fits)
+            part->lengths[items.slot[i]] = items.lengths[i];
+        else if (items.buffers[i])
+            SecureZero(items.buffers[i], part->capacities[items.slot[i]]);
+    }
+    return fits ? 0 : -1;
+}
+
+int WriteMap(MediaItemPart* part, bool km) {
+    MapItems items = Split(part, km, true);
+    if (items.count == 0) return 0;
+    const CardFileSpec spec = {part->cardPin, km ? kCardKmMap : kCardSignMap, items.names};
+    return scard_PutFile_Multi_Ex(&spec, items.buffers, items.lengths);
+}
+
+// Writes the names with length 0, which empties them.
+int EmptyRecords(MediaItemPart* part, const char* map, const char* const* names) {
+    void* buffers[kMediaMaxItems] = {};
+    std::uint32_t lengths[kMediaMaxItems] = {};
+    const CardFileSpec spec = {part->cardPin, map, names};
+    static_assert(kMediaMaxItems >= 5);
+    return scard_PutFile_Multi_Ex(&spec, buffers, lengths);
+}
+
+} // namespace
+
+int SMC_CheckCardExist() {
+    if (scard_CheckCardExist() == 0) return 0;
+    UnloadSmartCardModule();
+    return -1;
+}
+
+int SMC_init(MediaRequest* request) {
+    if (!SmartCardsEnabled())
+        return ReportFailure(kCompStorage, kSmcErrOff, "SMC_init, Registry set by 'f' and dll not load"), -1;
+    if (request->operation != kMediaCheck) return 0;
+    if (SMC_CheckCardExist() == 0) return 0;
+    ReportFailure(kCompStorage, kSmcErrNoCard, "SMC_init, card_check fail");
+    return -1;
+}
+
+int SMC_check(MediaRequest* request) {
+    if (request->operation != kMediaCard2048Test) return 0;
+    const CardFileSpec spec = {request->items.cardPin, kCardSignMap, nullptr};
+    return scard_Available_2048Key(&spec) == 0 ? 0 : -1;
+}
+
+int SMC_read(MediaItemPart* part) {
+    // The key-management map is read only when the signing map was.
+    int result = ReadMap(part, false);
+    if (result == 0) result = ReadMap(part, true);
+    if (result != 0) ReportFailure(kCompStorage, kSmcErrRead, "SMC_read, fail");
+    return result;
+}
+
+int SMC_write(MediaItemPart* part) {
+    // Both maps are written whatever the first gave; either failing fails
+    // the write (two codes must not add up to success).
+    const int sign = WriteMap(part, false);
+    const int km = WriteMap(part, true);
+    const int result = sign != 0 ? sign : km;
+    if (result != 0) ReportFailure(kCompStorage, kSmcErrWrite, "SMC_write, fail");
+    return result;
+}
+
+int SMC_delete(MediaItemPart* part) {
+    // The key-management records and an old card's R go with the set too.
+    static const char* const signNames[] = {"dn", "signcert", "signkey", "emp01", nullptr};
+    static const char* const kmNames[] = {"dn", "signcert", "signkey", "kmcert", "kmkey", nullptr};
+    const int sign = EmptyRecords(part, kCardSignMap, signNames);
+    const int km = EmptyRecords(part, kCardKmMap, kmNames);
+    if (sign != 0 || km != 0) return ReportFailure(kCompStorage, kSmcErrWrite, "SMC_delete, fail"), -1;
+    return 0;
+}
+
+void SMC_onfail() {
+    constexpr DWORD kNameMax = 32;
+    char name[kNameMax + 1] = {};
+    HKEY key = nullptr;
+    if (RegOpenConfigKey(&key, kConfigKeyPath, kConfigSubkey) != ERROR_SUCCESS) return;
+    RegGetString(key, "IC_INTERFACE", name, "TarvoIC.dll", kNameMax);
+    RegCloseKeyPair(&key);
+    if (SmartCardsEnabled()) return;
+    CAnsiString text;
+    text.Format("%s loading disabled !!", name);
+    LogErrorReport(kCompSmartCard, LastErrorCode, text);
+}
+
+} // namespace tarvo

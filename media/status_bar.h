@@ -1,0 +1,36 @@
+// The progress holder every export that may show a window keeps on its stack
+// and hands down; whoever shows its window closes it again.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+namespace tarvo {
+
+class CStatusBar {
+public:
+    CStatusBar() = default;
+    CStatusBar(const CStatusBar&) = delete;
+    CStatusBar& operator=(const CStatusBar&) = delete;
+    // Does nothing: the window belongs to whoever showed it.
+    ~CStatusBar() = default;
+
+    // Shows the please-wait window with a copy of text over parent (0: none),
+    // unless "STATUS_BAR_ON" is 0, the holder is disabled or a window is up.
+    int Show(const char* text, HWND parent);
+    // Destroys the window when there is one. Returns 1.
+    int Close();
+
+    bool showing() const { return window_ != nullptr; }
+
+    std::uint32_t enabled = 1;
+    // Set by the selection dialog while it scans the one medium the user
+    // picked: the scan then ignores the scan-by-dialog-choice mode.
+    std::uint32_t scanChoiceOverride = 0;
+
+private:
+    void* window_ = nullptr; // the please-wait window, owned
+};
+
+} // namespace tarvo

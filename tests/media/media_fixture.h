@@ -1,0 +1,44 @@
+// Shared set-up of the media tests: configuration values, the stand-in
+// card and USB key, and one certificate set issued by the core's local CA.
+#pragma once
+
+#include "tarvoif.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace tarvo::test {
+
+inline constexpr char kCardPin[] = "12345678";
+inline constexpr char kKeyPin[] = "24682468";
+
+// A pkiclient value of the user's configuration.
+void SetConfig(const char* name, const char* value);
+// The stand-in card: state "none", "new" or "old", PIN and tries left.
+void SetCard(const char* state, const char* pin = kCardPin, int tries = 5);
+// The stand-in USB key: attached or not, the module that sees it, its PIN
+// ("" opens without one) and tries left.
+void SetUsbKey(bool present, const char* pin = "", int tries = 5, const char* module = "rozarizida.dll");
+// Makes a USB-key module the one in use, released until its next use.
+void UseUsbModule(const char* name);
+// Removes every record of the stand-in card and key.
+void ClearStandinMedia();
+
+// One set issued once per program; a copy for each test.
+const SD_API_CONTEXT_NEW& IssuedSet();
+// R of the issued set's signing key, from decrypting it.
+std::string IssuedRandom();
+// The password of the issued set.
+const char* IssuedPassword();
+
+// The issued set on a medium, and an empty context on one, each with the
+// card PIN and, when one is given, a password.
+std::unique_ptr<SD_API_CONTEXT_NEW> SetOn(uint8_t medium, const char* password = nullptr);
+std::unique_ptr<SD_API_CONTEXT_NEW> EmptyOn(uint8_t medium, const char* password = nullptr);
+
+// Puts a plain password text into a password field.
+void SetPassword(PasswordValue& field, const char* text);
+
+} // namespace tarvo::test

@@ -1,0 +1,217 @@
+// The storage-medium choice over a media layer of the test's making: every
+// answer of the media checks is the test's to set.
+#include "foundation/language.h"
+#include "foundation/registry.h"
+#include "foundation/settings.h"
+#include "outside/TarvoCM.h"
+#include "resources/ids.h"
+#include "tests/ui/ui_fixture.h"
+#include "ui/lifecycle/save_storage.h"
+#include "ui/lifecycle/storage_media.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+namespace tarvo::test {
+namespace {
+
+struct FakeMedia {
+    bool card = false;
+    std::string rightPin = "1234";
+    int usbKey = 1;
+    int usbFreeMap = 0;
+    int pinChecks = 0;
+} media;
+
+const StorageMediaChecks kChecks = {
+    [](char* out) {
+        out[0] = 0;
+        return 0;
+    },
+    [](const char*) { return static_cast<UINT>(DRIVE_NO_ROOT_DIR); },
+    [](char) { return 1; },
+    [](char, unsigned long long*) { return false; },
+    [] { return media.card ? 0 : 1; },
+    [](const char* pin) {
+        ++media.pinChecks;
+        return media.rightPin == pin ? 0 : 1;
+    },
+    [] { return media.usbKey; },
+    [] { return media.usbFreeMap; },
+    [](char*, PasswordValue*, HWND) { return 1; },
+    [] { return 0; },
+};
+
+class SaveStorageTest : public DialogTest {
+protected:
+    void SetUp() override {
+        DialogTest::SetUp();
+        media = FakeMedia{};
+        SetSwitch("USE_SMARTCARD", "t");
+        SetSwitch("USE_MISCMEDIA", "f");
+    }
+    static void SetSwitch(const char* name, const char* value) {
+        HKEY key = nullptr;
+        ASSERT_EQ(RegOpenConfigKey(&key, kConfigKeyPath, kConfigSubkey), ERROR_SUCCESS);
+        RegSetString(key, name, value);
+        RegCloseKeyPair(&key);
+    }
+};
+
+std::string Entry(HWND dialog, int index) {
+    char text[64] = {};
+    LVITEMA item{};
+    item.pszText = text;
+    item.cchTextMax = sizeof(text);
+    ::SendMessageA(::GetDlgItem(dialog, IDC_STORAGE_LIST), LVM_GETITEMTEXTA, index,
+                   reinterpret_cast<LPARAM>(&item));
+    return text;
+}
+
+// Selects an entry and reports the click as the list would; posted, as a
+// check may open a prompt.
+void ChooseEntry(HWND dialog, int index) {
+    static NMITEMACTIVATE click{};
+    HWND list = ::GetDlgItem(dialog, IDC_STORAGE_LIST);
+    LVITEMA state{};
+    state.stateMask = state.state = LVIS_SELECTED | LVIS_FOCUSED;
+    ::SendMessageA(list, LVM_SETITEMSTATE, index, reinterpret_cast<LPARAM>(&state));
+    click = NMITEMACTIVATE{};
+    click.hdr.hwndFrom = list;
+    click.hdr.idFrom = IDC_STORAGE_LIST;
+    click.hdr.code = NM_CLICK;
+    click.iItem = index;
+    ::PostMessageA(dialog, WM_NOTIFY, IDC_STORAGE_LIST, reinterpret_cast<LPARAM>(&click));
+}
+
+TEST_F(SaveStorageTest, WithoutDrivesTheListReadsHardDiskHsmStorageTokenAndTheHardDiskIsChosen) {
+    for (int language : {0, 1}) {
+        SetCurrentLanguage(language);
+        CCertSaveStorageDlg dialog(IDD_SAVE_STORAGE, nullptr, kChecks);
+        const INT_PTR result = DialogDriver::Run(
+            [&] { return dialog.DoModal(); },
+            [&](DialogDriver& d) {
+                HWND w =
+                    d.WaitForDialog(language ? "Select Storage to Save Certificate" : "인증서 저장매체 선택");
+                EXPECT_EQ(Entry(w, 0), language ? "HardDisk" : "하드디스크");
+                EXPECT_EQ(Entry(w, 1), language ? "HSM" : "보안토큰");
+                EXPECT_EQ(Entry(w, 2), language ? "StorageToken" : "저장토큰");
+                EXPECT_EQ(Entry(w, 3), "");
+                EXPECT_TRUE(DialogDriver::IsEnabled(w, IDOK));
+                EXPECT_EQ(DialogDriver::Text(w, IDC_STORAGE_DESCRIPTION)
+                              .rfind(language ? "HardDisk of all media\n" : "인증서의 유출가능성이 있어", 0),
+                          0u);
+                d.Screenshot(w, language ? "save_storage_en" : "save_storage_ko");
+                d.Click(w, IDOK);
+            });
+        EXPECT_EQ(result, 1);
+        EXPECT_EQ(dialog.storageType, kStorageHardDisk);
+    }
+}
+
+TEST_F(SaveStorageTest, SwitchedOffStorageTokenDisablesOkWithoutAskingAnything) {
+    SetSwitch("USE_SMARTCARD", "f");
+    media.card = true;
+    CCertSaveStorageDlg dialog(IDD_SAVE_STORAGE, nullptr, kChecks);
+    DialogDriver::Run([&] { return dialog.DoModal(); },
+                      [&](DialogDriver& d) {
+                          HWND w = d.WaitForDialog("인증서 저장매체 선택");
+                          ChooseEntry(w, 2);
+                          d.Pause(200);
+                          EXPECT_EQ(DialogDriver::Text(w, IDC_STORAGE_DESCRIPTION)
+                                        .rfind("선택하신 저장매체는 사용이 중지되어 있습니다.", 0),
+                                    0u);
+                          EXPECT_FALSE(DialogDriver::IsEnabled(w, IDOK));
+                          d.Click(w, IDCANCEL);
+                      });
+    EXPECT_EQ(media.pinChecks, 0);
+}
+
+TEST_F(SaveStorageTest, NoCardTakesTheUsbKeyWithAFreeMap) {
+    SetSwitch("USE_MISCMEDIA", "t");
+    media.usbKey = 0;
+    CCertSaveStorageDlg dialog(IDD_SAVE_STORAGE, nullptr, kChecks);
+    const INT_PTR result = DialogDriver::Run([&] { return dialog.DoModal(); },
+                                             [&](DialogDriver& d) {
+                                                 HWND w = d.WaitForDialog("인증서 저장매체 선택");
+                                                 ChooseEntry(w, 2);
+                                                 d.Pause(200);
+                                                 EXPECT_TRUE(DialogDriver::IsEnabled(w, IDOK));
+                                                 d.Click(w, IDOK);
+                                             });
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(dialog.storageType, kStorageUsbKey);
+    EXPECT_EQ(dialog.pin.bytes[0], 0);
+}
+
+TEST_F(SaveStorageTest, WrongCardPinOffersRetryAndAPassedCheckIsNotAskedAgain) {
+    media.card = true;
+    CCertSaveStorageDlg dialog(IDD_SAVE_STORAGE, nullptr, kChecks);
+    const INT_PTR result =
+        DialogDriver::Run([&] { return dialog.DoModal(); },
+                          [&](DialogDriver& d) {
+                              HWND w = d.WaitForDialog("인증서 저장매체 선택");
+                              ChooseEntry(w, 2);
+                              HWND prompt = d.WaitForDialog("스마트카드/스마트키 비밀번호(PIN) 입력");
+                              d.Type(prompt, IDC_PIN_EDIT, "9999");
+                              d.Click(prompt, IDOK);
+                              HWND box = d.WaitForMessageBox("입력하신 접근비밀번호(PIN)가 틀리거나");
+                              EXPECT_EQ(DialogDriver::Title(box), "저장토큰");
+                              d.Answer(box, IDRETRY);
+                              d.WaitGone(box);
+                              prompt = d.WaitForDialog("스마트카드/스마트키 비밀번호(PIN) 입력");
+                              d.Type(prompt, IDC_PIN_EDIT, "1234");
+                              d.Click(prompt, IDOK);
+                              d.WaitGone(prompt);
+                              d.Pause(200);
+                              EXPECT_TRUE(DialogDriver::IsEnabled(w, IDOK));
+                              ChooseEntry(w, 2); // chosen again directly: no new prompt
+                              d.Pause(300);
+                              d.Click(w, IDOK);
+                          });
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(dialog.storageType, kStorageSmartCard);
+    EXPECT_STREQ(reinterpret_cast<const char*>(dialog.pin.bytes), "1234");
+    EXPECT_EQ(media.pinChecks, 2);
+}
+
+// The real media layer: the profile's E: is a removable drive.
+TEST_F(SaveStorageTest, RemovableDriveIsPickedFromTheDriveMenu) {
+    CCertSaveStorageDlg dialog(IDD_SAVE_STORAGE, nullptr, MediaStorageChecks());
+    const INT_PTR result = DialogDriver::Run(
+        [&] { return dialog.DoModal(); },
+        [&](DialogDriver& d) {
+            HWND w = d.WaitForDialog("인증서 저장매체 선택");
+            EXPECT_EQ(Entry(w, 0), "하드디스크");
+            ASSERT_EQ(Entry(w, 1), "이동식");
+            EXPECT_EQ(Entry(w, 2), "보안토큰");
+            EXPECT_EQ(Entry(w, 3), "저장토큰");
+            ChooseEntry(w, 1);
+            HWND menu = nullptr;
+            for (int i = 0; i < 40 && !(menu = ::FindWindowA("#32768", nullptr)); ++i) ::Sleep(50);
+            ASSERT_NE(menu, nullptr);
+            EXPECT_FALSE(DialogDriver::IsEnabled(w, IDOK)); // no choice while the menu is up
+            d.Expect(menu);
+            ::PostMessageA(menu, WM_KEYDOWN, VK_DOWN, 0);
+            ::PostMessageA(menu, WM_KEYDOWN, VK_RETURN, 0);
+            for (int i = 0; i < 40 && Entry(w, 1) == "이동식"; ++i) d.Pause(50);
+            EXPECT_EQ(Entry(w, 1), "E:\\ (이동식)");
+            EXPECT_TRUE(DialogDriver::IsEnabled(w, IDOK));
+            EXPECT_EQ(DialogDriver::Text(w, IDC_STORAGE_DESCRIPTION).rfind("USB 메모리의 경우", 0), 0u);
+            d.Screenshot(w, "save_storage_drive_ko");
+            d.Click(w, IDOK);
+        });
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(dialog.storageType, kStorageDrive + 'E');
+}
+
+TEST(RemovableLabel, NamesRemovableAndLocalDrivesInEitherLanguage) {
+    for (const char* yes : {"이동식", "E:\\ (Removable)", "D:\\ (로컬)", "D:\\ (Local)"})
+        EXPECT_TRUE(IsRemovableLabel(yes));
+    for (const char* no : {"하드디스크", "HSM", "E:\\", "Local"}) EXPECT_FALSE(IsRemovableLabel(no));
+}
+
+} // namespace
+} // namespace tarvo::test

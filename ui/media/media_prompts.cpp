@@ -1,0 +1,46 @@
+// What the media layer asks of the dialogs (media/upcalls.h).
+#include "media/upcalls.h"
+#include "ui/framework/delay_msg_dlg.h"
+#include "ui/prompts/api_sign_passwd.h"
+#include "ui/prompts/get_card_pin.h"
+
+#include "resources/ids.h"
+
+namespace tarvo {
+
+int AskCertificatePassword(HWND parent, const char* caption, int pinMode, CAnsiString& out) {
+    out.SecureEmpty();
+    CApiSignPasswd dialog(parent);
+    if (caption && *caption) dialog.caption = caption;
+    dialog.SetPinMode(pinMode);
+    if (dialog.DoModal() != kDialogAccepted) return kPromptCancelled;
+    out = dialog.password;
+    dialog.password.SecureEmpty();
+    return kPromptAccepted;
+}
+
+int AskMediaPin(HWND parent, int tokenMode, CAnsiString& out) {
+    out.SecureEmpty();
+    CGetCardPin dialog(parent);
+    dialog.SetTokenMode(tokenMode);
+    if (dialog.DoModal() != kDialogAccepted) return kPromptCancelled;
+    out = dialog.pin;
+    dialog.pin.SecureEmpty();
+    return kPromptAccepted;
+}
+
+void* OpenProgressWindow(const char* text, HWND parent) {
+    auto* window = new CDelayMsgDlg(text, parent);
+    if (window->Create(IDD_DELAY_MESSAGE, parent)) return window;
+    delete window;
+    return nullptr;
+}
+
+void CloseProgressWindow(void* window) {
+    auto* dialog = static_cast<CDelayMsgDlg*>(window);
+    if (!dialog) return;
+    dialog->DestroyWindow();
+    delete dialog;
+}
+
+} // namespace tarvo
