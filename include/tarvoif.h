@@ -846,6 +846,21 @@ const char* TV_IF_CALL tv_icrp_GetErrorString(int code);
  * dotted quad makes later relay calls work (else they give 11001). */
 int TV_IF_CALL tv_if_Set_TradeSerVerIPNPort(const char* server, uint32_t port);
 
+/* Smartphone transfer through the relay server of the "ICRP_SEVER" slot and
+ * the port of tv_if_Set_TradeSerVerIPNPort; the first argument is not read.
+ * tv_if_cert_export_mobile asks for the number the phone shows in the
+ * approval-number dialog and sends the set (the key-management pair only
+ * when both of its blobs hold data); tv_if_cert_import_mobile makes a number,
+ * shows it for the user to type into the phone, and on confirmation fetches
+ * the set into the four blobs, which must be {0, null} on entry (heap copies
+ * afterwards, released with tv_if_MemFree; a pair that did not come stays
+ * {0, null}). 0 done, -1 cancelled (code 2501), else the relay code (the
+ * last error: the relay code when sending, 1015 when receiving). */
+int TV_IF_CALL tv_if_cert_export_mobile(uint32_t unused, const CertBlob* key, const CertBlob* certificate,
+                                        const CertBlob* kmKey, const CertBlob* kmCertificate);
+int TV_IF_CALL tv_if_cert_import_mobile(uint32_t unused, CertBlob* key, CertBlob* certificate,
+                                        CertBlob* kmKey, CertBlob* kmCertificate);
+
 /* The hardware identity of the PC (1,140 bytes, filled by
  * tv_if_GetPCIdentity). Texts are NUL-terminated within their fields. */
 typedef struct PcIdentity {

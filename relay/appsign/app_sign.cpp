@@ -22,7 +22,8 @@
 
 namespace tarvo::relay {
 
-char AppSignServerAddress[2][kAppSignAddressSize] = {TARVO_APPSIGN_PRIMARY_SERVER, TARVO_APPSIGN_SECONDARY_SERVER};
+char AppSignServerAddress[2][kAppSignAddressSize] = {TARVO_APPSIGN_PRIMARY_SERVER,
+                                                     TARVO_APPSIGN_SECONDARY_SERVER};
 std::uint32_t AppSignServerPort = deployment::kAppSignServerPort;
 
 namespace {
@@ -103,7 +104,8 @@ int SignService(std::uint32_t hostWord, const PocketkeySignRequest& request, std
     if (!IsKnownOpcode(request.opcode))
         return Refuse(kErrMissingArgument, "tv_if_PocketkeyApp_SignService, incorrect opCode");
     if (!context) return Refuse(kErrMissingArgument, "tv_if_PocketkeyApp_SignService, Context not given");
-    if (!request.data || !result) return Refuse(kErrMissingArgument, "tv_if_PocketkeyApp_SignService, Data not given");
+    if (!request.data || !result)
+        return Refuse(kErrMissingArgument, "tv_if_PocketkeyApp_SignService, Data not given");
     SecureZero(&context->sign.password, sizeof context->sign.password);
     DpiUnawareScope dpi;
 
@@ -113,8 +115,8 @@ int SignService(std::uint32_t hostWord, const PocketkeySignRequest& request, std
         std::vector<std::uint8_t> publicKey(kPublicKeyBufferSize);
         std::uint32_t publicLength = kPublicKeyBufferSize;
         context->sign.privateKeyLength = sizeof context->sign.privateKey;
-        if (cert_GenKeyPair(0, &context->sign.password, context->sign.privateKey, &context->sign.privateKeyLength,
-                            publicKey.data(), &publicLength) != 0) {
+        if (cert_GenKeyPair(0, &context->sign.password, context->sign.privateKey,
+                            &context->sign.privateKeyLength, publicKey.data(), &publicLength) != 0) {
             context->sign.privateKeyLength = 0;
             return Refuse(0, "tv_if_PocketkeyApp_SignService, certapi_GenKeyPair error");
         }
@@ -138,16 +140,22 @@ int SignService(std::uint32_t hostWord, const PocketkeySignRequest& request, std
     }
 
     ModuleHandle gateway(::LoadLibraryA(kGatewayModule));
-    if (!gateway) return Refuse(kErrGateway, "tv_if_PocketkeyApp_SignService, tvpcgatewayd.dll LoadLibrary Error");
-    auto find = [&](const char* name) { return reinterpret_cast<void*>(::GetProcAddress(gateway.get(), name)); };
+    if (!gateway)
+        return Refuse(kErrGateway, "tv_if_PocketkeyApp_SignService, tvpcgatewayd.dll LoadLibrary Error");
+    auto find = [&](const char* name) {
+        return reinterpret_cast<void*>(::GetProcAddress(gateway.get(), name));
+    };
     auto remoteAuth = reinterpret_cast<TvRemoteAuthFn>(find("tvRemoteAuth"));
     if (!remoteAuth)
-        return Refuse(kErrGateway, "tv_if_PocketkeyApp_SignService, tvpcgatewayd.dll tvRemoteAuth Loard Error");
+        return Refuse(kErrGateway,
+                      "tv_if_PocketkeyApp_SignService, tvpcgatewayd.dll tvRemoteAuth Loard Error");
     if (!find("tvSignature"))
-        return Refuse(kErrGateway, "tv_if_PocketkeyApp_SignService, tvpcgatewayd.dll tvSignature Loard Error");
+        return Refuse(kErrGateway,
+                      "tv_if_PocketkeyApp_SignService, tvpcgatewayd.dll tvSignature Loard Error");
     auto resultBox = reinterpret_cast<TvResultDataBoxFn>(find("tvResultDataBox"));
     if (!resultBox)
-        return Refuse(kErrGateway, "tv_if_PocketkeyApp_SignService, tvpcgatewayd.dll tvResultDataBox Loard Error");
+        return Refuse(kErrGateway,
+                      "tv_if_PocketkeyApp_SignService, tvpcgatewayd.dll tvResultDataBox Loard Error");
 
     std::wstring path = Wide(FixedText(request.pathPart1, sizeof request.pathPart1) + "/" +
                              FixedText(request.pathPart2, sizeof request.pathPart2) + "/" +
@@ -156,33 +164,35 @@ int SignService(std::uint32_t hostWord, const PocketkeySignRequest& request, std
     std::wstring text = Wide(toSign);
     std::wstring optional = Wide(FixedText(request.optionalText, sizeof request.optionalText));
     std::wstring optional2 = request.optionalText2 ? Wide(request.optionalText2) : std::wstring();
-    int answer = remoteAuth(hostWord, path.c_str(), static_cast<uint32_t>(path.size()), server.c_str(),
-                            static_cast<uint32_t>(server.size()), AppSignServerPort & 0xFFFF, 0, request.opcode,
-                            text.c_str(), static_cast<uint32_t>(text.size()), optional.empty() ? nullptr : optional.c_str(),
-                            static_cast<uint32_t>(optional.size()), static_cast<uint32_t>(Settings.language), 2,
-                            request.words[0], request.words[1], request.words[2],
-                            request.optionalText2 ? optional2.c_str() : nullptr, static_cast<uint32_t>(optional2.size()),
-                            static_cast<uint32_t>(payload.size()));
+    int answer = remoteAuth(
+        hostWord, path.c_str(), static_cast<uint32_t>(path.size()), server.c_str(),
+        static_cast<uint32_t>(server.size()), AppSignServerPort & 0xFFFF, 0, request.opcode, text.c_str(),
+        static_cast<uint32_t>(text.size()), optional.empty() ? nullptr : optional.c_str(),
+        static_cast<uint32_t>(optional.size()), static_cast<uint32_t>(Settings.language), 2, request.words[0],
+        request.words[1], request.words[2], request.optionalText2 ? optional2.c_str() : nullptr,
+        static_cast<uint32_t>(optional2.size()), static_cast<uint32_t>(payload.size()));
     if (answer == 1) return Refuse(kErrCancelled, "tv_if_PocketkeyApp_SignService, App cancel");
     if (answer != 0) return Refuse(kErrGateway, "tv_if_PocketkeyApp_SignService, App not Defined error");
 
     std::int32_t length = 0;
     resultBox(nullptr, &length);
     if (length <= 0)
-        return Refuse(kErrGateway, "tv_if_PocketkeyApp_SignService, tvSignature error (signdata length Zero)");
+        return Refuse(kErrGateway,
+                      "tv_if_PocketkeyApp_SignService, tvSignature error (signdata length Zero)");
     std::vector<wchar_t> signedWide(static_cast<std::size_t>(length) + 1, L'\0');
     PocketkeyResultBox box;
     std::memset(&box, 0, sizeof box);
     box.signedText = signedWide.data();
-    if (resultBox(&box, &length) != 0) return Refuse(kErrGateway, "tv_if_PocketkeyApp_SignService, tvSignature error");
+    if (resultBox(&box, &length) != 0)
+        return Refuse(kErrGateway, "tv_if_PocketkeyApp_SignService, tvSignature error");
     signedWide.back() = L'\0';
 
     std::string signedText = Narrow(signedWide.data(), signedWide.size());
     std::vector<char> textBuffer(signedText.begin(), signedText.end());
     textBuffer.push_back('\0');
     const std::size_t n = textBuffer.size();
-    std::string encoded = (request.opcode == 4 || request.opcode == 8) ? MsgGetToken(signedText.c_str(), "$data=")
-                                                                          : signedText;
+    std::string encoded =
+        (request.opcode == 4 || request.opcode == 8) ? MsgGetToken(signedText.c_str(), "$data=") : signedText;
     std::uint8_t* der = nullptr;
     std::uint32_t derLength = 0;
     if (tv_if_PEM2BIN(encoded.c_str(), &der, &derLength) != 1)
@@ -190,7 +200,8 @@ int SignService(std::uint32_t hostWord, const PocketkeySignRequest& request, std
     CoreBlob certificate;
     int rc = cert_GetCertFromSign(der, derLength, &certificate.blob);
     tv_if_MemFree(der);
-    if (rc != 0) return Refuse(0, "tv_if_PocketkeyApp_SignService, certapi_GetCertFromSign error", kUndecodable);
+    if (rc != 0)
+        return Refuse(0, "tv_if_PocketkeyApp_SignService, certapi_GetCertFromSign error", kUndecodable);
     if (certificate.blob.length > sizeof context->sign.certificate)
         return Refuse(kErrTooLong, "tv_if_PocketkeyApp_SignService, certificate too long", kUndecodable);
 
@@ -209,7 +220,8 @@ int SignService(std::uint32_t hostWord, const PocketkeySignRequest& request, std
     if (request.opcode == 7 || request.opcode == 8) {
         if (FillSignTemplate(textBuffer.data(), n, reinterpret_cast<const std::uint8_t*>(payload.data()),
                              payload.size(), request.opcode == 8 ? 1 : 0) != 0)
-            return Refuse(kErrTooLong, "tv_if_PocketkeyApp_SignService, signed template does not fit", kUndecodable);
+            return Refuse(kErrTooLong, "tv_if_PocketkeyApp_SignService, signed template does not fit",
+                          kUndecodable);
     }
 
     auto* copy = static_cast<char*>(std::malloc(n));
@@ -232,8 +244,9 @@ int SignService(std::uint32_t hostWord, const PocketkeySignRequest& request, std
 using namespace tarvo;
 using namespace tarvo::relay;
 
-int TV_IF_CALL tv_if_PocketkeyApp_SignService(uint32_t hostWord, PocketkeySignRequest request, uint32_t temporaryKey,
-                                              SD_API_CONTEXT_NEW* context, PocketkeySignResult* result) {
+int TV_IF_CALL tv_if_PocketkeyApp_SignService(uint32_t hostWord, PocketkeySignRequest request,
+                                              uint32_t temporaryKey, SD_API_CONTEXT_NEW* context,
+                                              PocketkeySignResult* result) {
     return ExportBarrier("tv_if_PocketkeyApp_SignService", -1,
                          [&] { return SignService(hostWord, request, temporaryKey, context, result); });
 }

@@ -18,7 +18,8 @@ std::string MsgGetToken(const char* message, const char* key);
 // written back over the text as Base64. A text that does not decode is left
 // as it is (0). -2 when the data is shorter than the placeholder or the new
 // text would run past the old one.
-int FillSignTemplate(char* text, std::size_t length, const std::uint8_t* data, std::size_t dataLength, int mode);
+int FillSignTemplate(char* text, std::size_t length, const std::uint8_t* data, std::size_t dataLength,
+                     int mode);
 
 inline constexpr std::size_t kAppSignAddressSize = 1024;
 extern char AppSignServerAddress[2][kAppSignAddressSize];

@@ -27,7 +27,8 @@ std::string MsgGetToken(const char* message, const char* key) {
     return end ? std::string(at, end) : std::string(at);
 }
 
-int FillSignTemplate(char* text, std::size_t length, const std::uint8_t* data, std::size_t dataLength, int mode) {
+int FillSignTemplate(char* text, std::size_t length, const std::uint8_t* data, std::size_t dataLength,
+                     int mode) {
     if (!text || length == 0) return 0;
     std::string copy(text, strnlen(text, length));
     std::size_t offset = 0;
