@@ -9,6 +9,7 @@
 #include "foundation/settings.h"
 #include "outside/TarvoCM.h"
 #include "outside/tvpcgateway.h"
+#include "relay/primitives/fixed_text.h"
 #include "tarvoif.h"
 
 #include <windows.h>
@@ -67,12 +68,6 @@ std::string Narrow(const wchar_t* text, std::size_t maxChars) {
     std::string out(static_cast<std::size_t>(bytes), '\0');
     ::WideCharToMultiByte(CP_ACP, 0, text, static_cast<int>(n), out.data(), bytes, nullptr, nullptr);
     return out;
-}
-
-template <std::size_t N> void Put(char (&field)[N], const std::string& text) {
-    std::size_t n = text.size() < N - 1 ? text.size() : N - 1;
-    std::memcpy(field, text.data(), n);
-    std::memset(field + n, 0, N - n);
 }
 
 std::string FixedText(const char* field, std::size_t size) {
@@ -214,8 +209,8 @@ int SignService(std::uint32_t hostWord, const PocketkeySignRequest& request, std
     if (cert_ExtractSignCertificateInfo_Option(certificate.blob.data, certificate.blob.length, info.get(),
                                                kDnOption) == 1)
         dn = FixedText(info->subjectDn, sizeof info->subjectDn);
-    Put(context->sign.subjectDn, dn);
-    Put(context->sign.operationText, dn);
+    PutFixedText(context->sign.subjectDn, dn);
+    PutFixedText(context->sign.operationText, dn);
 
     if (request.opcode == 7 || request.opcode == 8) {
         if (FillSignTemplate(textBuffer.data(), n, reinterpret_cast<const std::uint8_t*>(payload.data()),
@@ -229,12 +224,12 @@ int SignService(std::uint32_t hostWord, const PocketkeySignRequest& request, std
     std::memcpy(copy, textBuffer.data(), n);
     result->signedText = copy;
     result->signedLength = static_cast<uint32_t>(n);
-    Put(result->subjectDn, dn);
-    Put(result->text1, Narrow(box.text1, 30));
-    Put(result->text2, Narrow(box.text2, 30));
+    PutFixedText(result->subjectDn, dn);
+    PutFixedText(result->text1, Narrow(box.text1, 30));
+    PutFixedText(result->text2, Narrow(box.text2, 30));
     result->word1 = box.word1;
     result->word2 = box.word2;
-    Put(result->text3, Narrow(box.text3, 10));
+    PutFixedText(result->text3, Narrow(box.text3, 10));
     return 0;
 }
 

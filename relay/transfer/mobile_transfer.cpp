@@ -23,8 +23,8 @@ void ReportRelayFailure(int lastError, int code, const char* message) {
     LogErrorReport(kCompInterface, code, tv_icrp_GetErrorString(code));
 }
 
-int ExportCertToMobile(std::uint32_t slot, const CertBlob* key, const CertBlob* certificate, const CertBlob* kmKey,
-                       const CertBlob* kmCertificate) {
+int ExportCertToMobile(std::uint32_t slot, const CertBlob* key, const CertBlob* certificate,
+                       const CertBlob* kmKey, const CertBlob* kmCertificate) {
     CGetAuthCodeDlg dialog(nullptr);
     dialog.SetEntryMode(1);
     if (dialog.DoModal() != 1) {
@@ -59,8 +59,8 @@ int ImportCertFromMobile(std::uint32_t slot, CertBlob* key, CertBlob* certificat
         ReportFailure(kCompInterface, kErrCancelled, "user click cancle button to stop import process");
         return kCancelled;
     }
-    rc = tv_icrp_ImportCert(server, port, number, static_cast<int>(kIcrpNumberLength), certificate, key, kmCertificate,
-                            kmKey);
+    rc = tv_icrp_ImportCert(server, port, number, static_cast<int>(kIcrpNumberLength), certificate, key,
+                            kmCertificate, kmKey);
     if (rc != kIcrpOk) ReportRelayFailure(kErrRecorded, rc, "tv_icrp_ImportCert Error");
     return rc;
 }
