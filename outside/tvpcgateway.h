@@ -37,11 +37,12 @@ static_assert(offsetof(PocketkeyResultBox, text3) == 532, "text3");
  * passed on; second optional text (or null) and its length; payload length.
  * 0 approved and signed, 1 cancelled in the app, anything else an error. */
 typedef int(__cdecl* TvRemoteAuthFn)(uint32_t hostWord, const wchar_t* path, uint32_t pathLength,
-                                     const wchar_t* server, uint32_t serverLength, uint32_t port, uint32_t zero,
-                                     uint32_t opcode, const wchar_t* text, uint32_t textLength,
+                                     const wchar_t* server, uint32_t serverLength, uint32_t port,
+                                     uint32_t zero, uint32_t opcode, const wchar_t* text, uint32_t textLength,
                                      const wchar_t* optional, uint32_t optionalLength, uint32_t language,
                                      uint32_t two, uint32_t word1, uint32_t word2, uint32_t word3,
-                                     const wchar_t* optional2, uint32_t optional2Length, uint32_t payloadLength);
+                                     const wchar_t* optional2, uint32_t optional2Length,
+                                     uint32_t payloadLength);
 /* With a null box: *length receives the signed text's length in characters.
  * With the box: fills it; 0 success. */
 typedef int(__cdecl* TvResultDataBoxFn)(PocketkeyResultBox* box, int32_t* length);

@@ -46,13 +46,14 @@ bool EnsureSigner() {
     X509_gmtime_adj(X509_getm_notBefore(g_cert), -3600);
     X509_gmtime_adj(X509_getm_notAfter(g_cert), 3600L * 24 * 365);
     X509_NAME* name = X509_get_subject_name(g_cert);
-    X509_NAME_add_entry_by_txt(name, "C", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("KR"), -1, -1, 0);
-    X509_NAME_add_entry_by_txt(name, "O", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("Tarvo Example"), -1,
-                               -1, 0);
-    X509_NAME_add_entry_by_txt(name, "OU", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("Smartphone"), -1, -1,
+    X509_NAME_add_entry_by_txt(name, "C", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("KR"), -1, -1,
                                0);
-    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("Pocketkey Test User"),
+    X509_NAME_add_entry_by_txt(name, "O", MBSTRING_ASC,
+                               reinterpret_cast<const unsigned char*>("Tarvo Example"), -1, -1, 0);
+    X509_NAME_add_entry_by_txt(name, "OU", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("Smartphone"),
                                -1, -1, 0);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
+                               reinterpret_cast<const unsigned char*>("Pocketkey Test User"), -1, -1, 0);
     X509_set_issuer_name(g_cert, name);
     X509_set_pubkey(g_cert, g_key);
     return X509_sign(g_cert, g_key, EVP_sha256()) > 0;
@@ -108,10 +109,11 @@ void PutWide(wchar_t* field, std::size_t size, const wchar_t* text) {
 
 extern "C" {
 
-__declspec(dllexport) int __cdecl tvRemoteAuth(uint32_t, const wchar_t*, uint32_t, const wchar_t*, uint32_t, uint32_t,
-                                               uint32_t, uint32_t opcode, const wchar_t* text, uint32_t textLength,
-                                               const wchar_t*, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t,
-                                               uint32_t, const wchar_t*, uint32_t, uint32_t payloadLength) {
+__declspec(dllexport) int __cdecl tvRemoteAuth(uint32_t, const wchar_t*, uint32_t, const wchar_t*, uint32_t,
+                                               uint32_t, uint32_t, uint32_t opcode, const wchar_t* text,
+                                               uint32_t textLength, const wchar_t*, uint32_t, uint32_t,
+                                               uint32_t, uint32_t, uint32_t, uint32_t, const wchar_t*,
+                                               uint32_t, uint32_t payloadLength) {
     g_lastOpcode = opcode;
     g_lastText = Utf8(text, textLength);
     g_lastTextLength = textLength;
@@ -153,8 +155,8 @@ __declspec(dllexport) void __cdecl dev_GatewaySetMode(int mode) {
 }
 
 // The last request: its text (UTF-8, cut to size), text and payload lengths.
-__declspec(dllexport) uint32_t __cdecl dev_GatewayLastCall(char* text, uint32_t size, uint32_t* textLength,
-                                                          uint32_t* payloadLength) {
+__declspec(dllexport) uint32_t
+    __cdecl dev_GatewayLastCall(char* text, uint32_t size, uint32_t* textLength, uint32_t* payloadLength) {
     if (text && size) {
         std::strncpy(text, g_lastText.c_str(), size - 1);
         text[size - 1] = '\0';
