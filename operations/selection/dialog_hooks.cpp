@@ -44,26 +44,23 @@ bool IsEncryptedForm(const PasswordValue* value) {
     }
 }
 
+// The diskette code leaves nothing out that the user sees: diskette drives
+// are listed among the removable drives.
+struct LeftOutMedium {
+    std::uint8_t code;
+    CCertSaveStorageDlg& (CCertSaveStorageDlg::*show)(bool);
+};
+constexpr LeftOutMedium kLeftOutMedia[] = {
+    {TV_MEDIUM_SMARTCARD, &CCertSaveStorageDlg::ShowStorageToken},
+    {TV_MEDIUM_DISKETTE, &CCertSaveStorageDlg::ShowDiskette},
+    {TV_MEDIUM_HARDDISK, &CCertSaveStorageDlg::ShowHardDisk},
+    {TV_MEDIUM_PKCS11, &CCertSaveStorageDlg::ShowHsm},
+    {TV_MEDIUM_REMOVABLE, &CCertSaveStorageDlg::ShowRemovable},
+};
+
 void LeaveOut(CCertSaveStorageDlg& dialog, std::uint8_t code) {
-    switch (code) {
-    case TV_MEDIUM_SMARTCARD:
-        dialog.ShowStorageToken(false);
-        break;
-    case TV_MEDIUM_DISKETTE:
-        dialog.ShowDiskette(false);
-        break;
-    case TV_MEDIUM_HARDDISK:
-        dialog.ShowHardDisk(false);
-        break;
-    case TV_MEDIUM_PKCS11:
-        dialog.ShowHsm(false);
-        break;
-    case TV_MEDIUM_REMOVABLE:
-        dialog.ShowRemovable(false);
-        break;
-    default:
-        break;
-    }
+    for (const LeftOutMedium& m : kLeftOutMedia)
+        if (m.code == code) (dialog.*m.show)(false);
 }
 
 } // namespace
@@ -78,7 +75,9 @@ int ShowPasswordRuleError(const PasswordValue* current, const PasswordValue* new
 int GetPassword(int askCurrent, int change, int changeAllowed, PasswordValue* current,
                 PasswordValue* newValue) {
     CCertSignPasswdDlg dialog(nullptr);
-    dialog.SetAskCurrentPassword(askCurrent != 0).SetChangePassword(change != 0).SetChangeAllowed(changeAllowed != 0);
+    dialog.SetAskCurrentPassword(askCurrent != 0)
+        .SetChangePassword(change != 0)
+        .SetChangeAllowed(changeAllowed != 0);
     const bool accepted = dialog.DoModal() == kDialogAccepted;
     if (accepted) {
         if (current) StorePasswordText(*current, dialog.currentPassword);
@@ -88,7 +87,8 @@ int GetPassword(int askCurrent, int change, int changeAllowed, PasswordValue* cu
     dialog.newPassword.SecureEmpty();
     dialog.confirmation.SecureEmpty();
     if (!accepted)
-        return ReportFailure(kCompInterface, kErrCancelled, "GetPassword, Cancel (pwd inputbox pressed cancel) "),
+        return ReportFailure(kCompInterface, kErrCancelled,
+                             "GetPassword, Cancel (pwd inputbox pressed cancel) "),
                kPromptCancelled;
     return kPromptAccepted;
 }
@@ -98,14 +98,14 @@ int SelectStorage(const char*, const std::uint8_t* leftOut, int count, std::uint
     // A PIN kept from before would belong to whatever medium was chosen then.
     Settings.globalCardPin.SecureEmpty();
     CCertSaveStorageDlg dialog(IDD_SAVE_STORAGE, nullptr, MediaStorageChecks());
-    for (int i = 0; leftOut && i < count; ++i)
-        LeaveOut(dialog, leftOut[i]);
+    for (int i = 0; leftOut && i < count; ++i) LeaveOut(dialog, leftOut[i]);
     if (dialog.DoModal() != kDialogAccepted)
         return ReportFailure(kCompInterface, kErrCancelled, "SelectStorage, cancel"), -1;
     if (medium) *medium = static_cast<std::uint8_t>(dialog.storageType);
     const char* pin = reinterpret_cast<const char*>(dialog.pin.bytes);
     if (context && dialog.storageType == kStorageHsm) {
-        CopyTextField(context->sign.driverModule, sizeof(context->sign.driverModule), dialog.tokenDriver, kDriverMax);
+        CopyTextField(context->sign.driverModule, sizeof(context->sign.driverModule), dialog.tokenDriver,
+                      kDriverMax);
         SecureZero(&context->sign.newPassword, sizeof(context->sign.newPassword));
         CopyPasswordValue(&context->sign.newPassword, &dialog.pin);
     } else if (context && dialog.storageType == kStorageSmartCard) {
