@@ -258,6 +258,9 @@ TEST_F(MediaPin, TheDriverDialogListsTheDriversAndTakesTheChosenOne) {
                                   HWND w = d.WaitForDialog(language ? "Security Token" : "보안토큰을 선택");
                                   EXPECT_FALSE(DialogDriver::IsEnabled(w, IDOK));
                                   HWND list = ::GetDlgItem(w, IDC_HSM_LIST);
+                                  // The image list is the dialog's, which destroys it: the
+                                  // list view must not destroy it a second time.
+                                  EXPECT_TRUE(::GetWindowLongA(list, GWL_STYLE) & LVS_SHAREIMAGELISTS);
                                   LVITEMA state = {};
                                   state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
                                   state.state = LVIS_SELECTED | LVIS_FOCUSED;
