@@ -346,16 +346,25 @@ TEST_F(TokenPin, ASetOnTheTokenReadsBackIntoAContext) {
 namespace tarvo::test {
 namespace {
 
-// A USIM takes only the caller's PIN; a locked one says so.
-TEST_F(MediaPin, AUsimLogsInWithTheCallersPinAndReportsALock) {
-    constexpr char kUsimDriver[] = "Mobile_USIM_tv.dll";
-    constexpr char kUsimPin[] = "86420864";
-    auto create = StandinCall<TokenCreateFn>("dev_TokenCreate");
-    ASSERT_EQ(create(kUsimDriver, kUsimPin, 1), 0);
+constexpr char kUsimDriver[] = "Mobile_USIM_tv.dll";
+constexpr char kUsimPin[] = "86420864";
+
+// Attaches a new USIM; driver and pin are what a caller of its login hands in.
+class UsimPin : public MediaPin {
+protected:
+    void SetUp() override {
+        MediaPin::SetUp();
+        auto create = StandinCall<TokenCreateFn>("dev_TokenCreate");
+        ASSERT_EQ(create(kUsimDriver, kUsimPin, 1), 0);
+        std::strcpy(driver, kUsimDriver);
+        SetPassword(pin, kUsimPin);
+    }
     char driver[kDriverNameSize] = {};
-    std::strcpy(driver, kUsimDriver);
-    PasswordValue pin;
-    SetPassword(pin, kUsimPin);
+    PasswordValue pin{};
+};
+
+// A USIM takes only the caller's PIN; a locked one says so.
+TEST_F(UsimPin, AUsimLogsInWithTheCallersPinAndReportsALock) {
     EXPECT_EQ(USIM_CHECK(driver, &pin, 0x22100000, nullptr, nullptr), 0);
     TokenLibRequest end{};
     cert_HSM_LibManager(TV_TOKEN_END_SESSION, &end, 0);
@@ -378,15 +387,7 @@ TEST_F(MediaPin, AUsimLogsInWithTheCallersPinAndReportsALock) {
 
 // A USIM read that fails tells a set that partly arrived (1) from one that
 // did not arrive at all (2500): here the key reference does not fit its field.
-TEST_F(MediaPin, AFailedUsimReadTellsWhetherAnythingArrived) {
-    constexpr char kUsimDriver[] = "Mobile_USIM_tv.dll";
-    constexpr char kUsimPin[] = "86420864";
-    auto create = StandinCall<TokenCreateFn>("dev_TokenCreate");
-    ASSERT_EQ(create(kUsimDriver, kUsimPin, 1), 0);
-    char driver[kDriverNameSize] = {};
-    std::strcpy(driver, kUsimDriver);
-    PasswordValue pin;
-    SetPassword(pin, kUsimPin);
+TEST_F(UsimPin, AFailedUsimReadTellsWhetherAnythingArrived) {
     ASSERT_EQ(USIM_CHECK(driver, &pin, 0x22100000, nullptr, nullptr), 0);
     const SD_API_CONTEXT_NEW& issued = IssuedSet();
     const CertBlob key = {issued.sign.privateKeyLength, const_cast<uint8_t*>(issued.sign.privateKey)};
