@@ -36,11 +36,13 @@ typedef int(__cdecl* scard_GetLastErrorCode_fn)(void);
 /* Reads the named records of the map: lengths[i] is the capacity of
  * buffers[i] on entry and the record's length on return; a record longer
  * than its buffer fails the call. */
-typedef int(__cdecl* scard_GetFile_Multi_Ex_fn)(const CardFileSpec* spec, void** buffers, uint32_t* lengths);
+typedef int(__cdecl* scard_GetFile_Multi_Ex_fn)(const CardFileSpec* fileSpec, void** buffers,
+                                                uint32_t* lengths);
 /* Writes the named records with the given lengths; length 0 empties one. */
-typedef int(__cdecl* scard_PutFile_Multi_Ex_fn)(const CardFileSpec* spec, void** buffers, uint32_t* lengths);
+typedef int(__cdecl* scard_PutFile_Multi_Ex_fn)(const CardFileSpec* fileSpec, void** buffers,
+                                                uint32_t* lengths);
 /* 0 when the card takes 2,048-bit keys; anything else marks an older card. */
-typedef int(__cdecl* scard_Available_2048Key_fn)(const CardFileSpec* spec);
+typedef int(__cdecl* scard_Available_2048Key_fn)(const CardFileSpec* fileSpec);
 /* Optional: called once before the module is released. */
 typedef int(__cdecl* scard_CleanUp_fn)(void);
 

@@ -50,8 +50,8 @@ MapItems Split(MediaItemPart* part, bool km, bool forWrite) {
 int ReadMap(MediaItemPart* part, bool km) {
     MapItems items = Split(part, km, false);
     if (items.count == 0) return 0;
-    const CardFileSpec spec = {part->cardPin, km ? kCardKmMap : kCardSignMap, items.names};
-    const int result = scard_GetFile_Multi_Ex(&spec, items.buffers, items.lengths);
+    const CardFileSpec fileSpec = {part->cardPin, km ? kCardKmMap : kCardSignMap, items.names};
+    const int result = scard_GetFile_Multi_Ex(&fileSpec, items.buffers, items.lengths);
     if (result != 0) return result;
     bool fits = true;
     for (int i = 0; i < items.count; ++i)
@@ -68,17 +68,17 @@ int ReadMap(MediaItemPart* part, bool km) {
 int WriteMap(MediaItemPart* part, bool km) {
     MapItems items = Split(part, km, true);
     if (items.count == 0) return 0;
-    const CardFileSpec spec = {part->cardPin, km ? kCardKmMap : kCardSignMap, items.names};
-    return scard_PutFile_Multi_Ex(&spec, items.buffers, items.lengths);
+    const CardFileSpec fileSpec = {part->cardPin, km ? kCardKmMap : kCardSignMap, items.names};
+    return scard_PutFile_Multi_Ex(&fileSpec, items.buffers, items.lengths);
 }
 
 // Writes the names with length 0, which empties them.
 int EmptyRecords(MediaItemPart* part, const char* map, const char* const* names) {
     void* buffers[kMediaMaxItems] = {};
     std::uint32_t lengths[kMediaMaxItems] = {};
-    const CardFileSpec spec = {part->cardPin, map, names};
+    const CardFileSpec fileSpec = {part->cardPin, map, names};
     static_assert(kMediaMaxItems >= 5);
-    return scard_PutFile_Multi_Ex(&spec, buffers, lengths);
+    return scard_PutFile_Multi_Ex(&fileSpec, buffers, lengths);
 }
 
 } // namespace
@@ -100,8 +100,8 @@ int SMC_init(MediaRequest* request) {
 
 int SMC_check(MediaRequest* request) {
     if (request->operation != kMediaCard2048Test) return 0;
-    const CardFileSpec spec = {request->items.cardPin, kCardSignMap, nullptr};
-    return scard_Available_2048Key(&spec) == 0 ? 0 : -1;
+    const CardFileSpec fileSpec = {request->items.cardPin, kCardSignMap, nullptr};
+    return scard_Available_2048Key(&fileSpec) == 0 ? 0 : -1;
 }
 
 int SMC_read(MediaItemPart* part) {

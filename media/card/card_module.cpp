@@ -65,18 +65,18 @@ int scard_GetLastErrorCode() {
     return CallModule<scard_GetLastErrorCode_fn>(GetSmartCardModule(), "scard_GetLastErrorCode");
 }
 
-int scard_GetFile_Multi_Ex(const CardFileSpec* spec, void** buffers, uint32_t* lengths) {
-    return CallModule<scard_GetFile_Multi_Ex_fn>(GetSmartCardModule(), "scard_GetFile_Multi_Ex", spec,
+int scard_GetFile_Multi_Ex(const CardFileSpec* fileSpec, void** buffers, uint32_t* lengths) {
+    return CallModule<scard_GetFile_Multi_Ex_fn>(GetSmartCardModule(), "scard_GetFile_Multi_Ex", fileSpec,
                                                  buffers, lengths);
 }
 
-int scard_PutFile_Multi_Ex(const CardFileSpec* spec, void** buffers, uint32_t* lengths) {
-    return CallModule<scard_PutFile_Multi_Ex_fn>(GetSmartCardModule(), "scard_PutFile_Multi_Ex", spec,
+int scard_PutFile_Multi_Ex(const CardFileSpec* fileSpec, void** buffers, uint32_t* lengths) {
+    return CallModule<scard_PutFile_Multi_Ex_fn>(GetSmartCardModule(), "scard_PutFile_Multi_Ex", fileSpec,
                                                  buffers, lengths);
 }
 
-int scard_Available_2048Key(const CardFileSpec* spec) {
-    return CallModule<scard_Available_2048Key_fn>(GetSmartCardModule(), "scard_Available_2048Key", spec);
+int scard_Available_2048Key(const CardFileSpec* fileSpec) {
+    return CallModule<scard_Available_2048Key_fn>(GetSmartCardModule(), "scard_Available_2048Key", fileSpec);
 }
 
 } // namespace tarvo

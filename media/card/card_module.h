@@ -20,8 +20,8 @@ bool SmartCardsEnabled();
 int scard_CheckCardExist();
 int scard_Verify_Pin(const char* pin);
 int scard_GetLastErrorCode();
-int scard_GetFile_Multi_Ex(const CardFileSpec* spec, void** buffers, uint32_t* lengths);
-int scard_PutFile_Multi_Ex(const CardFileSpec* spec, void** buffers, uint32_t* lengths);
-int scard_Available_2048Key(const CardFileSpec* spec);
+int scard_GetFile_Multi_Ex(const CardFileSpec* fileSpec, void** buffers, uint32_t* lengths);
+int scard_PutFile_Multi_Ex(const CardFileSpec* fileSpec, void** buffers, uint32_t* lengths);
+int scard_Available_2048Key(const CardFileSpec* fileSpec);
 
 } // namespace tarvo

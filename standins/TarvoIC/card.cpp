@@ -73,9 +73,10 @@ std::string RecordPath(const char* map, const char* name) {
     return CardFolder() + "\\" + map + "\\" + name;
 }
 
-bool ValidSpec(const CardFileSpec* spec) {
-    return spec && spec->map &&
-           (std::strcmp(spec->map, "map00") == 0 || std::strcmp(spec->map, "map01") == 0) && spec->names;
+bool ValidSpec(const CardFileSpec* fileSpec) {
+    return fileSpec && fileSpec->map &&
+           (std::strcmp(fileSpec->map, "map00") == 0 || std::strcmp(fileSpec->map, "map01") == 0) &&
+           fileSpec->names;
 }
 
 } // namespace
@@ -96,12 +97,12 @@ int __cdecl scard_GetLastErrorCode(void) {
     return lastError;
 }
 
-int __cdecl scard_GetFile_Multi_Ex(const CardFileSpec* spec, void** buffers, uint32_t* lengths) {
-    if (!ValidSpec(spec) || !lengths) return Fail(kBadArgument);
-    if (int rc = CheckPin(spec->pin)) return rc;
+int __cdecl scard_GetFile_Multi_Ex(const CardFileSpec* fileSpec, void** buffers, uint32_t* lengths) {
+    if (!ValidSpec(fileSpec) || !lengths) return Fail(kBadArgument);
+    if (int rc = CheckPin(fileSpec->pin)) return rc;
     bool any = false;
-    for (int i = 0; spec->names[i]; ++i) {
-        FILE* file = std::fopen(RecordPath(spec->map, spec->names[i]).c_str(), "rb");
+    for (int i = 0; fileSpec->names[i]; ++i) {
+        FILE* file = std::fopen(RecordPath(fileSpec->map, fileSpec->names[i]).c_str(), "rb");
         std::vector<unsigned char> data;
         if (file) {
             unsigned char chunk[512];
@@ -120,12 +121,12 @@ int __cdecl scard_GetFile_Multi_Ex(const CardFileSpec* spec, void** buffers, uin
     return any ? 0 : Fail(kRecordMissing);
 }
 
-int __cdecl scard_PutFile_Multi_Ex(const CardFileSpec* spec, void** buffers, uint32_t* lengths) {
-    if (!ValidSpec(spec) || !lengths) return Fail(kBadArgument);
-    if (int rc = CheckPin(spec->pin)) return rc;
-    ::CreateDirectoryA((CardFolder() + "\\" + spec->map).c_str(), nullptr);
-    for (int i = 0; spec->names[i]; ++i) {
-        const std::string path = RecordPath(spec->map, spec->names[i]);
+int __cdecl scard_PutFile_Multi_Ex(const CardFileSpec* fileSpec, void** buffers, uint32_t* lengths) {
+    if (!ValidSpec(fileSpec) || !lengths) return Fail(kBadArgument);
+    if (int rc = CheckPin(fileSpec->pin)) return rc;
+    ::CreateDirectoryA((CardFolder() + "\\" + fileSpec->map).c_str(), nullptr);
+    for (int i = 0; fileSpec->names[i]; ++i) {
+        const std::string path = RecordPath(fileSpec->map, fileSpec->names[i]);
         if (lengths[i] == 0) {
             ::DeleteFileA(path.c_str());
             continue;
@@ -140,8 +141,8 @@ int __cdecl scard_PutFile_Multi_Ex(const CardFileSpec* spec, void** buffers, uin
     return 0;
 }
 
-int __cdecl scard_Available_2048Key(const CardFileSpec* spec) {
-    if (!spec) return Fail(kBadArgument);
+int __cdecl scard_Available_2048Key(const CardFileSpec* fileSpec) {
+    if (!fileSpec) return Fail(kBadArgument);
     if (!Present()) return Fail(kNoCard);
     return Setting("state", "none") == "new" ? 0 : 1;
 }
