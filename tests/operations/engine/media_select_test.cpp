@@ -203,13 +203,13 @@ INSTANTIATE_TEST_SUITE_P(
         MediumCase{"NamedDrive", TV_MEDIUM_DRIVE('E'), TV_MEDIUM_DRIVE('E'), "none", false, kMediaWriteNamed},
         MediumCase{"NewCard", TV_MEDIUM_SMARTCARD, 0, "new", false, kMediaWriteNamed},
         MediumCase{"OldCard", TV_MEDIUM_SMARTCARD, TV_MEDIUM_SMARTCARD, "old", false, kMediaWriteNamed},
-        MediumCase{"UsbKey", TV_MEDIUM_USBKEY, 0, "none", true, kMediaWriteFirstFree},
-        kTokenCase, kUsimCase),
+        MediumCase{"UsbKey", TV_MEDIUM_USBKEY, 0, "none", true, kMediaWriteFirstFree}, kTokenCase, kUsimCase),
     [](const ::testing::TestParamInfo<MediumCase>& info) { return std::string(info.param.name); });
 
-INSTANTIATE_TEST_SUITE_P(
-    TokenAndUsim, TokenPinSelect, ::testing::Values(kTokenCase, kUsimCase),
-    [](const ::testing::TestParamInfo<MediumCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(TokenAndUsim, TokenPinSelect, ::testing::Values(kTokenCase, kUsimCase),
+                         [](const ::testing::TestParamInfo<MediumCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace
 } // namespace tarvo::test
