@@ -52,7 +52,8 @@ int main(int argc, char** argv) {
     printf("verified: \"%.*s\"\n", (int)content.length, (const char*)content.data);
 
     char signer[512] = {0};
-    if (tv_if_DnExtract(set->certificate, set->certificateLength, signer) == 1) printf("signer: %s\n", signer);
+    if (tv_if_DnExtract(set->certificate, set->certificateLength, signer) == 1)
+        printf("signer: %s\n", signer);
 
     if (out) {
         FILE* f = fopen(out, "wb");

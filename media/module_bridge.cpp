@@ -1,5 +1,8 @@
 #include "media/module_bridge.h"
 
+#include "foundation/ansi_string.h"
+#include "foundation/error_report.h"
+
 namespace tarvo {
 
 namespace {
@@ -16,6 +19,14 @@ bool TakeModuleFault() {
     const bool faulted = moduleFaulted;
     moduleFaulted = false;
     return faulted;
+}
+
+int CheckResultOrFault(const char* check, int result, int faultResult) {
+    if (!TakeModuleFault()) return result;
+    CAnsiString text;
+    text.Format("%s, EXCEPTION_EXECUTE_HANDLER", check);
+    LogErrorReport(kCompInterface, 0, text);
+    return faultResult;
 }
 
 void ReleaseModuleFully(HMODULE module) {

@@ -20,6 +20,11 @@ inline constexpr int kModuleFaulted = -1;
 void NoteModuleFault();
 bool TakeModuleFault();
 
+// A check's result, or faultResult when an outside call inside it raised an
+// exception; the fault is logged as "<check>, EXCEPTION_EXECUTE_HANDLER".
+// The check clears the mark (TakeModuleFault) before it starts.
+int CheckResultOrFault(const char* check, int result, int faultResult);
+
 // Calls name in module with args under the exception frame.
 template <typename Fn, typename... Args> int CallModule(HMODULE module, const char* name, Args... args) {
     if (!module) return kModuleMissing;

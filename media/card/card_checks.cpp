@@ -14,16 +14,6 @@ namespace tarvo {
 
 namespace {
 
-// A check's result, or its failure result when a module call inside it
-// raised an exception.
-int Guarded(const char* check, int result, int faultResult) {
-    if (!TakeModuleFault()) return result;
-    CAnsiString text;
-    text.Format("%s, EXCEPTION_EXECUTE_HANDLER", check);
-    LogErrorReport(kCompInterface, 0, text);
-    return faultResult;
-}
-
 int PresenceCheck(std::uint32_t medium, const char* pin) {
     MediaRequest request;
     MEDIA_init_request(&request, medium);
@@ -39,17 +29,17 @@ int PresenceCheck(std::uint32_t medium, const char* pin) {
 
 int MiscCheck() {
     TakeModuleFault();
-    return Guarded("MiscCheck", PresenceCheck(TV_MEDIUM_USBKEY, nullptr), -1);
+    return CheckResultOrFault("MiscCheck", PresenceCheck(TV_MEDIUM_USBKEY, nullptr), -1);
 }
 
 int ICCardCheck() {
     TakeModuleFault();
-    return Guarded("ICCardCheck", PresenceCheck(TV_MEDIUM_SMARTCARD, nullptr), -1);
+    return CheckResultOrFault("ICCardCheck", PresenceCheck(TV_MEDIUM_SMARTCARD, nullptr), -1);
 }
 
 int ICCardCheck(const char* pin) {
     TakeModuleFault();
-    return Guarded("ICCardCheck", PresenceCheck(TV_MEDIUM_SMARTCARD, pin ? pin : ""), -1);
+    return CheckResultOrFault("ICCardCheck", PresenceCheck(TV_MEDIUM_SMARTCARD, pin ? pin : ""), -1);
 }
 
 int ICCardPinCheck(const char* pin) {
@@ -57,7 +47,7 @@ int ICCardPinCheck(const char* pin) {
         return ReportFailure(kCompInterface, kErrMissingArgument,
                              "ICCardPinCheck, 입력된 핀번호가 NULL 입니다.");
     TakeModuleFault();
-    return Guarded("ICCardPinCheck", scard_Verify_Pin(pin), -2);
+    return CheckResultOrFault("ICCardPinCheck", scard_Verify_Pin(pin), -2);
 }
 
 } // namespace tarvo

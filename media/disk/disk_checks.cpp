@@ -3,6 +3,7 @@
 #include "foundation/error_report.h"
 #include "foundation/files.h"
 #include "media/disk/set_folder.h"
+#include "media/module_bridge.h"
 #include "media/request/media_request.h"
 #include "outside/TarvoCM.h"
 
@@ -18,6 +19,7 @@ namespace {
 int FolderCheck(std::uint32_t medium, CAnsiString& folder, std::uint32_t caId, std::uint32_t position,
                 int create, bool diskette) {
     folder.Assign(nullptr);
+    TakeModuleFault();
     MediaRequest request;
     MEDIA_init_request(&request, medium);
     request.caId = caId;
@@ -35,11 +37,13 @@ int FolderCheck(std::uint32_t medium, CAnsiString& folder, std::uint32_t caId, s
 } // namespace
 
 int FDCheck(CAnsiString& folder, std::uint32_t caId, std::uint32_t position, int create) {
-    return FolderCheck(TV_MEDIUM_DISKETTE, folder, caId, position, create, true);
+    return CheckResultOrFault("FDCheck",
+                              FolderCheck(TV_MEDIUM_DISKETTE, folder, caId, position, create, true), -1);
 }
 
 int HDCheck(CAnsiString& folder, std::uint32_t caId, std::uint32_t position, int create) {
-    return FolderCheck(TV_MEDIUM_HARDDISK, folder, caId, position, create, false);
+    return CheckResultOrFault("HDCheck",
+                              FolderCheck(TV_MEDIUM_HARDDISK, folder, caId, position, create, false), -1);
 }
 
 int RDCheck(CAnsiString& folder, std::uint32_t medium, std::uint32_t caId, std::uint32_t position,
@@ -48,7 +52,7 @@ int RDCheck(CAnsiString& folder, std::uint32_t medium, std::uint32_t caId, std::
         folder.Assign(nullptr);
         return -1;
     }
-    return FolderCheck(medium, folder, caId, position, create, false);
+    return CheckResultOrFault("RDCheck", FolderCheck(medium, folder, caId, position, create, false), -1);
 }
 
 void CheckMediaByType(CAnsiString& folder, std::uint32_t medium, std::uint32_t caId, std::uint32_t position) {

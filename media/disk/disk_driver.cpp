@@ -6,6 +6,7 @@
 #include "foundation/files.h"
 #include "foundation/registry.h"
 #include "media/disk/set_folder.h"
+#include "media/module_bridge.h"
 #include "outside/TarvoCM.h"
 
 #include <windows.h>
@@ -110,8 +111,16 @@ int STD_init(MediaRequest* request) {
 
 int STD_ca_home_directory(MediaRequest* request, CAnsiString& folder) {
     folder.Assign(nullptr);
-    char* home = cert_CaHomeDirectory(request->caId, static_cast<int>(request->medium),
-                                      static_cast<int>(request->position));
+    char* home = nullptr;
+    // The core is outside code too: a fault in it fails this lookup.
+    auto ask = [&] {
+        home = cert_CaHomeDirectory(request->caId, static_cast<int>(request->medium),
+                                    static_cast<int>(request->position));
+    };
+    if (!RunGuarded(ask)) {
+        NoteModuleFault();
+        return -1;
+    }
     if (!home) {
         request->driverError = kErrMediumNotReady;
         CAnsiString text;

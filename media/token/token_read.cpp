@@ -22,8 +22,9 @@ int TokenIndex(const char* name) {
 }
 
 // Runs a core read over the items that have buffers; the lengths go back to
-// the items' own slots.
-template <typename Read> int ReadItems(MediaItemPart* part, Read read) {
+// the items' own slots. arrived tells whether the first item came, even when
+// the read failed later.
+template <typename Read> int ReadItems(MediaItemPart* part, Read read, bool* arrived = nullptr) {
     const char* names[kMediaMaxItems + 1] = {};
     std::uint8_t* buffers[kMediaMaxItems] = {};
     std::uint32_t lengths[kMediaMaxItems] = {};
@@ -40,6 +41,7 @@ template <typename Read> int ReadItems(MediaItemPart* part, Read read) {
     ScopedWipe wipe(request);
     SecureZero(&request, sizeof(request));
     const int result = read(&request, names, buffers, lengths);
+    if (arrived) *arrived = count > 0 && lengths[0] != 0;
     if (result != 0) return result;
     for (int i = 0; i < count; ++i) {
         if (lengths[i] > part->capacities[slot[i]]) return -1;
@@ -94,15 +96,17 @@ int hsm_read(MediaItemPart* part) {
 }
 
 int usim_read(MediaItemPart* part, int slot) {
-    const int result = ReadItems(part, [slot](TokenLibRequest* request, const char* const* names,
-                                              std::uint8_t** buffers, std::uint32_t* lengths) {
-        return cert_USIM_read(request, slot, names, buffers, lengths);
-    });
+    bool arrived = false;
+    const int result = ReadItems(
+        part,
+        [slot](TokenLibRequest* request, const char* const* names, std::uint8_t** buffers,
+               std::uint32_t* lengths) { return cert_USIM_read(request, slot, names, buffers, lengths); },
+        &arrived);
     if (result == 0) return 0;
     if (result == TV_P11_USIM_CANCELLED)
         LastErrorCode = kErrCancelled;
     else
-        LastErrorCode = part->count > 0 && part->lengths[0] ? 1 : kErrNoCertificate;
+        LastErrorCode = arrived ? 1 : kErrNoCertificate;
     return -1;
 }
 

@@ -31,8 +31,8 @@ int Identify(SD_API_CONTEXT_NEW* context, const char* number);
 // form in password-encryption mode, else at most 32 bytes of text.
 void StorePasswordText(PasswordValue& field, const char* text);
 
-// The resident registration number prompt (its dialog is still to come):
-// 1 with the number, else cancelled.
+// The resident registration number prompt: 1 with the number (the caller
+// wipes it), else cancelled.
 int AskRegistrationNumber(CAnsiString& number);
 
 } // namespace tarvo

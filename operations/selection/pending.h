@@ -1,8 +1,9 @@
-// Calls of the selection engine into parts that are still to come: the
-// expiry warning, issue preparation and the dialogs of the certification-
-// authority handlers. Each is defined for now in pending_hooks.cpp with the
-// behaviour stated beside it; the part that brings the real one removes the
-// definition there (a second definition does not link).
+// Calls of the selection engine into its dialogs and into parts that are
+// still to come. The password, storage and rule questions are answered in
+// dialog_hooks.cpp; the expiry warning and issue preparation are defined for
+// now in pending_hooks.cpp with the behaviour stated beside them, and the part
+// that brings the real one removes the definition there (a second definition
+// does not link).
 #pragma once
 
 #include "media/status_bar.h"
@@ -26,19 +27,20 @@ int CheckExpiration(CStatusBar* progress, std::uint32_t operationWord, SD_API_CO
 // or a negative step. Pending: refused with 2023, -1.
 int PrepareCertIssue(CStatusBar* progress, CertEngineContext* engine);
 
-// The current and new password prompt of the CA operations: 1 OK, else
-// cancelled. Pending: cancelled.
+// The current and new password prompt of the CA operations: 1 OK with the
+// wanted values filled in, else cancelled (2501 reported).
 int GetPassword(int askCurrent, int change, int changeAllowed, PasswordValue* current,
                 PasswordValue* newValue);
 
-// The storage-medium choice with the listed codes left out: 0 with *medium,
-// else cancelled. Pending: cancelled.
+// The storage-medium choice with the listed codes left out: 0 with *medium
+// (and, with a context, the token driver and PIN or the card PIN entered),
+// else -1 with 2501 reported.
 int SelectStorage(const char* title, const std::uint8_t* leftOut, int count, std::uint8_t* medium,
                   SD_API_CONTEXT_NEW* context);
 
 // The new-password rule on a current and a new value, showing its own
-// message: 0 when the new one is acceptable. Pending: the length rule of a
-// plain text alone.
+// message: 0 when the new one is acceptable (or is in an encrypted form, which
+// the rule cannot read).
 int ShowPasswordRuleError(const PasswordValue* current, const PasswordValue* newValue);
 
 } // namespace tarvo

@@ -1,7 +1,6 @@
 #include "operations/selection/pending.h"
 
 #include "foundation/error_report.h"
-#include "foundation/records.h"
 
 namespace tarvo {
 
@@ -12,18 +11,6 @@ int CheckExpiration(CStatusBar*, std::uint32_t, SD_API_CONTEXT_NEW*, const Certi
 int PrepareCertIssue(CStatusBar*, CertEngineContext*) {
     ReportFailure(kCompInterface, kErrBadSetting, "PrepareCertIssue, not available");
     return -1;
-}
-
-int GetPassword(int, int, int, PasswordValue*, PasswordValue*) {
-    return 2;
-}
-
-int SelectStorage(const char*, const std::uint8_t*, int, std::uint8_t*, SD_API_CONTEXT_NEW*) {
-    return -1;
-}
-
-int ShowPasswordRuleError(const PasswordValue*, const PasswordValue* newValue) {
-    return IsPasswordValueValid(newValue) ? 0 : -1;
 }
 
 } // namespace tarvo

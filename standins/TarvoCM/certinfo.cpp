@@ -298,7 +298,21 @@ int __cdecl cert_ExtractSignCertificateInfoExtensionFlag(const uint8_t* der, uin
     return 1;
 }
 
+namespace {
+// Development only: makes the home-folder call fault, to show that a fault
+// inside the core fails the library's check instead of ending the host.
+bool homeFolderFaults = false;
+} // namespace
+
+extern "C" void __cdecl dev_CoreFaultInHomeFolder(int on) {
+    homeFolderFaults = on != 0;
+}
+
 char* __cdecl cert_CaHomeDirectory(uint32_t caId, int medium, int position) {
+    if (homeFolderFaults) {
+        volatile int* nowhere = nullptr;
+        *nowhere = 0;
+    }
     std::string base = NpkiBase(medium, position);
     if (base.empty()) {
         Fail(TV_CORE_ERR_ARGUMENT, "cert_CaHomeDirectory: no folder for medium %d", medium);

@@ -3,9 +3,11 @@
 #include "foundation/error_report.h"
 #include "media/card/card_checks.h"
 #include "media/card/card_module.h"
+#include "media/disk/disk_checks.h"
 #include "media/request/media_request.h"
 #include "media/usbkey/usbkey_module.h"
 #include "tests/media/media_fixture.h"
+#include "tests/standins/core_fixture.h"
 #include "tests/support/dialog_driver.h"
 
 #include <cstring>
@@ -53,6 +55,26 @@ TEST_F(FaultingModule, RequestsFailInsteadOfEndingTheHost) {
                   0)
             << medium;
     }
+}
+
+// The crypto core is outside code as well: a fault while it names a CA
+// folder ends the folder check with -1 (never the diskette's -2).
+TEST(FaultingCore, FolderChecksGiveMinusOne) {
+    auto fault = StandinCall<CoreFaultFn>("dev_CoreFaultInHomeFolder");
+    ASSERT_NE(fault, nullptr);
+    fault(1);
+    CAnsiString folder("stale");
+    const int fd = FDCheck(folder, TV_CA_OWN, 0, 0);
+    const bool fdEmpty = folder.IsEmpty();
+    const int hd = HDCheck(folder, TV_CA_OWN, 0, 1);
+    const int rd = RDCheck(folder, 128 + 'E', TV_CA_OWN, 0, 0);
+    fault(0);
+    EXPECT_EQ(fd, -1);
+    EXPECT_TRUE(fdEmpty);
+    EXPECT_EQ(hd, -1);
+    EXPECT_EQ(rd, -1);
+    EXPECT_EQ(HDCheck(folder, TV_CA_OWN, 0, 1), 0);
+    EXPECT_FALSE(folder.IsEmpty());
 }
 
 } // namespace

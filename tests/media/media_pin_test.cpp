@@ -258,6 +258,9 @@ TEST_F(MediaPin, TheDriverDialogListsTheDriversAndTakesTheChosenOne) {
                                   HWND w = d.WaitForDialog(language ? "Security Token" : "보안토큰을 선택");
                                   EXPECT_FALSE(DialogDriver::IsEnabled(w, IDOK));
                                   HWND list = ::GetDlgItem(w, IDC_HSM_LIST);
+                                  // The image list is the dialog's, which destroys it: the
+                                  // list view must not destroy it a second time.
+                                  EXPECT_TRUE(::GetWindowLongA(list, GWL_STYLE) & LVS_SHAREIMAGELISTS);
                                   LVITEMA state = {};
                                   state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
                                   state.state = LVIS_SELECTED | LVIS_FOCUSED;
@@ -343,16 +346,25 @@ TEST_F(TokenPin, ASetOnTheTokenReadsBackIntoAContext) {
 namespace tarvo::test {
 namespace {
 
-// A USIM takes only the caller's PIN; a locked one says so.
-TEST_F(MediaPin, AUsimLogsInWithTheCallersPinAndReportsALock) {
-    constexpr char kUsimDriver[] = "Mobile_USIM_tv.dll";
-    constexpr char kUsimPin[] = "86420864";
-    auto create = StandinCall<TokenCreateFn>("dev_TokenCreate");
-    ASSERT_EQ(create(kUsimDriver, kUsimPin, 1), 0);
+constexpr char kUsimDriver[] = "Mobile_USIM_tv.dll";
+constexpr char kUsimPin[] = "86420864";
+
+// Attaches a new USIM; driver and pin are what a caller of its login hands in.
+class UsimPin : public MediaPin {
+protected:
+    void SetUp() override {
+        MediaPin::SetUp();
+        auto create = StandinCall<TokenCreateFn>("dev_TokenCreate");
+        ASSERT_EQ(create(kUsimDriver, kUsimPin, 1), 0);
+        std::strcpy(driver, kUsimDriver);
+        SetPassword(pin, kUsimPin);
+    }
     char driver[kDriverNameSize] = {};
-    std::strcpy(driver, kUsimDriver);
-    PasswordValue pin;
-    SetPassword(pin, kUsimPin);
+    PasswordValue pin{};
+};
+
+// A USIM takes only the caller's PIN; a locked one says so.
+TEST_F(UsimPin, AUsimLogsInWithTheCallersPinAndReportsALock) {
     EXPECT_EQ(USIM_CHECK(driver, &pin, 0x22100000, nullptr, nullptr), 0);
     TokenLibRequest end{};
     cert_HSM_LibManager(TV_TOKEN_END_SESSION, &end, 0);
@@ -371,6 +383,37 @@ TEST_F(MediaPin, AUsimLogsInWithTheCallersPinAndReportsALock) {
                           });
     EXPECT_EQ(result, -1);
     EXPECT_EQ(LastErrorCode, kErrTokenLocked);
+}
+
+// A USIM read that fails tells a set that partly arrived (1) from one that
+// did not arrive at all (2500): here the key reference does not fit its field.
+TEST_F(UsimPin, AFailedUsimReadTellsWhetherAnythingArrived) {
+    ASSERT_EQ(USIM_CHECK(driver, &pin, 0x22100000, nullptr, nullptr), 0);
+    const SD_API_CONTEXT_NEW& issued = IssuedSet();
+    const CertBlob key = {issued.sign.privateKeyLength, const_cast<uint8_t*>(issued.sign.privateKey)};
+    const CertBlob certificate = {issued.sign.certificateLength,
+                                  const_cast<uint8_t*>(issued.sign.certificate)};
+    ASSERT_EQ(cert_export_HSM(IssuedPassword(), &key, &certificate, 0), 0);
+
+    struct Case {
+        bool certificateFirst;
+        int code;
+    };
+    for (const Case& c : {Case{true, 1}, Case{false, kErrNoCertificate}}) {
+        SCOPED_TRACE(c.certificateFirst);
+        std::uint8_t roomy[sizeof(CertKeySetBlock::certificate)] = {};
+        std::uint8_t tiny[4] = {};
+        MediaRequest request;
+        MEDIA_init_request(&request, TV_MEDIUM_USIM);
+        if (c.certificateFirst) AddMediaItem(request.items, "signcert", roomy, sizeof roomy);
+        AddMediaItem(request.items, "signkey", tiny, sizeof tiny);
+        if (!c.certificateFirst) AddMediaItem(request.items, "signcert", roomy, sizeof roomy);
+        LastErrorCode = 0;
+        EXPECT_EQ(usim_read(&request.items, 0), -1);
+        EXPECT_EQ(LastErrorCode, c.code);
+    }
+    TokenLibRequest end{};
+    cert_HSM_LibManager(TV_TOKEN_END_SESSION, &end, 0);
 }
 
 } // namespace

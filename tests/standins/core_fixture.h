@@ -16,6 +16,7 @@ namespace tarvo::test {
 using RegisterApplicantFn = int(__cdecl*)(const char*, const char*, const char*, const char*, const char*);
 using TokenCreateFn = int(__cdecl*)(const char*, const char*, int);
 using TokenConditionFn = int(__cdecl*)(const char*, int, int);
+using CoreFaultFn = void(__cdecl*)(int);
 
 template <typename F> F StandinCall(const char* name) {
     return reinterpret_cast<F>(

@@ -22,6 +22,10 @@ public:
     INT_PTR OnCommand(int controlId, HWND control, int notifyCode) override;
     INT_PTR OnInitDialog(HWND window, WPARAM wParam, LPARAM lParam) override;
 
+    // Medium 6 (mobile USIM) lists the USIM drivers only; any other the
+    // security-token drivers.
+    void SetMediaType(int mode) { list_.usimMode = mode == TV_MEDIUM_USIM ? 1 : 0; }
+
     // Takes the selected row's driver when it is usable: 1, else 0.
     int OnSelectDriver();
 

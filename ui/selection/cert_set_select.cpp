@@ -11,6 +11,7 @@
 #include "ui/framework/caps_lock_warning.h"
 #include "ui/framework/text_pair.h"
 #include "ui/framework/transparent_bitmap.h"
+#include "ui/lifecycle/viewer.h"
 #include "ui/prompts/get_card_pin.h"
 #include "ui/selection/install_page.h"
 
@@ -1108,9 +1109,7 @@ void CCommonCertSetSelect::OnCancel() {
 }
 
 void CCommonCertSetSelect::ViewSelected() {
-    // The certificate viewer is not part of this window; until it is built
-    // the View button prepares the row and shows nothing.
-    rows_.CreateCacheContext(selectedRow_);
+    ViewCertificate(owner_, rows_.CreateCacheContext(selectedRow_), window_);
 }
 
 INT_PTR CCommonCertSetSelect::OnCommand(int controlId, HWND, int notifyCode) {
