@@ -43,6 +43,18 @@
 #define TARVO_BANNER_SIGNER_DN "cn=Tarvo Banner Signer,ou=Banner,o=Tarvo Example,c=KR"
 #endif
 
+// The smartphone signing service: two addresses (the request chooses) and
+// the port, handed to the signing gateway.
+#ifndef TARVO_APPSIGN_PRIMARY_SERVER
+#define TARVO_APPSIGN_PRIMARY_SERVER "127.0.0.1"
+#endif
+#ifndef TARVO_APPSIGN_SECONDARY_SERVER
+#define TARVO_APPSIGN_SECONDARY_SERVER "127.0.0.1"
+#endif
+#ifndef TARVO_APPSIGN_SERVER_PORT
+#define TARVO_APPSIGN_SERVER_PORT 7000u
+#endif
+
 // Web host of the mobile USIM certificate service; its install page is
 // opened when no USIM driver is configured.
 #ifndef TARVO_USIM_SERVICE_HOST
@@ -59,6 +71,7 @@ static_assert(kSessionAccessMultiplier % 2 == 1, "the session access multiplier 
 
 inline constexpr unsigned kRelayServerPort = TARVO_RELAY_SERVER_PORT;
 inline constexpr char kBannerSignerDn[] = TARVO_BANNER_SIGNER_DN;
+inline constexpr unsigned kAppSignServerPort = TARVO_APPSIGN_SERVER_PORT;
 
 } // namespace tarvo::deployment
 

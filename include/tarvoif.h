@@ -846,6 +846,21 @@ const char* TV_IF_CALL tv_icrp_GetErrorString(int code);
  * dotted quad makes later relay calls work (else they give 11001). */
 int TV_IF_CALL tv_if_Set_TradeSerVerIPNPort(const char* server, uint32_t port);
 
+/* Smartphone transfer through the relay server of the "ICRP_SEVER" slot and
+ * the port of tv_if_Set_TradeSerVerIPNPort; the first argument is not read.
+ * tv_if_cert_export_mobile asks for the number the phone shows in the
+ * approval-number dialog and sends the set (the key-management pair only
+ * when both of its blobs hold data); tv_if_cert_import_mobile makes a number,
+ * shows it for the user to type into the phone, and on confirmation fetches
+ * the set into the four blobs, which must be {0, null} on entry (heap copies
+ * afterwards, released with tv_if_MemFree; a pair that did not come stays
+ * {0, null}). 0 done, -1 cancelled (code 2501), else the relay code (the
+ * last error: the relay code when sending, 1015 when receiving). */
+int TV_IF_CALL tv_if_cert_export_mobile(uint32_t unused, const CertBlob* key, const CertBlob* certificate,
+                                        const CertBlob* kmKey, const CertBlob* kmCertificate);
+int TV_IF_CALL tv_if_cert_import_mobile(uint32_t unused, CertBlob* key, CertBlob* certificate,
+                                        CertBlob* kmKey, CertBlob* kmCertificate);
+
 /* The hardware identity of the PC (1,140 bytes, filled by
  * tv_if_GetPCIdentity). Texts are NUL-terminated within their fields. */
 typedef struct PcIdentity {
@@ -926,6 +941,70 @@ uint32_t TV_IF_CALL tv_if_GetMacAddress(char* out, int32_t size, uint32_t option
  * with the code in the last error (5600 bad URL, 5601 and 5602 network,
  * 2423 a wrong signer, the crypto core's code for a bad signature). */
 int TV_IF_CALL tv_if_SetLogoURL(const char* url, const char* name);
+
+/* ---------------------------------------------------------------------------
+ * App signing through the smartphone signing app
+ * ------------------------------------------------------------------------- */
+
+#pragma pack(push, 1)
+/* The request, passed by value (408 bytes). */
+typedef struct PocketkeySignRequest {
+    uint32_t opcode;    /* 1, 2, 4, 7 or 8 */
+    char pathPart1[10]; /* the request path is "%s/%s/%s" of the three parts */
+    char pathPart2[80];
+    char pathPart3[80];
+    char optionalText[202]; /* empty: not sent */
+    const uint8_t* data;    /* the data to sign */
+    uint32_t dataLength;
+    uint32_t reserved;         /* always sent as 2 */
+    uint32_t words[3];         /* passed on */
+    const char* optionalText2; /* null: not sent */
+    uint32_t serverChoice;     /* non-zero the primary service address, 0 the secondary */
+} PocketkeySignRequest;
+/* The result, allocated by the host and filled on success (431 bytes). */
+typedef struct PocketkeySignResult {
+    char* signedText;      /* heap; released with tv_if_MemFree */
+    uint32_t signedLength; /* the terminating zero included */
+    char subjectDn[301];   /* the signer's */
+    char text1[51];        /* from the app's result */
+    char text2[51];
+    uint8_t unused; /* not written */
+    uint32_t word1;
+    uint32_t word2;
+    char text3[11];
+} PocketkeySignResult;
+#pragma pack(pop)
+#if !defined(__SIZEOF_POINTER__) || __SIZEOF_POINTER__ == 4
+TV_IF_ASSERT(sizeof(PocketkeySignRequest) == 408, "PocketkeySignRequest is 408 bytes");
+TV_IF_ASSERT(offsetof(PocketkeySignRequest, optionalText) == 174, "optionalText");
+TV_IF_ASSERT(offsetof(PocketkeySignRequest, data) == 376, "data");
+TV_IF_ASSERT(offsetof(PocketkeySignRequest, optionalText2) == 400, "optionalText2");
+TV_IF_ASSERT(offsetof(PocketkeySignRequest, serverChoice) == 404, "serverChoice");
+TV_IF_ASSERT(sizeof(PocketkeySignResult) == 431, "PocketkeySignResult is 431 bytes");
+TV_IF_ASSERT(offsetof(PocketkeySignResult, text1) == 309, "text1");
+TV_IF_ASSERT(offsetof(PocketkeySignResult, text2) == 360, "text2");
+TV_IF_ASSERT(offsetof(PocketkeySignResult, word1) == 412, "word1");
+TV_IF_ASSERT(offsetof(PocketkeySignResult, text3) == 420, "text3");
+#endif
+
+/* Has the data signed in the smartphone app through tvpcgateway.dll and
+ * blocks until the user has answered there. With temporaryKey 1 a key pair
+ * is made into the context first and its public key travels with the data.
+ * On success the signer's certificate is in the context's signing block
+ * (medium 8) and result holds the signed text. 0 signed; -1 refused or
+ * failed before or at the gateway (2501 cancelled in the app); -2 the signed
+ * data did not decode, held no certificate or did not fit. */
+int TV_IF_CALL tv_if_PocketkeyApp_SignService(uint32_t hostWord, PocketkeySignRequest request,
+                                              uint32_t temporaryKey, SD_API_CONTEXT_NEW* context,
+                                              PocketkeySignResult* result);
+/* Replaces the primary (which not 0) or secondary signing service address
+ * and the port: 0, or -1 for a null or empty text or one of 1,024 characters
+ * or more. */
+int TV_IF_CALL tv_if_Set_AppSignServiceSerVerIPNPort(uint32_t which, const char* server, uint32_t port);
+/* *out receives a heap copy (tv_if_MemFree) of the value of the first
+ * "$r=", "$dn=" or "$data=" token the key begins with, up to the next "$";
+ * empty when absent or for any other key. Returns 0. */
+int TV_IF_CALL tv_if_MsgGetToken(const char* message, const char* key, char** out);
 
 #ifdef __cplusplus
 }

@@ -85,11 +85,4 @@ std::uint32_t ChooseAdapterFiltered(const std::vector<AdapterEntry>& list, const
 // The whole step on this PC: list, then the choice the bits name.
 std::uint32_t GetNetworkIdentity(NetworkAdapterRecord* out, std::uint32_t adapterBits);
 
-// Copies text into a fixed field, cut to fit with its terminator.
-template <std::size_t N> void CopyField(char (&field)[N], const std::string& text) {
-    std::size_t n = text.size() < N - 1 ? text.size() : N - 1;
-    for (std::size_t i = 0; i < n; ++i) field[i] = text[i];
-    for (std::size_t i = n; i < N; ++i) field[i] = '\0';
-}
-
 } // namespace tarvo::relay

@@ -2,6 +2,7 @@
 #include "relay/identity/adapter.h"
 
 #include "foundation/ansi_string.h"
+#include "relay/primitives/fixed_text.h"
 
 #include <cstdio>
 #include <cstring>
@@ -24,12 +25,12 @@ bool Has(const std::string& text, const char* word) {
 }
 
 void CopyAdapterFields(const AdapterEntry& a, NetworkAdapterRecord& out) {
-    CopyField(out.description, a.description);
-    CopyField(out.name, a.name);
+    PutFixedText(out.description, a.description);
+    PutFixedText(out.name, a.name);
     out.dhcp = a.dhcp;
-    CopyField(out.ip, a.ip);
-    CopyField(out.mask, a.mask);
-    CopyField(out.gateway, a.gateway);
+    PutFixedText(out.ip, a.ip);
+    PutFixedText(out.mask, a.mask);
+    PutFixedText(out.gateway, a.gateway);
 }
 
 std::uint32_t MacResult(const NetworkAdapterRecord& out) {
@@ -64,8 +65,8 @@ struct Taker {
     void Take(const AdapterEntry& a, const std::string& mac, const std::string& current,
               std::uint8_t source) {
         taken = &a;
-        CopyField(out.mac, mac);
-        CopyField(out.currentMac, current);
+        PutFixedText(out.mac, mac);
+        PutFixedText(out.currentMac, current);
         out.macSource = source;
     }
 };
@@ -93,12 +94,12 @@ std::uint32_t ChooseAdapterSimple(const std::vector<AdapterEntry>& list, const N
             continue;
         NdisAnswer answer = ndis(a.name);
         if (answer.permanentRead) {
-            CopyField(out.mac, answer.permanent);
-            CopyField(out.currentMac, answer.currentRead ? answer.current : answer.permanent);
+            PutFixedText(out.mac, answer.permanent);
+            PutFixedText(out.currentMac, answer.currentRead ? answer.current : answer.permanent);
         } else {
             std::string listed = ListedAddressText(a);
-            CopyField(out.mac, listed);
-            CopyField(out.currentMac, listed);
+            PutFixedText(out.mac, listed);
+            PutFixedText(out.currentMac, listed);
         }
         CopyAdapterFields(a, out);
         result = MacResult(out);
@@ -134,8 +135,8 @@ std::uint32_t ChooseAdapterFiltered(const std::vector<AdapterEntry>& list, const
     }
     if (!taker.taken) {
         out = NetworkAdapterRecord{};
-        CopyField(out.mac, kZeroMac);
-        CopyField(out.currentMac, kZeroMac);
+        PutFixedText(out.mac, kZeroMac);
+        PutFixedText(out.currentMac, kZeroMac);
         return kAdapterNoMacText;
     }
     CopyAdapterFields(*taker.taken, out);

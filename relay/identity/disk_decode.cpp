@@ -2,6 +2,7 @@
 #include "relay/identity/disk.h"
 
 #include "foundation/seh_guard.h"
+#include "relay/primitives/fixed_text.h"
 
 #include <cstring>
 
@@ -36,12 +37,6 @@ long ReadOffset(const std::uint8_t* answer, std::size_t length, std::size_t at) 
     std::uint32_t v =
         answer[at] | (answer[at + 1] << 8) | (answer[at + 2] << 16) | (std::uint32_t{answer[at + 3]} << 24);
     return static_cast<long>(v & 0x7FFFFFFF);
-}
-
-template <std::size_t N> void Put(char (&field)[N], const std::string& text) {
-    std::size_t n = text.size() < N - 1 ? text.size() : N - 1;
-    std::memcpy(field, text.data(), n);
-    std::memset(field + n, 0, N - n);
 }
 
 } // namespace
@@ -126,9 +121,9 @@ void DecodeStorageDescriptor(const std::uint8_t* answer, std::size_t length, Dis
     out = DiskIdentityRecord{};
     long productAt = ReadOffset(answer, length, kProductIdOffsetAt);
     long serialAt = ReadOffset(answer, length, kSerialNumberOffsetAt);
-    Put(out.model, DecodeSerialText(answer, length, productAt, false, kModelMax));
-    Put(out.serial, DecodeSerialText(answer, length, serialAt, true, kSerialMax));
-    Put(out.unswappedSerial, DecodeSerialText(answer, length, serialAt, false, kSerialMax));
+    PutFixedText(out.model, DecodeSerialText(answer, length, productAt, false, kModelMax));
+    PutFixedText(out.serial, DecodeSerialText(answer, length, serialAt, true, kSerialMax));
+    PutFixedText(out.unswappedSerial, DecodeSerialText(answer, length, serialAt, false, kSerialMax));
     if (IsAcceptableSerial(out.serial)) out.found = 1;
 }
 
@@ -139,10 +134,10 @@ IdentifyVerdict DecodeIdentify(const std::uint16_t words[kIdentifyWords], std::u
     out = DiskIdentityRecord{};
     out.type = (words[0] & kFixedBit) ? 1 : 3;
     out.position = positionCode;
-    Put(out.model, IdentifyWordsToText(words, 27, 46));
+    PutFixedText(out.model, IdentifyWordsToText(words, 27, 46));
     std::string serial = IdentifyWordsToText(words, 10, 19);
-    Put(out.serial, serial);
-    Put(out.unswappedSerial, serial);
+    PutFixedText(out.serial, serial);
+    PutFixedText(out.unswappedSerial, serial);
     if (!IsAcceptableSerial(out.serial)) return IdentifyVerdict::kRejected;
     out.found = 1;
     return IdentifyVerdict::kAccepted;

@@ -9,6 +9,7 @@
 #include "relay/identity/adapter.h"
 #include "relay/identity/disk.h"
 #include "relay/primitives/base64.h"
+#include "relay/primitives/fixed_text.h"
 #include "relay/primitives/sha1.h"
 
 #include <cpuid.h>
@@ -129,12 +130,6 @@ void ReadCpuBrand(void* p) {
     brand->text[at] = '\0';
 }
 
-template <std::size_t N> void Put(char (&field)[N], const char* text) {
-    std::size_t n = strnlen(text, N - 1);
-    std::memcpy(field, text, n);
-    std::memset(field + n, 0, N - n);
-}
-
 } // namespace
 
 std::string WindowsNameFor(const WindowsVersionFacts& f, std::uint32_t& level) {
@@ -191,7 +186,7 @@ std::uint32_t GetPCIdentity(PcIdentity* out, std::uint32_t options) {
     WindowsVersionFacts facts = QueryVersionFacts(versionOk);
     if (!versionOk) return kPcIdNoVersion;
     if (facts.platform != VER_PLATFORM_WIN32_NT || facts.major < 6) PcIdentityOsLevel = 0;
-    Put(out->windowsName, WindowsNameFor(facts, PcIdentityOsLevel).c_str());
+    PutFixedText(out->windowsName, WindowsNameFor(facts, PcIdentityOsLevel).c_str());
 
     DWORD off = ReadIdentityValue("HWID_OFF");
     DWORD diskSearch = ReadIdentityValue("DISK_SEARCH");
@@ -200,30 +195,30 @@ std::uint32_t GetPCIdentity(PcIdentity* out, std::uint32_t options) {
     if ((parts.parts & kPartAdapter) && !(off & kPartAdapter)) {
         NetworkAdapterRecord adapter;
         if (GetNetworkIdentity(&adapter, parts.adapterBits) == kAdapterOk) {
-            Put(out->adapterName, adapter.name);
-            Put(out->adapterDescription, adapter.description);
-            Put(out->mac, adapter.mac);
-            Put(out->currentMac, adapter.currentMac);
-            Put(out->ipAddress, adapter.ip);
-            Put(out->subnetMask, adapter.mask);
-            Put(out->gateway, adapter.gateway);
+            PutFixedText(out->adapterName, adapter.name);
+            PutFixedText(out->adapterDescription, adapter.description);
+            PutFixedText(out->mac, adapter.mac);
+            PutFixedText(out->currentMac, adapter.currentMac);
+            PutFixedText(out->ipAddress, adapter.ip);
+            PutFixedText(out->subnetMask, adapter.mask);
+            PutFixedText(out->gateway, adapter.gateway);
             out->dhcpEnabled = adapter.dhcp;
             out->resultFlags |= TV_PCID_ADAPTER;
         } else {
-            Put(out->mac, kZeroMac);
-            Put(out->currentMac, kZeroMac);
+            PutFixedText(out->mac, kZeroMac);
+            PutFixedText(out->currentMac, kZeroMac);
         }
     }
     if ((parts.parts & kPartDisk) && !(off & kPartDisk)) {
         DiskIdentityRecord disk;
         if (GetDiskId(&disk, parts.diskBits) == kDiskOk) {
-            Put(out->diskModel, disk.model);
+            PutFixedText(out->diskModel, disk.model);
             std::string serial =
                 ((parts.diskBits & kDiskBitUnswapped) && (PcIdentityOsLevel & kLevelWindows8Bits))
                     ? disk.unswappedSerial
                     : disk.serial;
             if (parts.diskBits & kDiskBitFixSerial) serial = FixIdentifyString(serial);
-            Put(out->diskSerial, serial.c_str());
+            PutFixedText(out->diskSerial, serial.c_str());
             out->diskType = disk.type;
             out->diskPosition = disk.position;
             out->resultFlags |= TV_PCID_DISK;
@@ -232,16 +227,16 @@ std::uint32_t GetPCIdentity(PcIdentity* out, std::uint32_t options) {
     if ((parts.parts & kPartCpu) && !(off & kPartCpu)) {
         CpuBrand brand{};
         if (RunGuarded(ReadCpuBrand, &brand)) {
-            Put(out->cpuBrand, brand.text);
+            PutFixedText(out->cpuBrand, brand.text);
             out->resultFlags |= TV_PCID_CPU;
         }
     }
     if (out->resultFlags & TV_PCID_ADAPTER) {
-        Put(out->macFingerprint, Fingerprint(out->mac).c_str());
+        PutFixedText(out->macFingerprint, Fingerprint(out->mac).c_str());
         out->resultFlags |= TV_PCID_MAC_FINGERPRINT;
     }
     if (out->resultFlags & TV_PCID_DISK) {
-        Put(out->diskFingerprint, Fingerprint(out->diskSerial).c_str());
+        PutFixedText(out->diskFingerprint, Fingerprint(out->diskSerial).c_str());
         out->resultFlags |= TV_PCID_DISK_FINGERPRINT;
     }
     return kPcIdOk;

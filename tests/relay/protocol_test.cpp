@@ -1,6 +1,8 @@
 // The relay exports as a host calls them, over loopback sockets against the
 // Python relay server and phone of peers/relay_peer.py, which share no code
 // with the library.
+#include "resources/lifecycle_ids.h"
+#include "tests/support/dialog_driver.h"
 #include "tests/support/host.h"
 
 #include "tarvoif.h"
@@ -22,6 +24,9 @@ using ImportCertFn = decltype(&tv_icrp_ImportCert);
 using ErrorStringFn = decltype(&tv_icrp_GetErrorString);
 using SetServerFn = decltype(&tv_if_Set_TradeSerVerIPNPort);
 using MemFreeFn = decltype(&tv_if_MemFree);
+using ExportMobileFn = decltype(&tv_if_cert_export_mobile);
+using ImportMobileFn = decltype(&tv_if_cert_import_mobile);
+using LastErrorFn = decltype(&tv_if_GetLastErrorCode);
 
 const char kLoopback[] = "127.0.0.1";
 
@@ -279,6 +284,96 @@ TEST_F(RelayTest, ServerAddressSetting) {
     EXPECT_EQ(setServer(std::string(1024, '1').c_str(), 1), -1);
     EXPECT_EQ(setServer(std::string(1023, '1').c_str(), 1), 0);
     EXPECT_EQ(setServer(kLoopback, 10500), 0);
+}
+
+// The whole road as a user takes it: the approval-number dialog, then the
+// relay, against the Python phone.
+class MobileTransferTest : public RelayTest {
+protected:
+    void SetUp() override {
+        RelayTest::SetUp();
+        exportMobile_ = lib_.Get<ExportMobileFn>("tv_if_cert_export_mobile");
+        importMobile_ = lib_.Get<ImportMobileFn>("tv_if_cert_import_mobile");
+        lastError_ = lib_.Get<LastErrorFn>("tv_if_GetLastErrorCode");
+        auto setServer = lib_.Get<SetServerFn>("tv_if_Set_TradeSerVerIPNPort");
+        ASSERT_TRUE(exportMobile_ && importMobile_ && lastError_ && setServer);
+        ASSERT_EQ(setServer(kLoopback, static_cast<uint32_t>(relayPort_)), 0);
+    }
+
+    ExportMobileFn exportMobile_ = nullptr;
+    ImportMobileFn importMobile_ = nullptr;
+    LastErrorFn lastError_ = nullptr;
+};
+
+TEST_F(MobileTransferTest, SetGoesToThePhoneThroughTheDialog) {
+    std::string number = PhoneNumber();
+    std::string cert = BinaryItem(1200, 21), key = BinaryItem(900, 22), kmCert = BinaryItem(800, 23),
+                kmKey = BinaryItem(700, 24);
+    CertBlob blobs[4] = {Blob(key), Blob(cert), Blob(kmKey), Blob(kmCert)};
+    INT_PTR rc = tarvo::test::DialogDriver::Run(
+        [&] { return exportMobile_(0, &blobs[0], &blobs[1], &blobs[2], &blobs[3]); },
+        [&](tarvo::test::DialogDriver& d) {
+            HWND dialog = d.WaitForDialog("내보내기");
+            ASSERT_NE(dialog, nullptr);
+            EXPECT_FALSE(d.IsEnabled(dialog, IDOK));
+            d.Type(dialog, IDC_AUTH_PART1, number.substr(0, 4));
+            d.Type(dialog, IDC_AUTH_PART2, number.substr(4, 4));
+            d.Type(dialog, IDC_AUTH_PART3, number.substr(8, 4));
+            d.Screenshot(dialog, "relay_export_dialog");
+            d.Click(dialog, IDOK);
+        });
+    ASSERT_EQ(rc, 0) << lastError_();
+    EXPECT_EQ(Ask("LOG"), "OK S2");
+    EXPECT_EQ(Ask("PHONE-FETCH " + number),
+              "OK " + Hex(cert) + " " + Hex(key) + " " + Hex(kmCert) + " " + Hex(kmKey));
+}
+
+TEST_F(MobileTransferTest, SetComesFromThePhoneThroughTheDialog) {
+    std::string cert = BinaryItem(1300, 31), key = BinaryItem(1000, 32);
+    CertBlob blobs[4] = {};
+    std::string upload;
+    INT_PTR rc = tarvo::test::DialogDriver::Run(
+        [&] { return importMobile_(0, &blobs[0], &blobs[1], &blobs[2], &blobs[3]); },
+        [&](tarvo::test::DialogDriver& d) {
+            HWND dialog = d.WaitForDialog("가져오기");
+            ASSERT_NE(dialog, nullptr);
+            std::string number = d.Text(dialog, IDC_AUTH_PART1) + d.Text(dialog, IDC_AUTH_PART2) +
+                                 d.Text(dialog, IDC_AUTH_PART3);
+            EXPECT_EQ(number.size(), 12u);
+            d.Screenshot(dialog, "relay_import_dialog");
+            // The user types the number into the phone, which uploads.
+            upload = Ask("PHONE-UPLOAD " + number + " " + Hex(cert) + " " + Hex(key));
+            d.Click(dialog, IDOK);
+        });
+    EXPECT_EQ(upload, "OK");
+    ASSERT_EQ(rc, 0) << lastError_();
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(blobs[0].data), blobs[0].length), key);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(blobs[1].data), blobs[1].length), cert);
+    EXPECT_EQ(blobs[2].data, nullptr);
+    EXPECT_EQ(blobs[3].data, nullptr);
+    for (CertBlob& b : blobs) memFree_(b.data);
+}
+
+TEST_F(MobileTransferTest, CancelAndNothingUploaded) {
+    CertBlob blobs[4] = {};
+    INT_PTR rc = tarvo::test::DialogDriver::Run(
+        [&] { return importMobile_(0, &blobs[0], &blobs[1], &blobs[2], &blobs[3]); },
+        [&](tarvo::test::DialogDriver& d) { d.Click(d.WaitForDialog("가져오기"), IDCANCEL); });
+    EXPECT_EQ(rc, -1);
+    EXPECT_EQ(lastError_(), 2501);
+    // Confirming before the phone uploaded.
+    rc = tarvo::test::DialogDriver::Run(
+        [&] { return importMobile_(0, &blobs[0], &blobs[1], &blobs[2], &blobs[3]); },
+        [&](tarvo::test::DialogDriver& d) { d.Click(d.WaitForDialog("가져오기"), IDOK); });
+    EXPECT_EQ(rc, 11017);
+    std::string cert = "c", key = "k";
+    CertBlob out[4] = {Blob(key), Blob(cert), {}, {}};
+    rc = tarvo::test::DialogDriver::Run(
+        [&] { return exportMobile_(0, &out[0], &out[1], &out[2], &out[3]); },
+        [&](tarvo::test::DialogDriver& d) { d.Click(d.WaitForDialog("내보내기"), IDCANCEL); });
+    EXPECT_EQ(rc, -1);
+    EXPECT_EQ(lastError_(), 2501);
+    EXPECT_EQ(Ask("LOG"), "OK R1 R1 R2");
 }
 
 } // namespace
