@@ -12,7 +12,12 @@
 
 #include "foundation/ansi_string.h"
 #include "foundation/files.h"
+#include "foundation/records.h"
 #include "media/card/card_checks.h"
+#include "media/status_bar.h"
+#include "operations/scan/engine_context.h"
+#include "operations/scan/scan.h"
+#include "ui/selection/cert_rows.h"
 #include "media/disk/disk_checks.h"
 #include "media/token/token_login.h"
 #include "foundation/registry.h"
@@ -48,9 +53,10 @@ struct Pair {
     double library;
     double floor;
 };
-Pair Measure(int count, const std::function<bool()>& library, const std::function<bool()>& floor) {
+Pair Measure(int count, const std::function<bool()>& library, const std::function<bool()>& floor,
+             int rounds = kRounds) {
     std::vector<double> a, b;
-    for (int round = 0; round < kRounds; ++round) {
+    for (int round = 0; round < rounds; ++round) {
         double start = Now();
         for (int i = 0; i < count; ++i)
             if (!library()) {
@@ -68,7 +74,7 @@ Pair Measure(int count, const std::function<bool()>& library, const std::functio
     }
     std::sort(a.begin(), a.end());
     std::sort(b.begin(), b.end());
-    return {a[kRounds / 2] / count, b[kRounds / 2] / count};
+    return {a[rounds / 2] / count, b[rounds / 2] / count};
 }
 
 // goal 0: a figure shown for reading the others, without a goal.
@@ -152,6 +158,84 @@ bool FloorSelect(const char* password, bool probe) {
     return ok;
 }
 
+using CertifyAgainFn = int(__cdecl*)(const CertBlob*, const char*, CertBlob*);
+
+constexpr char kSetFiles[][16] = {"signCert.der", "signPri.key", "kmCert.der", "kmPri.key"};
+
+// Sets on the hard disk beside the lone one, numbered from `from`: the issued
+// keys each time, the signing certificate certified again under the set's
+// own DN, so that every set is distinct as a user's would be.
+bool AddDiskSets(const SD_API_CONTEXT_NEW& issued, int from, int to) {
+    auto certifyAgain = tarvo::test::StandinCall<CertifyAgainFn>("dev_CaCertifyAgain");
+    tarvo::CAnsiString home;
+    if (!certifyAgain || tarvo::HDCheck(home, TV_CA_OWN, 0, 0) != 0 || home.IsEmpty()) return false;
+    const CertBlob source{issued.sign.certificateLength, const_cast<uint8_t*>(issued.sign.certificate)};
+    for (int i = from; i < to; ++i) {
+        char dn[128];
+        std::snprintf(dn, sizeof(dn), "cn=행렬()R%04d,ou=personal4IB,o=Kestrelia,c=KR", i);
+        CertBlob certificate{};
+        if (certifyAgain(&source, dn, &certificate) != 0) return false;
+        const std::string folder = std::string(home.GetBuffer()) + "\\" + dn;
+        ::CreateDirectoryA(folder.c_str(), nullptr);
+        const void* data[] = {certificate.data, issued.sign.privateKey, issued.km.certificate,
+                              issued.km.privateKey};
+        const uint32_t lengths[] = {certificate.length, issued.sign.privateKeyLength,
+                                    issued.km.certificateLength, issued.km.privateKeyLength};
+        bool ok = true;
+        for (int f = 0; f < 4; ++f)
+            ok =
+                ok && tarvo::WriteWholeFile((folder + "\\" + kSetFiles[f]).c_str(), data[f], lengths[f]) == 0;
+        cert_MemFree(certificate.data);
+        if (!ok) return false;
+    }
+    return true;
+}
+
+// The rows of every set on the hard disk, as the selection list builds them:
+// the scan, then each set read and its certificate parsed, filtered and
+// ordered. Gives the number of rows.
+int LibraryRows() {
+    tarvo::CStatusBar progress;
+    tarvo::CertEngineContext engine(nullptr, tarvo::kOpSelectOrMatch, tarvo::kScanHardDisk);
+    tarvo::ScanningCertSetName(&progress, &engine, 0, nullptr);
+    tarvo::CertRows rows(&progress);
+    rows.Load(&engine, "");
+    return rows.count();
+}
+
+// The same file listings and reads and the same two parses per set, made
+// directly.
+int FloorRows() {
+    tarvo::CAnsiString home;
+    if (tarvo::HDCheck(home, TV_CA_OWN, 0, 0) != 0 || home.IsEmpty()) return 0;
+    tarvo::FileListNode* list = nullptr;
+    tarvo::GetFileList(home.GetBuffer(), &list, 0);
+    int count = 0;
+    for (tarvo::FileListNode* entry = list; entry; entry = entry->next) {
+        if (entry->kind != tarvo::kFileListFolder) continue;
+        tarvo::FileListNode* files = nullptr;
+        tarvo::GetFileList(entry->path, &files, 0);
+        tarvo::FreeFileList(&files);
+        unsigned char* data[4] = {};
+        unsigned long lengths[4] = {};
+        bool read = true;
+        for (int f = 0; f < 4; ++f)
+            read = tarvo::ReadWholeFile((std::string(entry->path) + "\\" + kSetFiles[f]).c_str(), &data[f],
+                                        &lengths[f]) == 0 &&
+                   read;
+        static CertificateInfo info;
+        std::memset(&info, 0, sizeof(info));
+        if (read && cert_ExtractSignCertificateInfo_Option(data[0], lengths[0], &info, TV_CERTINFO_TEXTS) &&
+            cert_ExtractSignCertificateInfoExtensionFlag(data[0], lengths[0], &info, 1,
+                                                         TV_CERTEXT_KEY_USAGE | TV_CERTEXT_POLICIES))
+            ++count;
+        for (unsigned char* d : data)
+            if (d) tarvo::FreeFileBuffer(d);
+    }
+    tarvo::FreeFileList(&list);
+    return count;
+}
+
 } // namespace
 
 int main() {
@@ -222,6 +306,28 @@ int main() {
                           return ok;
                       }),
                   1.05);
+
+    // The rows of 100 sets, then of 1,000, the lone set among them.
+    constexpr int kFewSets = 100, kManySets = 1000;
+    Pair few{}, many{};
+    for (auto [sets, figure] : {std::pair{kFewSets, &few}, std::pair{kManySets, &many}}) {
+        if (!AddDiskSets(issued, sets == kFewSets ? 1 : kFewSets, sets)) {
+            std::printf("the sets for the rows could not be made\n");
+            return 1;
+        }
+        const int expected = sets;
+        *figure = Measure(
+            1, [&] { return LibraryRows() == expected; }, [&] { return FloorRows() == expected; },
+            sets == kFewSets ? kRounds : 5);
+    }
+    met &= Report("building the rows of 1,000 sets on disk", many, 1.5);
+    Report("  the same for 100 sets", few, 0);
+    const double growth = few.library > 0 ? many.library / few.library : 0;
+    const bool grew = few.library > 0 && growth <= 12;
+    std::printf("%-46s %8.3f ms  100 sets %8.3f ms  ratio %5.3f  goal <= 12.00  %s\n",
+                "  1,000 rows against 100", many.library * 1e3, few.library * 1e3, growth,
+                grew ? "met" : "MISSED");
+    met &= grew;
     ::FreeLibrary(library);
     return met ? 0 : 2;
 }

@@ -741,4 +741,37 @@ int __cdecl dev_CaRegisterApplicant(const char* reference, const char* code, con
     return WriteText(path, text) ? 0 : Fail(TV_CORE_ERR_FILE_WRITE, "dev_CaRegisterApplicant: not stored");
 }
 
+// Development only: the same holder's key certified again under another DN,
+// with a new serial and otherwise the source's contents, so that many
+// distinct sets can be made without generating keys. The certificate is not
+// entered in the CA's records.
+int __cdecl dev_CaCertifyAgain(const CertBlob* certificate, const char* dn, CertBlob* out) {
+    if (BlobEmpty(certificate) || !dn || !*dn || !out)
+        return Fail(TV_CORE_ERR_ARGUMENT, "dev_CaCertifyAgain: null argument");
+    CaCertificates ca;
+    if (int rc = LoadCa(ca)) return rc;
+    X509Ptr source = ParseCertificate(certificate->data, certificate->length);
+    if (!source) return Fail(TV_CORE_ERR_BAD_DATA, "dev_CaCertifyAgain: unreadable certificate");
+    X509Ptr cert(X509_dup(source.get()));
+    X509_NAME* name = X509_NAME_new();
+    const bool named = name && AddName(name, dn) && X509_set_subject_name(cert.get(), name) == 1;
+    X509_NAME_free(name);
+    if (!named) return Fail(TV_CORE_ERR_CA_REFUSED, "dev_CaCertifyAgain: bad DN %s", dn);
+    std::string serialPath = CaFolder() + "\\serial.txt";
+    uint32_t serial = static_cast<uint32_t>(std::strtoul(ReadText(serialPath).c_str(), nullptr, 10));
+    if (serial < kFirstSerial) serial = kFirstSerial;
+    if (!WriteText(serialPath, std::to_string(serial + 1)))
+        return Fail(TV_CORE_ERR_FILE_WRITE, "dev_CaCertifyAgain: serial");
+    ASN1_INTEGER_set(X509_get_serialNumber(cert.get()), static_cast<long>(serial));
+    if (X509_sign(cert.get(), ca.caKey.get(), EVP_sha256()) <= 0)
+        return Fail(TV_CORE_ERR_CRYPTO, "dev_CaCertifyAgain: signing");
+    Bytes der = CertificateDer(cert.get());
+    auto* data = static_cast<uint8_t*>(Allocate(der.size()));
+    if (!data) return Fail(TV_CORE_ERR_NO_MEMORY, "dev_CaCertifyAgain: out of memory");
+    std::memcpy(data, der.data(), der.size());
+    out->data = data;
+    out->length = static_cast<uint32_t>(der.size());
+    return 0;
+}
+
 } // extern "C"

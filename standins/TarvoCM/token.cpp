@@ -22,8 +22,15 @@ constexpr size_t kPinMax = 16;
 constexpr int kMaxSets = 4;
 const char kReferencePrefix[] = "TVTOKEN:";
 
+// Flag words a caller passes: one that asks only for the driver, before a
+// listing, opens a public session (certificates readable, keys not); any
+// other logs the user in with the PIN.
+constexpr uint32_t kFlagsDriver = 0xF0000000u;
+constexpr uint32_t kFlagsPin = 0x020F0000u;
+
 struct Session {
-    std::string folder; // the logged-in token
+    std::string folder; // the open token
+    bool user = false;  // logged in with the PIN: its keys are usable
     Secret pin;
 } g_session;
 
@@ -44,6 +51,13 @@ Bytes PinHash(const std::string& salt, const std::string& pin) {
     EVP_Digest(input.data(), input.size(), digest, &n, EVP_sha256(), nullptr);
     OPENSSL_cleanse(input.data(), input.size());
     return Bytes(digest, digest + n);
+}
+
+void EndSession() {
+    g_session.folder.clear();
+    g_session.user = false;
+    OPENSSL_cleanse(g_session.pin.str().data(), g_session.pin.str().size());
+    g_session.pin.str().clear();
 }
 
 struct PinRecord {
@@ -74,7 +88,7 @@ int ReadCondition(const std::string& folder) {
     return std::atoi(std::string(b.begin(), b.end()).c_str());
 }
 
-int Login(TokenLibRequest* request, bool usim) {
+int Login(TokenLibRequest* request, bool usim, uint32_t flags) {
     if (!request || !request->driver[0]) return Fail(TV_P11_ARGUMENTS_BAD, "token: no driver");
     if (strnlen(request->driver, sizeof(request->driver)) == sizeof(request->driver))
         return Fail(TV_P11_ARGUMENTS_BAD, "token: driver name too long");
@@ -87,7 +101,15 @@ int Login(TokenLibRequest* request, bool usim) {
         return Fail(TV_P11_TWO_TOKENS, "token: two identical tokens attached");
     if (condition == TV_P11_USIM_CANCELLED)
         return Fail(TV_P11_USIM_CANCELLED, "usim: cancelled on the phone");
-    if (g_session.folder == folder) return Fail(TV_P11_USER_ALREADY_LOGGED_IN, "token: already logged in");
+    if ((flags & kFlagsDriver) && !(flags & kFlagsPin)) {
+        if (g_session.folder != folder) {
+            EndSession();
+            g_session.folder = folder;
+        }
+        return 0;
+    }
+    if (g_session.folder == folder && g_session.user)
+        return Fail(TV_P11_USER_ALREADY_LOGGED_IN, "token: already logged in");
     Secret pin;
     if (!PasswordText(reinterpret_cast<const char*>(request->pin.bytes), pin))
         return Fail(TV_P11_PIN_INCORRECT, "token: PIN value does not open");
@@ -106,16 +128,10 @@ int Login(TokenLibRequest* request, bool usim) {
     WritePin(folder, record);
     if (condition == TV_P11_PIN_EXPIRED) return Fail(TV_P11_PIN_EXPIRED, "token: PIN expired");
     g_session.folder = folder;
+    g_session.user = true;
     g_session.pin.str() = pin.str();
     return 0;
 }
-
-void EndSession() {
-    g_session.folder.clear();
-    OPENSSL_cleanse(g_session.pin.str().data(), g_session.pin.str().size());
-    g_session.pin.str().clear();
-}
-
 std::vector<std::string> Sets() {
     std::vector<std::string> sets;
     for (int i = 0; i < kMaxSets; ++i) {
@@ -174,6 +190,10 @@ bool TokenKey(const uint8_t* reference, uint32_t length, const std::string& pin,
               KeyRandomInfo* r, int& rc) {
     std::string folder = ReferenceFolder(reference, length);
     if (folder.empty()) return false;
+    if (pin.empty() && !g_session.user) {
+        rc = Fail(TV_P11_USER_NOT_LOGGED_IN, "token: key used without a login");
+        return true;
+    }
     Bytes encrypted;
     if (!ReadWholeFile(folder + "\\key.p8", encrypted)) {
         rc = Fail(TV_P11_ARGUMENTS_BAD, "token: key object missing");
@@ -189,10 +209,10 @@ using namespace cm;
 
 extern "C" {
 
-int __cdecl cert_HSM_LibManager(int operation, TokenLibRequest* request, uint32_t) {
+int __cdecl cert_HSM_LibManager(int operation, TokenLibRequest* request, uint32_t flags) {
     switch (operation) {
     case TV_TOKEN_LOGIN:
-        return Login(request, false);
+        return Login(request, false, flags);
     case TV_TOKEN_LIST:
         if (!request) return Fail(TV_P11_ARGUMENTS_BAD, "token list: request null");
         if (g_session.folder.empty()) return Fail(TV_P11_USER_NOT_LOGGED_IN, "token list: not logged in");
@@ -210,9 +230,9 @@ int __cdecl cert_HSM_LibManager(int operation, TokenLibRequest* request, uint32_
     }
 }
 
-int __cdecl cert_USIM_LibManager(int operation, TokenLibRequest* request, uint32_t) {
+int __cdecl cert_USIM_LibManager(int operation, TokenLibRequest* request, uint32_t flags) {
     if (operation != TV_TOKEN_LOGIN) return cert_HSM_LibManager(operation, request, 0);
-    return Login(request, true);
+    return Login(request, true, flags);
 }
 
 int __cdecl cert_HSM_read(TokenLibRequest*, int tokenIndex, const char* const* names, uint8_t** buffers,
@@ -229,8 +249,7 @@ int __cdecl cert_HSM_ObjectManager(const uint8_t* keyReference, uint32_t referen
                                    uint32_t* length, uint8_t** data) {
     if (!keyReference || !referenceLength || !command)
         return Fail(TV_P11_ARGUMENTS_BAD, "cert_HSM_ObjectManager: null argument");
-    if (g_session.folder.empty())
-        return Fail(TV_P11_USER_NOT_LOGGED_IN, "cert_HSM_ObjectManager: not logged in");
+    if (!g_session.user) return Fail(TV_P11_USER_NOT_LOGGED_IN, "cert_HSM_ObjectManager: not logged in");
     std::string folder = ReferenceFolder(keyReference, referenceLength);
     if (folder.empty() || ::GetFileAttributesA(folder.c_str()) == INVALID_FILE_ATTRIBUTES)
         return Fail(TV_P11_ARGUMENTS_BAD, "cert_HSM_ObjectManager: no such object");
@@ -263,7 +282,7 @@ int __cdecl cert_HSM_ObjectManager(const uint8_t* keyReference, uint32_t referen
 int __cdecl cert_export_HSM(const char* password, const CertBlob* key, const CertBlob* certificate, int km) {
     if (BlobEmpty(key) || BlobEmpty(certificate) || (km != 0 && km != 1))
         return Fail(TV_P11_ARGUMENTS_BAD, "cert_export_HSM: bad argument");
-    if (g_session.folder.empty()) return Fail(TV_P11_USER_NOT_LOGGED_IN, "cert_export_HSM: not logged in");
+    if (!g_session.user) return Fail(TV_P11_USER_NOT_LOGGED_IN, "cert_export_HSM: not logged in");
     X509Ptr cert = ParseCertificate(certificate->data, certificate->length);
     if (!cert) return Fail(TV_CORE_ERR_BAD_DATA, "cert_export_HSM: unreadable certificate");
     Secret text;

@@ -443,6 +443,20 @@ TEST(CoreToken, PinLocksAfterWrongTriesAndSetsLiveOnTheToken) {
     EXPECT_EQ(std::string(reinterpret_cast<char*>(dn), lengths[0]), set.sign.subjectDn);
     EXPECT_EQ(lengths[1], set.sign.certificateLength);
 
+    // A driver-only login, as before a listing, reads certificates but no
+    // key, and leaves the PIN login still to be made.
+    ASSERT_EQ(cert_HSM_LibManager(TV_TOKEN_END_SESSION, nullptr, 0), 0);
+    TokenLibRequest open{};
+    std::strcpy(open.driver, "softtoken.dll");
+    ASSERT_EQ(cert_HSM_LibManager(TV_TOKEN_LOGIN, &open, 0x10000000), 0);
+    ASSERT_EQ(cert_HSM_LibManager(TV_TOKEN_LIST, &list, 0), 0);
+    EXPECT_EQ(list.setCount, 1);
+    ASSERT_EQ(cert_HSM_read(&list, 0, names, buffers, lengths), 0);
+    uint32_t noLength = 0;
+    uint8_t* none = nullptr;
+    EXPECT_EQ(cert_HSM_ObjectManager(keyItem, lengths[2], "ER", &noLength, &none), TV_P11_USER_NOT_LOGGED_IN);
+    ASSERT_EQ(cert_HSM_LibManager(TV_TOKEN_LOGIN, &request, 0), 0);
+
     // A token set signs with its key reference and PIN; the key never leaves.
     CertKeySetBlock tokenSet{};
     std::memcpy(tokenSet.certificate, certItem, lengths[1]);

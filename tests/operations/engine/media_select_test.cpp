@@ -40,7 +40,45 @@ struct MediumCase {
     const char* card; // stand-in card state
     bool usbKey;
     uint32_t writeOperation;
+    const char* token = nullptr; // a token's or USIM's driver: the set goes there
+    bool usim = false;
 };
+
+constexpr char kTokenDriver[] = "tvtoken.dll";
+constexpr char kUsimDriver[] = "Mobile_USIM_tv.dll";
+constexpr char kTokenPin[] = "13579024";
+
+// The host's driver list names one token driver and one USIM driver; the
+// token's module must load, so a copy of a harmless module stands in.
+void ListTokenDrivers() {
+    char system[MAX_PATH] = {};
+    ::GetSystemDirectoryA(system, MAX_PATH);
+    const std::string list = std::string("[PKCS#11.Driver]\r\nDriver=token usim\r\n") +
+                             "[token]\r\nInfo=Tarvo Token\r\nName=" + kTokenDriver + "\r\n" +
+                             "[usim]\r\nInfo=Mobile USIM\r\nName=" + kUsimDriver + "\r\n";
+    WriteFileBytes(std::string(system) + "\\npki_pkcs11.cnf", list.data(), list.size());
+    char module[MAX_PATH] = {};
+    ::SearchPathA(nullptr, "TarvoIC.dll", nullptr, MAX_PATH, module, nullptr);
+    ::CopyFileA(module, (std::string(system) + "\\" + kTokenDriver).c_str(), FALSE);
+}
+
+// A fresh token or USIM holding the issued signing pair, its session ended
+// so that the library logs in itself.
+bool PutSetOnToken(const char* driver, bool usim) {
+    if (StandinCall<TokenCreateFn>("dev_TokenCreate")(driver, kTokenPin, usim ? 1 : 0) != 0) return false;
+    TokenLibRequest login{};
+    std::strcpy(login.driver, driver);
+    SetPassword(login.pin, kTokenPin);
+    if ((usim ? cert_USIM_LibManager : cert_HSM_LibManager)(TV_TOKEN_LOGIN, &login, 0x22100000) != 0)
+        return false;
+    const SD_API_CONTEXT_NEW& issued = IssuedSet();
+    const CertBlob key{issued.sign.privateKeyLength, const_cast<uint8_t*>(issued.sign.privateKey)};
+    const CertBlob certificate{issued.sign.certificateLength, const_cast<uint8_t*>(issued.sign.certificate)};
+    const int written = cert_export_HSM(IssuedPassword(), &key, &certificate, 0);
+    TokenLibRequest end{};
+    cert_HSM_LibManager(TV_TOKEN_END_SESSION, &end, 0);
+    return written == 0;
+}
 
 // The hard disk's own sets are removed, so the medium under test holds the
 // only one.
@@ -72,6 +110,10 @@ protected:
         CAnsiString drive;
         if (RDCheck(drive, TV_MEDIUM_DRIVE('E'), TV_CA_OWN, 0, 0) == 0 && !drive.IsEmpty())
             RemoveDirEx((std::string(drive.GetBuffer()) + "\\" + kFolder).c_str(), 0);
+        // No token driver is listed unless the row puts a set on one.
+        char system[MAX_PATH] = {};
+        ::GetSystemDirectoryA(system, MAX_PATH);
+        ::DeleteFileA((std::string(system) + "\\npki_pkcs11.cnf").c_str());
         SetConfig("USE_SMARTCARD", "t");
         SetConfig("USE_MISCMEDIA", "t");
         SetCard(GetParam().card);
@@ -87,8 +129,7 @@ protected:
     static inline LoadedLibrary* library_ = nullptr;
 };
 
-TEST_P(MediumSelect, TheOnlySetIsSelectedFromItsMediumAndSigns) {
-    const MediumCase& c = GetParam();
+void WriteSet(const MediumCase& c) {
     auto source = std::make_unique<SD_API_CONTEXT_NEW>(IssuedSet());
     source->sign.medium = c.medium;
     std::strcpy(source->sign.location, kFolder);
@@ -96,11 +137,23 @@ TEST_P(MediumSelect, TheOnlySetIsSelectedFromItsMediumAndSigns) {
     SetPassword(source->sign.password, IssuedPassword());
     MediaIoTarget write{nullptr, source.get()};
     ASSERT_EQ(WriteToMedia(&write, ItemListForKind(source->keySetKind), c.writeOperation, 0), 0);
+}
 
+TEST_P(MediumSelect, TheOnlySetIsSelectedFromItsMediumAndSigns) {
+    const MediumCase& c = GetParam();
     CertKeySetBlock block{};
     block.medium = c.named;
     std::strcpy(block.cardPin, kCardPin);
-    SetPassword(block.password, IssuedPassword());
+    if (c.token) {
+        ListTokenDrivers();
+        ASSERT_TRUE(PutSetOnToken(c.token, c.usim));
+        // A token's PIN is the set's password; a USIM is reached directly.
+        SetPassword(block.password, kTokenPin);
+        block.goToUsim = c.usim ? 1 : 0;
+    } else {
+        WriteSet(c);
+        SetPassword(block.password, IssuedPassword());
+    }
     // Nothing is asked: a window the script does not expect fails the test.
     const INT_PTR selected =
         DialogDriver::Run([&] { return Export<SelectFn>("tv_if_CertSetSelect")(&block); },
@@ -122,6 +175,27 @@ TEST_P(MediumSelect, TheOnlySetIsSelectedFromItsMediumAndSigns) {
     Export<MemFreeFn>("tv_if_cert_MemFree")(signature.data);
 }
 
+// The scan only lists a token: the PIN the host gives is still proved, and a
+// wrong one is refused without a prompt.
+constexpr MediumCase kTokenCase{"Token", TV_MEDIUM_PKCS11, 0, "none", false, 0, kTokenDriver, false};
+constexpr MediumCase kUsimCase{"Usim", TV_MEDIUM_USIM, 0, "none", false, 0, kUsimDriver, true};
+
+class TokenPinSelect : public MediumSelect {};
+
+TEST_P(TokenPinSelect, AWrongPinIsRefused) {
+    const MediumCase& c = GetParam();
+    ListTokenDrivers();
+    ASSERT_TRUE(PutSetOnToken(c.token, c.usim));
+    CertKeySetBlock block{};
+    SetPassword(block.password, "97531420");
+    block.goToUsim = c.usim ? 1 : 0;
+    const INT_PTR selected =
+        DialogDriver::Run([&] { return Export<SelectFn>("tv_if_CertSetSelect")(&block); },
+                          [](DialogDriver& d) { d.Pause(200); });
+    EXPECT_NE(selected, 1);
+    EXPECT_EQ(Export<CodeFn>("tv_if_GetLastErrorCode")(), 2417);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     EachMedium, MediumSelect,
     ::testing::Values(
@@ -129,8 +203,13 @@ INSTANTIATE_TEST_SUITE_P(
         MediumCase{"NamedDrive", TV_MEDIUM_DRIVE('E'), TV_MEDIUM_DRIVE('E'), "none", false, kMediaWriteNamed},
         MediumCase{"NewCard", TV_MEDIUM_SMARTCARD, 0, "new", false, kMediaWriteNamed},
         MediumCase{"OldCard", TV_MEDIUM_SMARTCARD, TV_MEDIUM_SMARTCARD, "old", false, kMediaWriteNamed},
-        MediumCase{"UsbKey", TV_MEDIUM_USBKEY, 0, "none", true, kMediaWriteFirstFree}),
+        MediumCase{"UsbKey", TV_MEDIUM_USBKEY, 0, "none", true, kMediaWriteFirstFree}, kTokenCase, kUsimCase),
     [](const ::testing::TestParamInfo<MediumCase>& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(TokenAndUsim, TokenPinSelect, ::testing::Values(kTokenCase, kUsimCase),
+                         [](const ::testing::TestParamInfo<MediumCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace
 } // namespace tarvo::test
