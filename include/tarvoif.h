@@ -1006,6 +1006,22 @@ int TV_IF_CALL tv_if_Set_AppSignServiceSerVerIPNPort(uint32_t which, const char*
  * empty when absent or for any other key. Returns 0. */
 int TV_IF_CALL tv_if_MsgGetToken(const char* message, const char* key, char** out);
 
+/* ---------------------------------------------------------------------------
+ * Root certificates of the accredited authority
+ * ------------------------------------------------------------------------- */
+
+/* Installs a root certificate (DER in root, the caller's) into the shared CA
+ * folder as "<fingerprint>_<serial>.der" after the user confirmed its
+ * fingerprint; mode 2 also installs the second accredited root when it is
+ * missing. 0 installed or already present; -1 no or unreadable certificate
+ * (2205), or a root file that could not be written (the writer's code);
+ * -2 the user refused (2062). */
+int TV_IF_CALL tv_if_VerifyRootCertUserConfirm(const CertBlob* root, int mode);
+/* Mode 1 turns the core's compatibility mode on and returns its result; any
+ * other mode turns it off, installs any missing accredited root with the
+ * user's confirmation and returns 0. */
+int TV_IF_CALL tv_if_SetApiCompatibleMode(int mode);
+
 #ifdef __cplusplus
 }
 #endif
