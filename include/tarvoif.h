@@ -1007,7 +1007,7 @@ int TV_IF_CALL tv_if_Set_AppSignServiceSerVerIPNPort(uint32_t which, const char*
 int TV_IF_CALL tv_if_MsgGetToken(const char* message, const char* key, char** out);
 
 /* ---------------------------------------------------------------------------
- * Root certificates of the accredited authority
+ * Root certificates of the accredited authority and the expiry state
  * ------------------------------------------------------------------------- */
 
 /* Installs a root certificate (DER in root, the caller's) into the shared CA
@@ -1021,6 +1021,10 @@ int TV_IF_CALL tv_if_VerifyRootCertUserConfirm(const CertBlob* root, int mode);
  * other mode turns it off, installs any missing accredited root with the
  * user's confirmation and returns 0. */
 int TV_IF_CALL tv_if_SetApiCompatibleMode(int mode);
+/* Expiry state of the block's certificate: 0 valid, 1 inside its last 60
+ * days, 2 expired (a system-modal warning is shown, code 2001), -1 a null
+ * block (code 3) or an unreadable certificate. Shows no other notice. */
+int TV_IF_CALL tv_if_CertificateStatus(const CertKeySetBlock* block);
 
 #ifdef __cplusplus
 }

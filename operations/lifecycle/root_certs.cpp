@@ -1,5 +1,7 @@
 #include "operations/lifecycle/root_certs.h"
 
+#include "operations/lifecycle/clock.h"
+
 #include "foundation/error_report.h"
 #include "foundation/files.h"
 #include "media/token/token_login.h"
@@ -11,7 +13,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <memory>
 #include <string>
 
@@ -25,11 +26,6 @@ constexpr int kOwnCa = 0;
 constexpr int kFingerprintFlag = 0x40;
 constexpr int kExtensionMode = 1;
 constexpr int kNoElevation = 0;
-
-std::int64_t SystemClock() {
-    return static_cast<std::int64_t>(_time64(nullptr));
-}
-ClockFunction Clock = SystemClock;
 
 // A text the core allocated, released on every path.
 struct CoreText {
@@ -100,18 +96,16 @@ bool SaveRoot(const std::string& path, const CertBlob& certificate) {
 
 } // namespace
 
-void SetRootClock(ClockFunction clock) {
-    Clock = clock ? clock : SystemClock;
-}
-
 void FormatFingerprint(const std::uint8_t* digest, std::uint32_t length, char* out, unsigned size) {
     std::string text;
     for (std::uint32_t i = 0; i < length; ++i) {
         char hex[3];
         std::snprintf(hex, sizeof hex, "%02X", digest[i]);
         text += hex;
-        if ((i + 1) % 24 == 0) text += "\r\n   ";
-        else if ((i + 1) % 2 == 0) text += " ";
+        if ((i + 1) % 24 == 0)
+            text += "\r\n   ";
+        else if ((i + 1) % 2 == 0)
+            text += " ";
     }
     if (text.size() > kFingerprintTextMax) text.resize(kFingerprintTextMax);
     std::snprintf(out, size, "%s", text.c_str());
@@ -130,7 +124,7 @@ int VerifyRootCert(const CertBlob* root, int mode) {
     if (!ReadRootInfo(*root, *info)) return RefuseUnreadable();
 
     const std::string file = anyHome + "\\" + info->fingerprint + "_" + info->serial + ".der";
-    const bool afterEpoch = Clock() > kSecondRootEpoch;
+    const bool afterEpoch = LifecycleNow() > kSecondRootEpoch;
     const bool secondWanted = mode == kRootWithSecond && afterEpoch;
     const bool firstPresent = FileExists(file);
     if (firstPresent && !secondWanted) return 0;
@@ -140,7 +134,8 @@ int VerifyRootCert(const CertBlob* root, int mode) {
         char head[300];
         std::snprintf(head, sizeof head, "☞ %s ", CommonName(info->subjectDn).c_str());
         std::string hex;
-        if (!FingerprintText(afterEpoch ? TV_HASH_SHA256 : TV_HASH_SHA1, *root, hex)) return RefuseUnreadable();
+        if (!FingerprintText(afterEpoch ? TV_HASH_SHA256 : TV_HASH_SHA1, *root, hex))
+            return RefuseUnreadable();
         text = head;
         text += afterEpoch ? "[SHA 256]\r\n   " : "[SHA 1]\r\n\r\n   ";
         text += hex;
@@ -176,7 +171,7 @@ int CheckRootCertFiles() {
     if (cert_getApiCompMode() != 0) return 1;
     const std::string folder = CaHome(TV_CA_ANY) + "\\";
     bool missing = !FileExists(folder + kFirstRootFile);
-    if (Clock() > kSecondRootEpoch && !FileExists(folder + kSecondRootFile)) missing = true;
+    if (LifecycleNow() > kSecondRootEpoch && !FileExists(folder + kSecondRootFile)) missing = true;
     if (!missing) return 1;
     CoreBlob first;
     if (cert_Pem2Bin(NationalRootCertificate, &first.blob) == 0) VerifyRootCert(&first.blob, kRootWithSecond);

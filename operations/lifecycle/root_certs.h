@@ -37,8 +37,4 @@ int CheckRootCertFiles();
 // every second byte, "\r\n   " after every 24th, at most 255 characters.
 void FormatFingerprint(const std::uint8_t* digest, std::uint32_t length, char* out, unsigned size);
 
-// The current time as the 64-bit time value; tests may replace it.
-using ClockFunction = std::int64_t (*)();
-void SetRootClock(ClockFunction clock);
-
 } // namespace tarvo

@@ -3,6 +3,7 @@
 #include "tarvoif.h"
 
 #include "foundation/files.h"
+#include "operations/lifecycle/clock.h"
 #include "operations/lifecycle/root_certs.h"
 #include "outside/TarvoCM.h"
 #include "resources/ids.h"
@@ -52,9 +53,9 @@ protected:
         home_ = AnyCaHome();
         ASSERT_FALSE(home_.empty());
         RemoveDirEx(home_.c_str(), 0);
-        SetRootClock(nullptr);
+        SetLifecycleClock(nullptr);
     }
-    void TearDown() override { SetRootClock(nullptr); }
+    void TearDown() override { SetLifecycleClock(nullptr); }
 
     std::string First() const { return home_ + "\\" + kFirstRootFile; }
     std::string Second() const { return home_ + "\\" + kSecondRootFile; }
@@ -74,7 +75,8 @@ protected:
     }
     // Runs call while watching that no window comes up.
     int Silent(const std::function<int()>& call) {
-        return static_cast<int>(DialogDriver::Run([&] { return call(); }, [](DialogDriver& d) { d.Pause(300); }));
+        return static_cast<int>(
+            DialogDriver::Run([&] { return call(); }, [](DialogDriver& d) { d.Pause(300); }));
     }
 
     LoadedLibrary library_;
@@ -88,7 +90,8 @@ TEST_F(Roots, BothNationalRootsInstallAfterOneConfirmation) {
     std::string text;
     EXPECT_EQ(Confirmed([&] { return setCompatible_(0); }, IDOK, &text), 0);
     EXPECT_NE(text.find("[SHA 256]\r\n   "), std::string::npos) << text;
-    EXPECT_NE(text.find(" [SHA256]\r\n   "), std::string::npos) << "the second root in the same text: " << text;
+    EXPECT_NE(text.find(" [SHA256]\r\n   "), std::string::npos)
+        << "the second root in the same text: " << text;
     EXPECT_EQ(ReadFileBytes(First()), FixtureDer("national-root-1.pem"));
     EXPECT_EQ(ReadFileBytes(Second()), FixtureDer("national-root-4.pem"));
 
@@ -141,7 +144,7 @@ TEST_F(Roots, NoOrUnreadableCertificateIsRefusedWithoutADialog) {
 // Before the second root's date the fingerprint is SHA-1 and the second root
 // is not offered, whatever the mode.
 TEST_F(Roots, BeforeTheSecondRootsDateOnlyTheSha1OfTheRootIsShown) {
-    SetRootClock([]() -> std::int64_t { return kSecondRootEpoch - 1; });
+    SetLifecycleClock([]() -> std::int64_t { return kSecondRootEpoch - 1; });
     std::vector<uint8_t> der = FixtureDer("national-root-1.pem");
     CertBlob root{static_cast<uint32_t>(der.size()), der.data()};
     std::string text;
