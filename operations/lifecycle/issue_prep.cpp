@@ -38,10 +38,13 @@ void CutTrailingBlanks(char* text, std::size_t size) {
 // trust information, when the user says so.
 bool UserAcceptsUntrustedToken() {
     const char* text =
-        Pick({"선택하신 보안토큰이 한국인터넷진흥원에서 서명한 인증제품인지    \r\n확인할 수 없습니다.\n\n\r'확인' "
-              "버튼을 누르시면 보안토큰 인증정보를 포함하지 않고\n\r인증서를 발급합니다.\r\n\n취소' 버튼을 누르시면 "
+        Pick({"선택하신 보안토큰이 한국인터넷진흥원에서 서명한 인증제품인지    \r\n확인할 수 "
+              "없습니다.\n\n\r'확인' "
+              "버튼을 누르시면 보안토큰 인증정보를 포함하지 않고\n\r인증서를 발급합니다.\r\n\n취소' 버튼을 "
+              "누르시면 "
               "진행이 중단됩니다.\n\n\r(※보안토큰 인증정보는 1등급 거래에 선택적으로 이용됩니다.)",
-              "Trusted signature Info didn't exist in selected HSM \r\n Click 'OK' to continue with the certificate "
+              "Trusted signature Info didn't exist in selected HSM \r\n Click 'OK' to continue with the "
+              "certificate "
               "issuing process \r\n\r\n,or click 'Cancel' to quit certificate issuing"});
     return ::MessageBoxA(nullptr, text, Pick({"보안토큰 인증여부 확인", "Security Token Information"}),
                          MB_OKCANCEL | MB_ICONINFORMATION | MB_SYSTEMMODAL) == IDOK;

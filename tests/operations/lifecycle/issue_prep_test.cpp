@@ -33,8 +33,8 @@ std::unique_ptr<CertEngineContext> IssueEngine(const char* operationText, const 
 
 TEST(IssuePreparation, EverythingGivenAsksNothingAndCutsTrailingBlanks) {
     auto engine = IssueEngine("no_cps", "REF-0601   ", "A      ", TV_MEDIUM_HARDDISK, kGoodPassword);
-    const int result = static_cast<int>(DialogDriver::Run([&] { return PrepareCertIssue(nullptr, engine.get()); },
-                                                          [](DialogDriver& d) { d.Pause(300); }));
+    const int result = static_cast<int>(DialogDriver::Run(
+        [&] { return PrepareCertIssue(nullptr, engine.get()); }, [](DialogDriver& d) { d.Pause(300); }));
     const CertKeySetBlock& sign = engine->workCopy.sign;
     EXPECT_EQ(result, 0);
     EXPECT_STREQ(sign.referenceNumber, "REF-0601");
@@ -62,14 +62,14 @@ TEST(IssuePreparation, EachCancelledQuestionGivesItsStep) {
     for (const auto& c : cases) {
         auto engine = IssueEngine(c.operationText, c.reference, "AUTH-1", c.target, c.password);
         LastErrorCode = 0;
-        const int result = static_cast<int>(DialogDriver::Run(
-            [&] { return PrepareCertIssue(nullptr, engine.get()); },
-            [&](DialogDriver& d) {
-                HWND w = d.WaitForDialog("");
-                d.Command(w, IDCANCEL);
-                d.WaitGone(w);
-                d.Pause(200); // nothing follows a cancelled question
-            }));
+        const int result =
+            static_cast<int>(DialogDriver::Run([&] { return PrepareCertIssue(nullptr, engine.get()); },
+                                               [&](DialogDriver& d) {
+                                                   HWND w = d.WaitForDialog("");
+                                                   d.Command(w, IDCANCEL);
+                                                   d.WaitGone(w);
+                                                   d.Pause(200); // nothing follows a cancelled question
+                                               }));
         EXPECT_EQ(result, c.expected) << c.what;
         EXPECT_EQ(LastErrorCode, kErrCancelled) << c.what;
     }
