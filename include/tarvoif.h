@@ -1062,6 +1062,45 @@ int TV_IF_CALL tv_if_GetPkcs12PtrWithR(const char* filter, const PasswordValue* 
 int TV_IF_CALL tv_if_GetPkcs12PtrWithR_ebid(const char* filter, const PasswordValue* password, uint8_t** data,
                                             uint32_t* length, uint8_t** rData, uint32_t* rLength, int wantR);
 
+/* ---------------------------------------------------------------------------
+ * Storing, reading, moving and removing a set on a given medium
+ *
+ * Blocks and contexts stay the host's. Exports taking a CertKeySetBlock work
+ * on a copy: the host's block is not changed.
+ * ------------------------------------------------------------------------- */
+
+/* Writes the context's set onto its medium under its certificate's subject
+ * DN (CA id and position become 0): 0 written, else the write's result; -1
+ * for a null context or an unreadable certificate. */
+int TV_IF_CALL tv_if_StoreContext(SD_API_CONTEXT_NEW* context);
+/* Reads the listed set into the zero-filled context (a smart card asks its
+ * PIN): 1 read, the read's error, or -1 for a null argument or a cancelled
+ * PIN. */
+int TV_IF_CALL tv_if_CurrentCertSetRead(const CertSetNode* node, SD_API_CONTEXT_NEW* context);
+/* Removes the set from its medium (a token or USIM is logged in with the
+ * block's driver and PIN first). 1 removed, 0 not. */
+int TV_IF_CALL tv_if_RemoveFromMedia(CertKeySetBlock* block);
+int TV_IF_CALL tv_if_RemoveFromMediaExt(SD_API_CONTEXT_NEW* context);
+/* Copies the set from its medium to its target medium (nothing is done when
+ * they are the same; a token never gives up its keys). _Ext asks the target
+ * in the storage choice when none other is set. 1 or 0. */
+int TV_IF_CALL tv_if_ChangeStorageMedia(const CertKeySetBlock* block);
+int TV_IF_CALL tv_if_ChangeStorageMediaExt(SD_API_CONTEXT_NEW* context);
+/* Fetches the current certificate of the block's subject DN from the
+ * directory and writes it over the set's certificate on its medium. 1 or 0. */
+int TV_IF_CALL tv_if_UpdateSignCert(const CertKeySetBlock* block);
+/* Writes the block's key ("signPri.key") and certificate ("signCert.der"),
+ * those it holds, into the hard-disk folder named by its operationText,
+ * which must be one plain folder name (else 0 with code 4). 1 or 0. */
+int TV_IF_CALL tv_if_RestoreCertificateInfo(const CertKeySetBlock* block);
+/* 1 when the medium (MediumCode) is switched on and ready, else 0 with 1024
+ * (switched off), 3999 (no free space) or 1011 (not ready). */
+int TV_IF_CALL tv_if_SelectStorageCheck(uint8_t medium);
+/* The removable and fixed drives (with CD-ROM drives when asked) as in the
+ * drive list of the media layer: out (null, or 105 bytes) receives the
+ * four-byte roots; returns their number. */
+int TV_IF_CALL tv_if_GetRemovableList(char* out, int withCdRom);
+
 #ifdef __cplusplus
 }
 #endif
