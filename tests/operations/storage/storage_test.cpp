@@ -142,6 +142,37 @@ TEST_F(Storage, ATokenSetDoesNotMoveAndUnknownMediaAreRefused) {
     EXPECT_EQ(LastCode(), 4);
 }
 
+// The key-management pair of a kind-3 set is a bonus on a token; for a
+// kind-2 set the move fails without it.
+TEST_F(Storage, AFailedKeyManagementExportToATokenFailsTheMoveExceptForKindThree) {
+    constexpr char kDriver[] = "tvtoken.dll";
+    constexpr char kPin[] = "13579024";
+    auto set = std::make_unique<SD_API_CONTEXT_NEW>();
+    ASSERT_EQ(IssueSet(*set, "REF-S202", "cn=Token Holder()E202,ou=personal4IB,o=Kestrelia,c=KR"), 1);
+    struct Case {
+        uint32_t kind;
+        int result;
+    };
+    for (const Case& c : {Case{TV_KEYSET_UNKNOWN, 1}, Case{TV_KEYSET_BOTH, 0}}) {
+        ASSERT_EQ(StandinCall<TokenCreateFn>("dev_TokenCreate")(kDriver, kPin, 0), 0);
+        TokenLibRequest login{};
+        std::strcpy(login.driver, kDriver);
+        std::strcpy(reinterpret_cast<char*>(login.pin.bytes), kPin);
+        ASSERT_EQ(cert_HSM_LibManager(TV_TOKEN_LOGIN, &login, 0x22100000), 0);
+        auto work = std::make_unique<SD_API_CONTEXT_NEW>(*set);
+        std::memset(&work->sign.password, 0, sizeof(work->sign.password));
+        std::strcpy(reinterpret_cast<char*>(work->sign.password.bytes), kSetPassword);
+        work->sign.medium = TV_MEDIUM_HARDDISK;
+        work->sign.targetMedium = TV_MEDIUM_PKCS11;
+        work->keySetKind = c.kind;
+        std::memset(&work->km, 0, sizeof(work->km)); // no key-management pair to export
+        EXPECT_EQ(Export<ContextFn>("tv_if_ChangeStorageMediaExt")(work.get()), c.result)
+            << "kind " << c.kind;
+        TokenLibRequest end{};
+        cert_HSM_LibManager(TV_TOKEN_END_SESSION, &end, 0);
+    }
+}
+
 TEST_F(Storage, ReadinessFollowsTheMediaSwitches) {
     auto check = Export<CheckFn>("tv_if_SelectStorageCheck");
     EXPECT_EQ(check(TV_MEDIUM_HARDDISK), 1);
