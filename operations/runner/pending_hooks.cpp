@@ -10,11 +10,6 @@ int MoveCertManagerResult(MediaIoTarget*, std::uint32_t) {
     return -1;
 }
 
-int RecoverCertSet(MediaIoTarget*, int) {
-    ReportFailure(kCompInterface, kErrBadSetting, "RecoverCertSet, not available");
-    return 0;
-}
-
 void PrepareCloudRenewal(CloudRenewal& renewal) {
     renewal.armed = false;
 }
