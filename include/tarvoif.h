@@ -1026,6 +1026,101 @@ int TV_IF_CALL tv_if_SetApiCompatibleMode(int mode);
  * block (code 3) or an unreadable certificate. Shows no other notice. */
 int TV_IF_CALL tv_if_CertificateStatus(const CertKeySetBlock* block);
 
+/* ---------------------------------------------------------------------------
+ * PKCS#12 import and export
+ *
+ * A password argument may be null or empty: the password prompt asks it then
+ * (a cancelled prompt gives code 1000). At most 32 bytes of a password are
+ * used. Blobs the crypto core fills are released with tv_if_cert_MemFree;
+ * blobs and pointers the library makes for the host with tv_if_MemFree.
+ * ------------------------------------------------------------------------- */
+
+/* Reads a PKCS#12 file into the host's context: a signing pair, a
+ * key-management pair or both (key-set kind 0, 1 or 2), CA id TV_CA_PKCS12,
+ * medium and target TV_MEDIUM_HARDDISK, the subject DN as the signing block's
+ * location and DN, and the password as the current password. 0; 3 for a null
+ * context; 1000 cancelled; the core's code; -1 with 1008 when a key or
+ * certificate does not fit its field or cannot be read (the context is then
+ * unchanged). */
+int TV_IF_CALL tv_if_cert_SetContextbyReadP12(const char* file, SD_API_CONTEXT_NEW* context,
+                                              const char* password);
+/* The pairs of a PKCS#12 file as core blobs (keys encrypted under the same
+ * password); kind receives the core's content kind. The core's result, or -1
+ * when the prompt was cancelled. */
+int TV_IF_CALL tv_if_cert_importp12_New(const char* password, const char* file, CertBlob* signKey,
+                                        CertBlob* signCertificate, CertBlob* kmKey, CertBlob* kmCertificate,
+                                        int* kind);
+/* One pair from a PKCS#12 in memory; caCertificates (optional) receives the
+ * rest. The core's result, or -1 when the prompt was cancelled. */
+int TV_IF_CALL tv_if_cert_importp12(const char* password, const CertBlob* pkcs12, CertBlob* key,
+                                    CertBlob* certificate, CertBlob* caCertificates);
+/* Stores a context read from PKCS#12 as a hard-disk set in its CA's home
+ * folder, a folder named by the certificate's subject DN. 0; the sum of the
+ * file writers' results; -1 for a null context, an unreadable certificate,
+ * a DN that is no plain folder name (code 4) or an unknown CA (code 4). */
+int TV_IF_CALL tv_if_StoreContextP12(SD_API_CONTEXT_NEW* context);
+/* The PKCS#12 of a pair and its CA certificates, friendly name the subject
+ * DN: into out (a core blob) when given, else into a ".pfx" file the user
+ * picks in a save dialog (-1 with 2501 when cancelled, -1 with 2022 when not
+ * written). 0 or an error. _New adds an optional key-management pair. */
+int TV_IF_CALL tv_if_cert_exportp12(const char* password, const CertBlob* key, const CertBlob* certificate,
+                                    CertBlob* out);
+int TV_IF_CALL tv_if_cert_exportp12_New(const char* password, const CertBlob* key,
+                                        const CertBlob* certificate, const CertBlob* kmKey,
+                                        const CertBlob* kmCertificate, CertBlob* out);
+/* Lets the user choose a set (password entry in the selection when password
+ * is null or empty) and hands over its PKCS#12 under the proved password:
+ * *data (tv_if_MemFree) and *length, both 0 on failure. 1 success, 0
+ * failure, -1 with 3 for a null out pointer. */
+int TV_IF_CALL tv_if_GetPkcs12Ptr(const PasswordValue* password, uint8_t** data, uint32_t* length);
+/* The same with a subject filter, and with wantR the set's identity value R
+ * in r; both blobs are the library's (tv_if_MemFree). 0 or an error. */
+int TV_IF_CALL tv_if_GetPkcs12PtrWithR(const char* filter, const PasswordValue* password, CertBlob* pkcs12,
+                                       CertBlob* r, int wantR);
+/* The same searching every CA: 0 with the outputs written, 1 with them
+ * untouched. */
+int TV_IF_CALL tv_if_GetPkcs12PtrWithR_ebid(const char* filter, const PasswordValue* password, uint8_t** data,
+                                            uint32_t* length, uint8_t** rData, uint32_t* rLength, int wantR);
+
+/* ---------------------------------------------------------------------------
+ * Storing, reading, moving and removing a set on a given medium
+ *
+ * Blocks and contexts stay the host's. Exports taking a CertKeySetBlock work
+ * on a copy: the host's block is not changed.
+ * ------------------------------------------------------------------------- */
+
+/* Writes the context's set onto its medium under its certificate's subject
+ * DN (CA id and position become 0): 0 written, else the write's result; -1
+ * for a null context or an unreadable certificate. */
+int TV_IF_CALL tv_if_StoreContext(SD_API_CONTEXT_NEW* context);
+/* Reads the listed set into the zero-filled context (a smart card asks its
+ * PIN): 1 read, the read's error, or -1 for a null argument or a cancelled
+ * PIN. */
+int TV_IF_CALL tv_if_CurrentCertSetRead(const CertSetNode* node, SD_API_CONTEXT_NEW* context);
+/* Removes the set from its medium (a token or USIM is logged in with the
+ * block's driver and PIN first). 1 removed, 0 not. */
+int TV_IF_CALL tv_if_RemoveFromMedia(CertKeySetBlock* block);
+int TV_IF_CALL tv_if_RemoveFromMediaExt(SD_API_CONTEXT_NEW* context);
+/* Copies the set from its medium to its target medium (nothing is done when
+ * they are the same; a token never gives up its keys). _Ext asks the target
+ * in the storage choice when none other is set. 1 or 0. */
+int TV_IF_CALL tv_if_ChangeStorageMedia(const CertKeySetBlock* block);
+int TV_IF_CALL tv_if_ChangeStorageMediaExt(SD_API_CONTEXT_NEW* context);
+/* Fetches the current certificate of the block's subject DN from the
+ * directory and writes it over the set's certificate on its medium. 1 or 0. */
+int TV_IF_CALL tv_if_UpdateSignCert(const CertKeySetBlock* block);
+/* Writes the block's key ("signPri.key") and certificate ("signCert.der"),
+ * those it holds, into the hard-disk folder named by its operationText,
+ * which must be one plain folder name (else 0 with code 4). 1 or 0. */
+int TV_IF_CALL tv_if_RestoreCertificateInfo(const CertKeySetBlock* block);
+/* 1 when the medium (MediumCode) is switched on and ready, else 0 with 1024
+ * (switched off), 3999 (no free space) or 1011 (not ready). */
+int TV_IF_CALL tv_if_SelectStorageCheck(uint8_t medium);
+/* The removable and fixed drives (with CD-ROM drives when asked) as in the
+ * drive list of the media layer: out (null, or 105 bytes) receives the
+ * four-byte roots; returns their number. */
+int TV_IF_CALL tv_if_GetRemovableList(char* out, int withCdRom);
+
 #ifdef __cplusplus
 }
 #endif

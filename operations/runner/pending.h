@@ -16,7 +16,7 @@ namespace tarvo {
 // placed (the lifecycle operations define it).
 int MoveCertManagerResult(MediaIoTarget* target, std::uint32_t operationWord);
 
-// The recovery callback: 1 when the set was recovered. Pending: 0 with 2023.
+// The recovery callback (the storage family's): 1 when the set was recovered.
 int RecoverCertSet(MediaIoTarget* target, int unused);
 
 // The cloud copy of a renewal. Prepare runs before the CA call and returns

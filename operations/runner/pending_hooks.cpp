@@ -5,11 +5,6 @@
 
 namespace tarvo {
 
-int RecoverCertSet(MediaIoTarget*, int) {
-    ReportFailure(kCompInterface, kErrBadSetting, "RecoverCertSet, not available");
-    return 0;
-}
-
 void PrepareCloudRenewal(CloudRenewal& renewal) {
     renewal.armed = false;
 }

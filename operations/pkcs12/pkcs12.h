@@ -1,0 +1,39 @@
+// Certificate sets to and from PKCS#12: the crypto core does the encoding;
+// this side supplies passwords, names, files and the selection.
+#pragma once
+
+#include "media/status_bar.h"
+#include "outside/TarvoCM.h"
+
+#include <cstdint>
+
+namespace tarvo {
+
+// A PKCS#12 file into a context (asks the password when none is given).
+// 0 or an error.
+int ReadP12(const char* file, SD_API_CONTEXT_NEW* context, const char* password);
+// A PKCS#12 file's pairs into core blobs. The core's result or -1.
+int ImportP12New(const char* password, const char* file, CertBlob* signKey, CertBlob* signCertificate,
+                 CertBlob* kmKey, CertBlob* kmCertificate, int* kind);
+// A context read from PKCS#12 as a disk set under its CA's home folder.
+// 0, the sum of the file-save results, or -1.
+int StoreContextP12(SD_API_CONTEXT_NEW* context);
+// Writes one pair's key and certificate files into home\User\folder. The sum
+// of the two save results.
+int SaveKeyPairFiles(const char* home, const char* folder, bool keyManagement, const CertBlob* key,
+                     const CertBlob* certificate);
+// A pair (and a key-management pair, when given) as PKCS#12: into out, or
+// into a file the user picks when out is null. 0 or an error.
+int ExportP12(const char* password, const CertBlob* key, const CertBlob* certificate, const CertBlob* kmKey,
+              const CertBlob* kmCertificate, CertBlob* out, bool twoPairs);
+// The PKCS#12 of the context's chosen signing set into out (a copy the host
+// frees with tv_if_MemFree). 0 or an error.
+int Pkcs12OfSelected(SD_API_CONTEXT_NEW* context, CertBlob* out);
+// Lets the user choose a set and makes its PKCS#12. 0 or an error.
+int SelectAndMakeP12(CStatusBar* progress, SD_API_CONTEXT_NEW* work, std::uint8_t anyCa, const char* filter,
+                     const PasswordValue* password, CertBlob* out);
+// The same with the set's identity value R when wanted. 0 or an error.
+int GetPkcs12WithRInfo(CStatusBar* progress, const char* filter, std::uint8_t anyCa,
+                       const PasswordValue* password, CertBlob* pkcs12, CertBlob* r, int wantR);
+
+} // namespace tarvo
