@@ -13,7 +13,12 @@ namespace {
 constexpr double kSecondsPerDay = 86400.0;
 constexpr int kTimeFields = 6;
 
-// Local time of the text as seconds since 1970 UTC, or -1.
+std::int64_t Now() {
+    return static_cast<std::int64_t>(_time64(nullptr));
+}
+
+} // namespace
+
 std::int64_t ParseValidityEnd(const char* validityEnd) {
     std::string copy(validityEnd);
     for (char& c : copy)
@@ -34,12 +39,6 @@ std::int64_t ParseValidityEnd(const char* validityEnd) {
     const __time64_t converted = _mktime64(&fields);
     return converted == static_cast<__time64_t>(-1) ? -1 : static_cast<std::int64_t>(converted);
 }
-
-std::int64_t Now() {
-    return static_cast<std::int64_t>(_time64(nullptr));
-}
-
-} // namespace
 
 int ExpiryStateAt(const char* validityEnd, double windowDays, std::int64_t now) {
     if (!validityEnd) return kExpiryUnreadable;

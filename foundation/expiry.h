@@ -28,6 +28,10 @@ int CheckCertExpiry(const char* validityEnd, const char* subjectDn);
 // The warning window a subject DN earns, in days.
 double ExpiryWindowDays(const char* subjectDn);
 
+// The validity end as local time (no daylight saving) in seconds since 1970
+// UTC, or -1 when the text gives no time.
+std::int64_t ParseValidityEnd(const char* validityEnd);
+
 // The state at a given moment (seconds since 1970 UTC): the rule itself,
 // apart from the clock.
 int ExpiryStateAt(const char* validityEnd, double windowDays, std::int64_t now);

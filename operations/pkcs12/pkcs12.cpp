@@ -90,8 +90,8 @@ CertBlob BlobOf(CertKeySetBlock& block, bool key) {
 bool CertificateInfoOf(const CertBlob& certificate, CertificateInfo& info) {
     std::memset(&info, 0, sizeof(info));
     return certificate.length != 0 &&
-           cert_ExtractSignCertificateInfo_Option(certificate.data, certificate.length, &info, TV_CERTINFO_TEXTS) ==
-               1;
+           cert_ExtractSignCertificateInfo_Option(certificate.data, certificate.length, &info,
+                                                  TV_CERTINFO_TEXTS) == 1;
 }
 
 // A given password, or one typed in the password prompt; false when the
@@ -110,7 +110,9 @@ bool PasswordOrPrompt(const char* given, CAnsiString& typed, const char* who) {
 // At most the core's password length of a typed text, wiped on leaving.
 struct PasswordText {
     char text[kPasswordTextLimit + 1] = {};
-    explicit PasswordText(const char* source) { CopyTextField(text, sizeof(text), source, kPasswordTextLimit); }
+    explicit PasswordText(const char* source) {
+        CopyTextField(text, sizeof(text), source, kPasswordTextLimit);
+    }
     PasswordText(const PasswordText&) = delete;
     PasswordText& operator=(const PasswordText&) = delete;
     ~PasswordText() { SecureZero(text, sizeof(text)); }
@@ -153,12 +155,14 @@ bool AskExportFile(const char* suggested, char* file) {
 } // namespace
 
 int ReadP12(const char* file, SD_API_CONTEXT_NEW* context, const char* password) {
-    if (!context) return ReportFailure(kCompInterface, kErrMissingArgument, "cert_Readp12 , context is null"), 3;
+    if (!context)
+        return ReportFailure(kCompInterface, kErrMissingArgument, "cert_Readp12 , context is null"), 3;
     PasswordValue local;
     ScopedWipe wipeLocal(local);
     SecureZero(&local, sizeof(local));
     if (password && *password) {
-        CopyTextField(reinterpret_cast<char*>(local.bytes), sizeof(local.bytes), password, kPasswordTextLimit);
+        CopyTextField(reinterpret_cast<char*>(local.bytes), sizeof(local.bytes), password,
+                      kPasswordTextLimit);
     } else {
         CAnsiString typed;
         if (AskCertificatePassword(nullptr, nullptr, 0, typed) != kPromptAccepted) {
@@ -173,8 +177,8 @@ int ReadP12(const char* file, SD_API_CONTEXT_NEW* context, const char* password)
     const char* text = reinterpret_cast<const char*>(local.bytes);
     CoreBlobs blobs;
     int p12Kind = 0;
-    const int result = cert_importV2_p12(text, text, file, &blobs.signKey, &blobs.signCertificate, &blobs.kmKey,
-                                         &blobs.kmCertificate, &p12Kind);
+    const int result = cert_importV2_p12(text, text, file, &blobs.signKey, &blobs.signCertificate,
+                                         &blobs.kmKey, &blobs.kmCertificate, &p12Kind);
     if (result != 0) return result;
 
     const std::uint32_t kind = KeySetKindOf(p12Kind);
@@ -214,7 +218,8 @@ int ImportP12New(const char* password, const char* file, CertBlob* signKey, Cert
     if (!PasswordOrPrompt(password, typed, "tv_if_cert_importp12_New, passwd get cancel")) return -1;
     PasswordText text(typed.GetBuffer());
     typed.SecureEmpty();
-    return cert_importV2_p12(text.text, text.text, file, signKey, signCertificate, kmKey, kmCertificate, kind);
+    return cert_importV2_p12(text.text, text.text, file, signKey, signCertificate, kmKey, kmCertificate,
+                             kind);
 }
 
 int SaveKeyPairFiles(const char* home, const char* folder, bool keyManagement, const CertBlob* key,
@@ -233,7 +238,8 @@ int SaveKeyPairFiles(const char* home, const char* folder, bool keyManagement, c
 int StoreContextP12(SD_API_CONTEXT_NEW* context) {
     constexpr const char* kWho = "tv_if_StoreContextP12";
     if (!context)
-        return ReportFailure(kCompInterface, kErrMissingArgument, "tv_if_StoreContextP12, context is null"), -1;
+        return ReportFailure(kCompInterface, kErrMissingArgument, "tv_if_StoreContextP12, context is null"),
+               -1;
     const std::uint32_t kind = context->keySetKind;
     CertKeySetBlock& first = kind == TV_KEYSET_KM_ONLY ? context->km : context->sign;
     const bool second = kind != TV_KEYSET_SIGN_ONLY && kind != TV_KEYSET_KM_ONLY;
@@ -253,7 +259,8 @@ int StoreContextP12(SD_API_CONTEXT_NEW* context) {
     const std::uint32_t caId = cert_GetCaNameFromDn(info->issuerDn, nullptr);
     const int position = std::strstr(info->signatureAlgorithm, "sha256") ? 0 : 1;
     char* home = caId == TV_CA_UNKNOWN ? nullptr : cert_CaHomeDirectory(caId, TV_MEDIUM_HARDDISK, position);
-    if (!home) return ReportFailure(kCompInterface, kErrBadName, "tv_if_StoreContextP12, unknown ca/or test"), -1;
+    if (!home)
+        return ReportFailure(kCompInterface, kErrBadName, "tv_if_StoreContextP12, unknown ca/or test"), -1;
     CertBlob key = BlobOf(first, true), certificate = BlobOf(first, false);
     int result = SaveKeyPairFiles(home, info->subjectDn, &first == &context->km, &key, &certificate);
     if (second) {
@@ -269,7 +276,8 @@ int ExportP12(const char* password, const CertBlob* key, const CertBlob* certifi
     auto info = std::make_unique<CertificateInfo>();
     std::memset(info.get(), 0, sizeof(CertificateInfo));
     if (certificate && certificate->data) {
-        cert_ExtractSignCertificateInfo_Option(certificate->data, certificate->length, info.get(), TV_CERTINFO_TEXTS);
+        cert_ExtractSignCertificateInfo_Option(certificate->data, certificate->length, info.get(),
+                                               TV_CERTINFO_TEXTS);
         cert_ExtractSignCertificateInfoExtensionFlag(certificate->data, certificate->length, info.get(), 1,
                                                      TV_CERTEXT_FILE_NAME);
     }
@@ -277,15 +285,16 @@ int ExportP12(const char* password, const CertBlob* key, const CertBlob* certifi
     CertBlob caCertificates{};
     if (cert_GetCaPubs(certificate, &caCertificates) != 0) return -1;
     if (out) {
-        const int result = twoPairs ? cert_exportV2_p12(password, password, friendly, key, certificate, kmKey,
-                                                        kmCertificate, &caCertificates, out)
-                                    : cert_export_p12(password, friendly, key, certificate, &caCertificates, out);
+        const int result = twoPairs
+                               ? cert_exportV2_p12(password, password, friendly, key, certificate, kmKey,
+                                                   kmCertificate, &caCertificates, out)
+                               : cert_export_p12(password, friendly, key, certificate, &caCertificates, out);
         ReleaseCoreBlob(caCertificates);
         return result;
     }
     CertBlob local{};
-    int result = twoPairs ? cert_exportV2_p12(password, password, friendly, key, certificate, kmKey, kmCertificate,
-                                              &caCertificates, &local)
+    int result = twoPairs ? cert_exportV2_p12(password, password, friendly, key, certificate, kmKey,
+                                              kmCertificate, &caCertificates, &local)
                           : cert_export_p12(password, friendly, key, certificate, &caCertificates, &local);
     ReleaseCoreBlob(caCertificates);
     if (result != 0) return result;
@@ -310,7 +319,8 @@ int ExportP12(const char* password, const CertBlob* key, const CertBlob* certifi
 
 int Pkcs12OfSelected(SD_API_CONTEXT_NEW* context, CertBlob* out) {
     if (!out)
-        return ReportFailure(kCompInterface, kErrMissingArgument, "GET_PKCS12_RTN_BY_SELECTED, out param is null"),
+        return ReportFailure(kCompInterface, kErrMissingArgument,
+                             "GET_PKCS12_RTN_BY_SELECTED, out param is null"),
                -1;
     CertKeySetBlock& set = context->sign;
     if (set.password.bytes[0] == 0) {
@@ -322,8 +332,8 @@ int Pkcs12OfSelected(SD_API_CONTEXT_NEW* context, CertBlob* out) {
                    -1;
         }
         SecureZero(&set.password, sizeof(set.password));
-        CopyTextField(reinterpret_cast<char*>(set.password.bytes), sizeof(set.password.bytes), typed.GetBuffer(),
-                      kPasswordTextLimit);
+        CopyTextField(reinterpret_cast<char*>(set.password.bytes), sizeof(set.password.bytes),
+                      typed.GetBuffer(), kPasswordTextLimit);
         typed.SecureEmpty();
     }
     CertBlob key = BlobOf(set, true), certificate = BlobOf(set, false);
@@ -331,8 +341,8 @@ int Pkcs12OfSelected(SD_API_CONTEXT_NEW* context, CertBlob* out) {
     int result = cert_GetCaPubs(&certificate, &caCertificates);
     if (result != 0) return result;
     CertBlob local{};
-    result = cert_export_p12(reinterpret_cast<const char*>(set.password.bytes), set.subjectDn, &key, &certificate,
-                             &caCertificates, &local);
+    result = cert_export_p12(reinterpret_cast<const char*>(set.password.bytes), set.subjectDn, &key,
+                             &certificate, &caCertificates, &local);
     ReleaseCoreBlob(caCertificates);
     if (result == 0 && !CopyForHost(local, *out)) result = -1;
     ReleaseCoreBlob(local);
@@ -341,7 +351,9 @@ int Pkcs12OfSelected(SD_API_CONTEXT_NEW* context, CertBlob* out) {
 
 int SelectAndMakeP12(CStatusBar* progress, SD_API_CONTEXT_NEW* work, std::uint8_t anyCa, const char* filter,
                      const PasswordValue* password, CertBlob* out) {
-    if (!out) return ReportFailure(kCompInterface, kErrMissingArgument, "SELECT_AND_MAKE_P12, out param is null"), -1;
+    if (!out)
+        return ReportFailure(kCompInterface, kErrMissingArgument, "SELECT_AND_MAKE_P12, out param is null"),
+               -1;
     std::unique_ptr<SD_API_CONTEXT_NEW> own;
     if (!work) {
         own = std::make_unique<SD_API_CONTEXT_NEW>();
@@ -360,23 +372,25 @@ int SelectAndMakeP12(CStatusBar* progress, SD_API_CONTEXT_NEW* work, std::uint8_
     return result;
 }
 
-int GetPkcs12WithRInfo(CStatusBar* progress, const char* filter, std::uint8_t anyCa, const PasswordValue* password,
-                       CertBlob* pkcs12, CertBlob* r, int wantR) {
+int GetPkcs12WithRInfo(CStatusBar* progress, const char* filter, std::uint8_t anyCa,
+                       const PasswordValue* password, CertBlob* pkcs12, CertBlob* r, int wantR) {
     if (!pkcs12 || (wantR && !r))
-        return ReportFailure(kCompInterface, kErrMissingArgument, "tv_if_GetPkcs12Ptr(R), out param is null"), -1;
+        return ReportFailure(kCompInterface, kErrMissingArgument, "tv_if_GetPkcs12Ptr(R), out param is null"),
+               -1;
     *pkcs12 = {};
     if (r) *r = {};
     auto work = std::make_unique<SD_API_CONTEXT_NEW>();
     std::memset(work.get(), 0, sizeof(SD_API_CONTEXT_NEW));
-    const int selected = SelectAndMakeP12(progress, work.get(), anyCa, filter ? filter : "", password, pkcs12);
+    const int selected =
+        SelectAndMakeP12(progress, work.get(), anyCa, filter ? filter : "", password, pkcs12);
     int identity = -1;
     KeyRandomInfo random;
     ScopedWipe wipeRandom(random);
     std::memset(&random, 0, sizeof(random));
     if (selected == 0) {
         CertBlob key = BlobOf(work->sign, true), certificate = BlobOf(work->sign, false);
-        identity = cert_Get_R_Information(&certificate, &key, reinterpret_cast<const char*>(work->sign.password.bytes),
-                                          &random, nullptr);
+        identity = cert_Get_R_Information(
+            &certificate, &key, reinterpret_cast<const char*>(work->sign.password.bytes), &random, nullptr);
     }
     const int result = wantR ? selected + identity : selected;
     if (result == 0 && wantR) {

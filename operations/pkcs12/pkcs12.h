@@ -33,7 +33,7 @@ int Pkcs12OfSelected(SD_API_CONTEXT_NEW* context, CertBlob* out);
 int SelectAndMakeP12(CStatusBar* progress, SD_API_CONTEXT_NEW* work, std::uint8_t anyCa, const char* filter,
                      const PasswordValue* password, CertBlob* out);
 // The same with the set's identity value R when wanted. 0 or an error.
-int GetPkcs12WithRInfo(CStatusBar* progress, const char* filter, std::uint8_t anyCa, const PasswordValue* password,
-                       CertBlob* pkcs12, CertBlob* r, int wantR);
+int GetPkcs12WithRInfo(CStatusBar* progress, const char* filter, std::uint8_t anyCa,
+                       const PasswordValue* password, CertBlob* pkcs12, CertBlob* r, int wantR);
 
 } // namespace tarvo

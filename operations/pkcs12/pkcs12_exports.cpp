@@ -15,7 +15,8 @@ using namespace tarvo;
 
 extern "C" {
 
-int TV_IF_CALL tv_if_cert_SetContextbyReadP12(const char* file, SD_API_CONTEXT_NEW* context, const char* password) {
+int TV_IF_CALL tv_if_cert_SetContextbyReadP12(const char* file, SD_API_CONTEXT_NEW* context,
+                                              const char* password) {
     return ExportBarrier("tv_if_cert_SetContextbyReadP12", -1, [&] {
         DpiUnawareScope dpi;
         return ReadP12(file, context, password);
@@ -39,7 +40,8 @@ int TV_IF_CALL tv_if_cert_importp12(const char* password, const CertBlob* pkcs12
         if (!password || !*password) {
             if (AskCertificatePassword(nullptr, nullptr, 0, typed) != kPromptAccepted) {
                 typed.SecureEmpty();
-                return ReportFailure(kCompInterface, kErrPasswordCancelled, "tv_if_cert_importp12, passwd get cancel"),
+                return ReportFailure(kCompInterface, kErrPasswordCancelled,
+                                     "tv_if_cert_importp12, passwd get cancel"),
                        -1;
             }
             password = typed.GetBuffer();
@@ -67,8 +69,9 @@ int TV_IF_CALL tv_if_cert_exportp12(const char* password, const CertBlob* key, c
     });
 }
 
-int TV_IF_CALL tv_if_cert_exportp12_New(const char* password, const CertBlob* key, const CertBlob* certificate,
-                                        const CertBlob* kmKey, const CertBlob* kmCertificate, CertBlob* out) {
+int TV_IF_CALL tv_if_cert_exportp12_New(const char* password, const CertBlob* key,
+                                        const CertBlob* certificate, const CertBlob* kmKey,
+                                        const CertBlob* kmCertificate, CertBlob* out) {
     return ExportBarrier("tv_if_cert_exportp12_New", -1, [&] {
         DpiUnawareScope dpi;
         return ExportP12(password, key, certificate, kmKey, kmCertificate, out, true);
@@ -78,7 +81,9 @@ int TV_IF_CALL tv_if_cert_exportp12_New(const char* password, const CertBlob* ke
 int TV_IF_CALL tv_if_GetPkcs12Ptr(const PasswordValue* password, uint8_t** data, uint32_t* length) {
     return ExportBarrier("tv_if_GetPkcs12Ptr", 0, [&] {
         if (!data || !length)
-            return ReportFailure(kCompInterface, kErrMissingArgument, "tv_if_GetPkcs12Ptr, out param is null"), -1;
+            return ReportFailure(kCompInterface, kErrMissingArgument,
+                                 "tv_if_GetPkcs12Ptr, out param is null"),
+                   -1;
         DpiUnawareScope dpi;
         CStatusBar progress;
         CertBlob blob{};

@@ -19,7 +19,7 @@ struct CertEngineContext;
 inline constexpr int kErrRenewalChosen = 2508;
 
 // The expiry check after a successful selection: 0 to go on, 2508 when the
-// user asked for renewal. Pending: no warning, 0.
+// user asked for renewal (the lifecycle operations define it).
 int CheckExpiration(CStatusBar* progress, std::uint32_t operationWord, SD_API_CONTEXT_NEW* work,
                     const CertificateInfo* info, int interactive);
 

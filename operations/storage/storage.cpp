@@ -53,20 +53,25 @@ bool MediaSwitchOn(const char* name) {
 }
 
 CertBlob BlobOf(CertKeySetBlock& block, bool key) {
-    if (key) return {block.privateKeyLength <= sizeof(block.privateKey) ? block.privateKeyLength : 0, block.privateKey};
-    return {block.certificateLength <= sizeof(block.certificate) ? block.certificateLength : 0, block.certificate};
+    if (key)
+        return {block.privateKeyLength <= sizeof(block.privateKey) ? block.privateKeyLength : 0,
+                block.privateKey};
+    return {block.certificateLength <= sizeof(block.certificate) ? block.certificateLength : 0,
+            block.certificate};
 }
 
 bool InfoOf(CertKeySetBlock& block, CertificateInfo& info) {
     std::memset(&info, 0, sizeof(info));
     const CertBlob certificate = BlobOf(block, false);
-    return certificate.length != 0 && cert_ExtractSignCertificateInfo_Option(certificate.data, certificate.length,
-                                                                             &info, TV_CERTINFO_TEXTS) == 1;
+    return certificate.length != 0 &&
+           cert_ExtractSignCertificateInfo_Option(certificate.data, certificate.length, &info,
+                                                  TV_CERTINFO_TEXTS) == 1;
 }
 
 int ExportToToken(SD_API_CONTEXT_NEW* context) {
     CertBlob key = BlobOf(context->sign, true), certificate = BlobOf(context->sign, false);
-    int code = cert_export_HSM(reinterpret_cast<const char*>(context->sign.password.bytes), &key, &certificate, 0);
+    int code =
+        cert_export_HSM(reinterpret_cast<const char*>(context->sign.password.bytes), &key, &certificate, 0);
     if (code != 0) {
         LastErrorCode = code | kTokenExportMark;
         LogErrorReport(kCompInterface, LastErrorCode, "ChangeMedia, HSM export SignCert Error");
@@ -74,7 +79,8 @@ int ExportToToken(SD_API_CONTEXT_NEW* context) {
     }
     if (context->keySetKind == TV_KEYSET_SIGN_ONLY) return 0;
     CertBlob kmKey = BlobOf(context->km, true), kmCertificate = BlobOf(context->km, false);
-    code = cert_export_HSM(reinterpret_cast<const char*>(context->km.password.bytes), &kmKey, &kmCertificate, 1);
+    code =
+        cert_export_HSM(reinterpret_cast<const char*>(context->km.password.bytes), &kmKey, &kmCertificate, 1);
     if (code == 0) return 0;
     LastErrorCode = code;
     LogErrorReport(kCompInterface, code, "ChangeMedia, HSM export KM Cert Error");
@@ -97,15 +103,20 @@ int ChangeMedia(MediaIoTarget* target) {
     SD_API_CONTEXT_NEW* context = target->context;
     const std::uint8_t medium = context->sign.medium, goal = context->sign.targetMedium;
     if (medium == TV_MEDIUM_PKCS11)
-        return ReportFailure(kCompInterface, kTokenSourceRefused, "ChangeMedia, P11 cant't export private key"), -1;
-    if (!IsKnownMediaType(medium)) return ReportFailure(kCompInterface, kErrBadName, "ChangeMedia, old media invalid"), -1;
-    if (!IsKnownMediaType(goal)) return ReportFailure(kCompInterface, kErrBadName, "ChangeMedia, new media invalid"), -1;
+        return ReportFailure(kCompInterface, kTokenSourceRefused,
+                             "ChangeMedia, P11 cant't export private key"),
+               -1;
+    if (!IsKnownMediaType(medium))
+        return ReportFailure(kCompInterface, kErrBadName, "ChangeMedia, old media invalid"), -1;
+    if (!IsKnownMediaType(goal))
+        return ReportFailure(kCompInterface, kErrBadName, "ChangeMedia, new media invalid"), -1;
     if (medium == goal) return 0;
     if (goal == TV_MEDIUM_PKCS11) return ExportToToken(context);
     auto copy = std::make_unique<SD_API_CONTEXT_NEW>(*context);
     if (goal == TV_MEDIUM_SMARTCARD && copy->sign.cardPin[0] == 0) {
         if (!Settings.globalCardPin.IsEmpty()) {
-            CopyTextField(copy->sign.cardPin, sizeof(copy->sign.cardPin), Settings.globalCardPin.GetBuffer(), kPinLimit);
+            CopyTextField(copy->sign.cardPin, sizeof(copy->sign.cardPin), Settings.globalCardPin.GetBuffer(),
+                          kPinLimit);
             Settings.globalCardPin.SecureEmpty();
         } else {
             CAnsiString pin;
@@ -129,7 +140,8 @@ int RecoverCertSet(MediaIoTarget* target, int) {
 }
 
 int ChangeMediaExt(CStatusBar* progress, SD_API_CONTEXT_NEW* context) {
-    if (!context) return ReportFailure(kCompInterface, kErrMissingArgument, "context is null(ChangeMediaExt)"), 0;
+    if (!context)
+        return ReportFailure(kCompInterface, kErrMissingArgument, "context is null(ChangeMediaExt)"), 0;
     CertKeySetBlock& sign = context->sign;
     if (sign.targetMedium == sign.medium || sign.targetMedium == 0) {
         const std::uint8_t leftOut[] = {sign.medium, 0};
@@ -147,7 +159,8 @@ int RemoveExt(SD_API_CONTEXT_NEW* context) {
     if (IsDiskMedia(context->sign.medium)) {
         result = RemoveCertFolder(context);
     } else if (context->sign.medium == TV_MEDIUM_PKCS11) {
-        if (HSM_CHECK(context->sign.driverModule, &context->sign.password, kRemoveExtLoginFlags, nullptr, nullptr) != 0)
+        if (HSM_CHECK(context->sign.driverModule, &context->sign.password, kRemoveExtLoginFlags, nullptr,
+                      nullptr) != 0)
             return 0;
         result = DeleteFromHSM(context);
     } else {
@@ -168,9 +181,10 @@ int RemoveFromMedia(CertKeySetBlock* block) {
     if (IsDiskMedia(block->medium)) {
         result = RemoveCertFolder(copy.get());
     } else if (block->medium == TV_MEDIUM_PKCS11 || block->medium == TV_MEDIUM_USIM) {
-        const int login = block->medium == TV_MEDIUM_PKCS11
-                              ? HSM_CHECK(block->driverModule, &block->password, kRemoveLoginFlags, nullptr, nullptr)
-                              : USIM_CHECK(block->driverModule, &block->password, kRemoveLoginFlags, nullptr, nullptr);
+        const int login =
+            block->medium == TV_MEDIUM_PKCS11
+                ? HSM_CHECK(block->driverModule, &block->password, kRemoveLoginFlags, nullptr, nullptr)
+                : USIM_CHECK(block->driverModule, &block->password, kRemoveLoginFlags, nullptr, nullptr);
         if (login != 0) return 0;
         result = DeleteFromHSM(copy.get());
     } else {
@@ -194,7 +208,8 @@ int UpdateSignCert(CStatusBar* progress, SD_API_CONTEXT_NEW* context) {
         context->sign.certificateLength = fetched.length;
     }
     if (fetched.data) cert_MemFree(fetched.data);
-    if (!fits) return ReportFailure(kCompInterface, kErrTooLong, "tv_if_UpdateSignCert, certificate too long"), 0;
+    if (!fits)
+        return ReportFailure(kCompInterface, kErrTooLong, "tv_if_UpdateSignCert, certificate too long"), 0;
     MediaIoTarget target = {progress, context};
     return WriteToMedia(&target, kSignCertItem, kMediaWriteNamed, 1) == 0 ? 1 : 0;
 }
@@ -213,8 +228,8 @@ int StoreContext(CStatusBar* progress, SD_API_CONTEXT_NEW* context) {
     context->caId = 0;
     context->position = 0;
     const std::uint32_t kind = context->keySetKind;
-    const char* const* items = kind == TV_KEYSET_SIGN_ONLY || kind == TV_KEYSET_KM_ONLY ? ItemListForKind(kind)
-                                                                                         : FullItemList;
+    const char* const* items =
+        kind == TV_KEYSET_SIGN_ONLY || kind == TV_KEYSET_KM_ONLY ? ItemListForKind(kind) : FullItemList;
     MediaIoTarget target = {progress, context};
     return WriteToMedia(&target, items, kMediaWriteFirstFree, 1);
 }
@@ -249,7 +264,8 @@ int CurrentCertSetRead(CStatusBar* progress, const CertSetNode* node, SD_API_CON
 
 int RestoreCertificateInfo(const CertKeySetBlock* block) {
     constexpr const char* kWho = "tv_if_RestoreCertificateInfo";
-    if (!block) return ReportFailure(kCompInterface, kErrMissingArgument, "tv_if_Restore..., context null"), 0;
+    if (!block)
+        return ReportFailure(kCompInterface, kErrMissingArgument, "tv_if_Restore..., context null"), 0;
     if (block->certificateLength == 0 && block->privateKeyLength == 0)
         return ReportFailure(kCompInterface, kErrMissingArgument, "tv_if_Restore..., lengtht zero"), 0;
     if (block->operationText[0] == 0)
@@ -264,16 +280,20 @@ int RestoreCertificateInfo(const CertKeySetBlock* block) {
     if (block->privateKeyLength != 0) {
         CAnsiString file(folder);
         file += "\\signPri.key";
-        const unsigned long length =
-            block->privateKeyLength <= sizeof(block->privateKey) ? block->privateKeyLength : sizeof(block->privateKey);
+        const unsigned long length = block->privateKeyLength <= sizeof(block->privateKey)
+                                         ? block->privateKeyLength
+                                         : sizeof(block->privateKey);
         if (SaveToFileNew(file.GetBuffer(), block->privateKey, length, 1) != 0)
-            return ReportFailure(kCompInterface, kRestoreKeyFailed, "tv_if_RestoreCertificateInfo, key save fail"), 0;
+            return ReportFailure(kCompInterface, kRestoreKeyFailed,
+                                 "tv_if_RestoreCertificateInfo, key save fail"),
+                   0;
     }
     if (block->certificateLength != 0) {
         CAnsiString file(folder);
         file += "\\signCert.der";
-        const unsigned long length = block->certificateLength <= sizeof(block->certificate) ? block->certificateLength
-                                                                                            : sizeof(block->certificate);
+        const unsigned long length = block->certificateLength <= sizeof(block->certificate)
+                                         ? block->certificateLength
+                                         : sizeof(block->certificate);
         if (SaveToFileNew(file.GetBuffer(), block->certificate, length, 1) != 0) {
             LogErrorReport(kCompInterface, 0, "tv_if_RestoreCertificateInfo, cert save fail");
             return 0;
@@ -286,10 +306,17 @@ int SelectStorageCheck(std::uint8_t medium) {
     const char* switchName = nullptr;
     switch (medium) {
     case TV_MEDIUM_HARDDISK:
-    case TV_MEDIUM_PKCS11: return 1;
-    case TV_MEDIUM_DISKETTE: switchName = "USE_FLOPPY"; break;
-    case TV_MEDIUM_SMARTCARD: switchName = "USE_SMARTCARD"; break;
-    case TV_MEDIUM_REMOVABLE: switchName = "USE_DISKETTE"; break;
+    case TV_MEDIUM_PKCS11:
+        return 1;
+    case TV_MEDIUM_DISKETTE:
+        switchName = "USE_FLOPPY";
+        break;
+    case TV_MEDIUM_SMARTCARD:
+        switchName = "USE_SMARTCARD";
+        break;
+    case TV_MEDIUM_REMOVABLE:
+        switchName = "USE_DISKETTE";
+        break;
     default:
         LogErrorReport(kCompInterface, medium, "(storage check) input device is abnormal  ");
         return ReportFailure(kCompInterface, kErrMediumOff, "(storage check) registry Flag is False"), 0;
@@ -307,14 +334,17 @@ int SelectStorageCheck(std::uint8_t medium) {
                 available.QuadPart >= kDisketteMinimumFree)
                 return 1;
         }
-        return ReportFailure(kCompInterface, kErrNoSpace, "(storage check) requested media have no free space"), 0;
+        return ReportFailure(kCompInterface, kErrNoSpace,
+                             "(storage check) requested media have no free space"),
+               0;
     } else if (medium == TV_MEDIUM_SMARTCARD) {
         ready = ICCardCheck() == 0;
     } else {
         ready = GetDriveList(nullptr, 0, 0, MediaSwitchOn("USE_FLOPPY") ? 1 : 0) > 0;
     }
     if (ready) return 1;
-    return ReportFailure(kCompInterface, kErrMediumNotReady, "(storage check) requested media is not ready"), 0;
+    return ReportFailure(kCompInterface, kErrMediumNotReady, "(storage check) requested media is not ready"),
+           0;
 }
 
 } // namespace tarvo

@@ -61,7 +61,8 @@ int TV_IF_CALL tv_if_RemoveFromMediaExt(SD_API_CONTEXT_NEW* context) {
 
 int TV_IF_CALL tv_if_ChangeStorageMedia(const CertKeySetBlock* block) {
     return ExportBarrier("tv_if_ChangeStorageMedia", 0, [&] {
-        if (!block) return ReportFailure(kCompInterface, kErrMissingArgument, "context is null(ChangeMedia)"), 0;
+        if (!block)
+            return ReportFailure(kCompInterface, kErrMissingArgument, "context is null(ChangeMedia)"), 0;
         DpiUnawareScope dpi;
         CStatusBar progress;
         auto copy = CopyOfBlock(block);
@@ -82,7 +83,8 @@ int TV_IF_CALL tv_if_ChangeStorageMediaExt(SD_API_CONTEXT_NEW* context) {
 
 int TV_IF_CALL tv_if_UpdateSignCert(const CertKeySetBlock* block) {
     return ExportBarrier("tv_if_UpdateSignCert", 0, [&] {
-        if (!block) return ReportFailure(kCompInterface, kErrMissingArgument, "context is null(UpdateSignCert)"), 0;
+        if (!block)
+            return ReportFailure(kCompInterface, kErrMissingArgument, "context is null(UpdateSignCert)"), 0;
         DpiUnawareScope dpi;
         CStatusBar progress;
         auto copy = CopyOfBlock(block);

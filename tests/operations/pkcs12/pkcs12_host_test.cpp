@@ -77,7 +77,8 @@ TEST_F(Pkcs12, AFileFromOpensslImportsStoresSignsAndExportsAgain) {
     ASSERT_EQ(Export<StoreFn>("tv_if_StoreContextP12")(&context), 0);
     const std::string folder = StoredFolder(context);
     EXPECT_EQ(ReadFileBytes(folder + "\\signCert.der"),
-              std::vector<uint8_t>(context.sign.certificate, context.sign.certificate + context.sign.certificateLength));
+              std::vector<uint8_t>(context.sign.certificate,
+                                   context.sign.certificate + context.sign.certificateLength));
     EXPECT_EQ(ReadFileBytes(folder + "\\signPri.key").size(), context.sign.privateKeyLength);
 
     CryptoCoreContext core{};
@@ -123,7 +124,9 @@ TEST_F(Pkcs12, AKeyLongerThanItsFieldLeavesTheContextAsItWas) {
 }
 
 TEST_F(Pkcs12, MissingContextsAndUnreadableCertificatesFail) {
-    EXPECT_EQ(Export<ReadFn>("tv_if_cert_SetContextbyReadP12")(InRun("user.p12").c_str(), nullptr, kSetPassword), 3);
+    EXPECT_EQ(
+        Export<ReadFn>("tv_if_cert_SetContextbyReadP12")(InRun("user.p12").c_str(), nullptr, kSetPassword),
+        3);
     EXPECT_EQ(Export<StoreFn>("tv_if_StoreContextP12")(nullptr), -1);
     EXPECT_EQ(LastCode(), 3);
     SD_API_CONTEXT_NEW context{};
@@ -131,7 +134,9 @@ TEST_F(Pkcs12, MissingContextsAndUnreadableCertificatesFail) {
     std::memcpy(context.sign.certificate, "junk", 4);
     EXPECT_EQ(Export<StoreFn>("tv_if_StoreContextP12")(&context), -1);
     SD_API_CONTEXT_NEW wrong{};
-    EXPECT_NE(Export<ReadFn>("tv_if_cert_SetContextbyReadP12")(InRun("user.p12").c_str(), &wrong, "wrong1234pass"), 0);
+    EXPECT_NE(
+        Export<ReadFn>("tv_if_cert_SetContextbyReadP12")(InRun("user.p12").c_str(), &wrong, "wrong1234pass"),
+        0);
     EXPECT_EQ(wrong.sign.certificateLength, 0u);
 }
 

@@ -1,0 +1,18 @@
+// The expiry state of a certificate set, with the notice and warning a user
+// gets: 0 fine (or a renewal under way), 1 inside the last 60 days, 2 expired
+// (2001 recorded, the warning shown whatever show says), 2508 the user chose
+// renewal at the notice, -1 unreadable.
+#pragma once
+
+#include "tarvoif.h"
+
+#include <cstdint>
+
+namespace tarvo {
+
+// info, when given, stands for the block's certificate; show 0 never shows
+// the notice.
+int CheckBlockExpiration(std::uint32_t operationWord, const CertKeySetBlock* block, const CertificateInfo* info,
+                         int show);
+
+} // namespace tarvo
