@@ -1007,6 +1007,26 @@ int TV_IF_CALL tv_if_Set_AppSignServiceSerVerIPNPort(uint32_t which, const char*
 int TV_IF_CALL tv_if_MsgGetToken(const char* message, const char* key, char** out);
 
 /* ---------------------------------------------------------------------------
+ * Root certificates of the accredited authority and the expiry state
+ * ------------------------------------------------------------------------- */
+
+/* Installs a root certificate (DER in root, the caller's) into the shared CA
+ * folder as "<fingerprint>_<serial>.der" after the user confirmed its
+ * fingerprint; mode 2 also installs the second accredited root when it is
+ * missing. 0 installed or already present; -1 no or unreadable certificate
+ * (2205), or a root file that could not be written (the writer's code);
+ * -2 the user refused (2062). */
+int TV_IF_CALL tv_if_VerifyRootCertUserConfirm(const CertBlob* root, int mode);
+/* Mode 1 turns the core's compatibility mode on and returns its result; any
+ * other mode turns it off, installs any missing accredited root with the
+ * user's confirmation and returns 0. */
+int TV_IF_CALL tv_if_SetApiCompatibleMode(int mode);
+/* Expiry state of the block's certificate: 0 valid, 1 inside its last 60
+ * days, 2 expired (a system-modal warning is shown, code 2001), -1 a null
+ * block (code 3) or an unreadable certificate. Shows no other notice. */
+int TV_IF_CALL tv_if_CertificateStatus(const CertKeySetBlock* block);
+
+/* ---------------------------------------------------------------------------
  * PKCS#12 import and export
  *
  * A password argument may be null or empty: the password prompt asks it then
@@ -1100,26 +1120,6 @@ int TV_IF_CALL tv_if_SelectStorageCheck(uint8_t medium);
  * drive list of the media layer: out (null, or 105 bytes) receives the
  * four-byte roots; returns their number. */
 int TV_IF_CALL tv_if_GetRemovableList(char* out, int withCdRom);
-
-/* ---------------------------------------------------------------------------
- * Root certificates of the accredited authority and the expiry state
- * ------------------------------------------------------------------------- */
-
-/* Installs a root certificate (DER in root, the caller's) into the shared CA
- * folder as "<fingerprint>_<serial>.der" after the user confirmed its
- * fingerprint; mode 2 also installs the second accredited root when it is
- * missing. 0 installed or already present; -1 no or unreadable certificate
- * (2205), or a root file that could not be written (the writer's code);
- * -2 the user refused (2062). */
-int TV_IF_CALL tv_if_VerifyRootCertUserConfirm(const CertBlob* root, int mode);
-/* Mode 1 turns the core's compatibility mode on and returns its result; any
- * other mode turns it off, installs any missing accredited root with the
- * user's confirmation and returns 0. */
-int TV_IF_CALL tv_if_SetApiCompatibleMode(int mode);
-/* Expiry state of the block's certificate: 0 valid, 1 inside its last 60
- * days, 2 expired (a system-modal warning is shown, code 2001), -1 a null
- * block (code 3) or an unreadable certificate. Shows no other notice. */
-int TV_IF_CALL tv_if_CertificateStatus(const CertKeySetBlock* block);
 
 #ifdef __cplusplus
 }

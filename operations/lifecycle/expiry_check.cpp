@@ -69,9 +69,10 @@ bool EarnsNotice(const char* subjectDn) {
 
 int ShowNotice(const CertificateInfo& info, int daysLeft, const std::string& now, const char* end) {
     char head[128];
-    std::snprintf(head, sizeof head,
-                  Pick({"인증서 유효기간이 앞으로 %d 일 남았습니다.\n", "Certificate will be expired in %d days.\n"}),
-                  daysLeft);
+    std::snprintf(
+        head, sizeof head,
+        Pick({"인증서 유효기간이 앞으로 %d 일 남았습니다.\n", "Certificate will be expired in %d days.\n"}),
+        daysLeft);
     std::string text = head;
     text += Pick({"컴퓨터 현재 시간 : ", "Your computer Current Time : "});
     text += now + "\n";
@@ -105,8 +106,8 @@ void ShowExpired(const CertificateInfo& info, const std::string& now, const char
 
 } // namespace
 
-int CheckBlockExpiration(std::uint32_t operationWord, const CertKeySetBlock* block, const CertificateInfo* given,
-                         int show) {
+int CheckBlockExpiration(std::uint32_t operationWord, const CertKeySetBlock* block,
+                         const CertificateInfo* given, int show) {
     if (operationWord == kRenewalOperation) return kExpiryValid;
     std::unique_ptr<CertificateInfo> read;
     if (!given) {
@@ -155,7 +156,8 @@ extern "C" int TV_IF_CALL tv_if_CertificateStatus(const CertKeySetBlock* block) 
     using namespace tarvo;
     return ExportBarrier("tv_if_CertificateStatus", -1, [&] {
         // A missing block is no certificate at all, never a valid one.
-        if (!block) return ReportFailure(kCompInterface, kErrMissingArgument, "context is null(CheckStatus)"), -1;
+        if (!block)
+            return ReportFailure(kCompInterface, kErrMissingArgument, "context is null(CheckStatus)"), -1;
         return CheckBlockExpiration(0, block, nullptr, 0);
     });
 }

@@ -12,7 +12,7 @@ namespace tarvo {
 
 // info, when given, stands for the block's certificate; show 0 never shows
 // the notice.
-int CheckBlockExpiration(std::uint32_t operationWord, const CertKeySetBlock* block, const CertificateInfo* info,
-                         int show);
+int CheckBlockExpiration(std::uint32_t operationWord, const CertKeySetBlock* block,
+                         const CertificateInfo* info, int show);
 
 } // namespace tarvo

@@ -68,8 +68,9 @@ protected:
     void TearDown() override { SetLifecycleClock(nullptr); }
 
     static int Silent(const CertificateInfo& info, int show, std::uint32_t operation = 0) {
-        return static_cast<int>(DialogDriver::Run([&] { return CheckBlockExpiration(operation, nullptr, &info, show); },
-                                                  [](DialogDriver& d) { d.Pause(300); }));
+        return static_cast<int>(
+            DialogDriver::Run([&] { return CheckBlockExpiration(operation, nullptr, &info, show); },
+                              [](DialogDriver& d) { d.Pause(300); }));
     }
 };
 
@@ -80,14 +81,15 @@ TEST_F(Expiry, WindowEdgesAndWhoHearsOfIt) {
         int show;
         int expected;
     } cases[] = {
-        {60 * kDay, kOwnDn, 1, 0},                                    // 60 days is outside the window
+        {60 * kDay, kOwnDn, 1, 0}, // 60 days is outside the window
         {90 * kDay, kOwnDn, 1, 0},
         {59 * kDay + kDay * 9 / 10, "cn=x,ou=personal,o=Kestrelia,c=KR", 1, 1}, // personal class: no notice
         {10 * kDay, "cn=x,ou=corporation4EC,o=Kestrelia,c=KR", 1, 1},
-        {10 * kDay, "cn=x,o=OtherCA,c=KR", 1, 1},                     // another authority
-        {10 * kDay, kOwnDn, 0, 1},                                    // show flag off
+        {10 * kDay, "cn=x,o=OtherCA,c=KR", 1, 1}, // another authority
+        {10 * kDay, kOwnDn, 0, 1},                // show flag off
     };
-    for (const auto& c : cases) EXPECT_EQ(Silent(*Info(c.left, c.dn), c.show), c.expected) << c.left << " " << c.dn;
+    for (const auto& c : cases)
+        EXPECT_EQ(Silent(*Info(c.left, c.dn), c.show), c.expected) << c.left << " " << c.dn;
     EXPECT_EQ(Silent(*Info(-kDay), 1, 4), 0) << "a renewal is never held up";
     auto broken = Info(kDay);
     std::strcpy(broken->validTo, "not a time");
@@ -97,15 +99,15 @@ TEST_F(Expiry, WindowEdgesAndWhoHearsOfIt) {
 TEST_F(Expiry, NoticeShowsDaysAndTimesAndItsBoxSilencesThatCertificate) {
     auto info = Info(59 * kDay + kDay * 9 / 10, kOwnDn, "2002");
     std::string shown;
-    int result = static_cast<int>(DialogDriver::Run(
-        [&] { return CheckBlockExpiration(0, nullptr, info.get(), 1); },
-        [&](DialogDriver& d) {
-            HWND w = d.WaitForDialog(kNoticeTitle);
-            shown = DialogDriver::Text(w, IDC_EXPIRE_MESSAGE);
-            ::SendMessageA(::GetDlgItem(w, IDC_EXPIRE_NO_MORE), BM_CLICK, 0, 0);
-            d.Screenshot(w, "expiry-notice");
-            d.Click(w, IDOK);
-        }));
+    int result = static_cast<int>(
+        DialogDriver::Run([&] { return CheckBlockExpiration(0, nullptr, info.get(), 1); },
+                          [&](DialogDriver& d) {
+                              HWND w = d.WaitForDialog(kNoticeTitle);
+                              shown = DialogDriver::Text(w, IDC_EXPIRE_MESSAGE);
+                              ::SendMessageA(::GetDlgItem(w, IDC_EXPIRE_NO_MORE), BM_CLICK, 0, 0);
+                              d.Screenshot(w, "expiry-notice");
+                              d.Click(w, IDOK);
+                          }));
     EXPECT_EQ(result, 1);
     EXPECT_NE(shown.find("앞으로 59 일 남았습니다."), std::string::npos) << shown;
     EXPECT_NE(shown.find(LocalText(kNow)), std::string::npos) << shown;
@@ -116,12 +118,13 @@ TEST_F(Expiry, NoticeShowsDaysAndTimesAndItsBoxSilencesThatCertificate) {
     // Without the box the switch keeps its default, written back on reading.
     auto other = Info(30 * kDay, kOwnDn, "2003");
     SetCurrentLanguage(1);
-    result = static_cast<int>(DialogDriver::Run([&] { return CheckBlockExpiration(0, nullptr, other.get(), 1); },
-                                                [&](DialogDriver& d) {
-                                                    HWND w = d.WaitForDialog("");
-                                                    shown = DialogDriver::Text(w, IDC_EXPIRE_MESSAGE);
-                                                    d.Click(w, IDOK);
-                                                }));
+    result =
+        static_cast<int>(DialogDriver::Run([&] { return CheckBlockExpiration(0, nullptr, other.get(), 1); },
+                                           [&](DialogDriver& d) {
+                                               HWND w = d.WaitForDialog("");
+                                               shown = DialogDriver::Text(w, IDC_EXPIRE_MESSAGE);
+                                               d.Click(w, IDOK);
+                                           }));
     EXPECT_EQ(result, 1);
     EXPECT_NE(shown.find("Certificate will be expired in 30 days."), std::string::npos) << shown;
     EXPECT_EQ(StoredSwitch("2003"), 1u);
@@ -130,11 +133,12 @@ TEST_F(Expiry, NoticeShowsDaysAndTimesAndItsBoxSilencesThatCertificate) {
 TEST_F(Expiry, RenewalChosenAtTheNoticeIs2508) {
     auto info = Info(5 * kDay, kOwnDn, "2004");
     LastErrorCode = 0;
-    int result = static_cast<int>(DialogDriver::Run([&] { return CheckBlockExpiration(0, nullptr, info.get(), 1); },
-                                                    [&](DialogDriver& d) {
-                                                        HWND w = d.WaitForDialog(kNoticeTitle);
-                                                        d.Command(w, IDCANCEL); // closed by Esc
-                                                    }));
+    int result =
+        static_cast<int>(DialogDriver::Run([&] { return CheckBlockExpiration(0, nullptr, info.get(), 1); },
+                                           [&](DialogDriver& d) {
+                                               HWND w = d.WaitForDialog(kNoticeTitle);
+                                               d.Command(w, IDCANCEL); // closed by Esc
+                                           }));
     EXPECT_EQ(result, 2508);
     EXPECT_EQ(LastErrorCode, 2508);
 }
