@@ -20,10 +20,14 @@ const char* const NoItems[] = {nullptr};
 
 const char* const* ItemsOfKind(std::uint32_t kind) {
     switch (kind) {
-    case TV_KEYSET_SIGN_ONLY: return SignItemList;
-    case TV_KEYSET_KM_ONLY: return KmItemList;
-    case TV_KEYSET_BOTH: return FullItemList;
-    default: return nullptr;
+    case TV_KEYSET_SIGN_ONLY:
+        return SignItemList;
+    case TV_KEYSET_KM_ONLY:
+        return KmItemList;
+    case TV_KEYSET_BOTH:
+        return FullItemList;
+    default:
+        return nullptr;
     }
 }
 
@@ -54,7 +58,8 @@ void AimAtFirstFreeMap(CertKeySetBlock& sign) {
 
 int MoveCertManagerResult(MediaIoTarget* target, std::uint32_t operationWord) {
     if (!target || !target->context)
-        return ReportFailure(kCompInterface, kErrMissingArgument, "MoveCertManagerResult, context is null"), -1;
+        return ReportFailure(kCompInterface, kErrMissingArgument, "MoveCertManagerResult, context is null"),
+               -1;
     SD_API_CONTEXT_NEW& context = *target->context;
     const char* const* items = ItemsOfKind(context.keySetKind);
     if (!items) return -1;
@@ -71,8 +76,10 @@ int MoveCertManagerResult(MediaIoTarget* target, std::uint32_t operationWord) {
             return WriteAndClean(target, items, kMediaWriteFirstFree);
         }
         return WriteAndClean(target, items, kMediaWriteNamed);
-    case kOpRevoke: return WriteToMedia(target, NoItems, kMediaDelete, kWithProgress);
-    default: return -1;
+    case kOpRevoke:
+        return WriteToMedia(target, NoItems, kMediaDelete, kWithProgress);
+    default:
+        return -1;
     }
 }
 
