@@ -10,7 +10,7 @@
 
 #include "tarvoif.h"
 #include "tests/standins/core_fixture.h"
-#include "tests/support/host.h"
+#include "tests/support/host_suite.h"
 
 namespace tarvo::test {
 namespace {
@@ -18,7 +18,6 @@ namespace {
 using ReadFn = int(__cdecl*)(const char*, SD_API_CONTEXT_NEW*, const char*);
 using StoreFn = int(__cdecl*)(SD_API_CONTEXT_NEW*);
 using ExportFn = int(__cdecl*)(const char*, const CertBlob*, const CertBlob*, CertBlob*);
-using CodeFn = int(__cdecl*)();
 using InitFn = int(__cdecl*)(CryptoCoreContext*, uint32_t, uint32_t);
 using PresetFn = int(__cdecl*)(CryptoCoreContext*, CertKeySetBlock*);
 using SignFn = int(__cdecl*)(CryptoCoreContext*, const PasswordValue*, const CertBlob*, CertBlob*);
@@ -34,22 +33,8 @@ bool Exists(const std::string& path) {
     return ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-class Pkcs12 : public ::testing::Test {
+class Pkcs12 : public HostSuite {
 protected:
-    static void SetUpTestSuite() {
-        library_ = new LoadedLibrary();
-        ASSERT_TRUE(library_->loaded());
-    }
-    static void TearDownTestSuite() {
-        delete library_;
-        library_ = nullptr;
-    }
-    template <typename F> static F Export(const char* name) {
-        F f = library_->Get<F>(name);
-        EXPECT_NE(f, nullptr) << name;
-        return f;
-    }
-    static int LastCode() { return Export<CodeFn>("tv_if_GetLastErrorCode")(); }
     static int Read(const char* file, SD_API_CONTEXT_NEW& context) {
         return Export<ReadFn>("tv_if_cert_SetContextbyReadP12")(InRun(file).c_str(), &context, kSetPassword);
     }
@@ -60,7 +45,6 @@ protected:
         cert_MemFree(home);
         return folder;
     }
-    static inline LoadedLibrary* library_ = nullptr;
 };
 
 TEST_F(Pkcs12, AFileFromOpensslImportsStoresSignsAndExportsAgain) {

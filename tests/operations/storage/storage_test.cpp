@@ -14,7 +14,7 @@
 #include "media/disk/disk_checks.h"
 #include "tarvoif.h"
 #include "tests/standins/core_fixture.h"
-#include "tests/support/host.h"
+#include "tests/support/host_suite.h"
 
 namespace tarvo::test {
 namespace {
@@ -23,7 +23,6 @@ using BlockFn = int(__cdecl*)(const CertKeySetBlock*);
 using ReadFn = int(__cdecl*)(const CertSetNode*, SD_API_CONTEXT_NEW*);
 using CheckFn = int(__cdecl*)(uint8_t);
 using ContextFn = int(__cdecl*)(SD_API_CONTEXT_NEW*);
-using CodeFn = int(__cdecl*)();
 
 constexpr char kDn[] = "cn=Storage Holder()E201,ou=personal4IB,o=Kestrelia,c=KR";
 constexpr uint8_t kDriveE = TV_MEDIUM_REMOVABLE + 'E';
@@ -45,24 +44,7 @@ void SetSwitch(const char* name, const char* value) {
     RegCloseKeyPair(&key);
 }
 
-class Storage : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        library_ = new LoadedLibrary();
-        ASSERT_TRUE(library_->loaded());
-    }
-    static void TearDownTestSuite() {
-        delete library_;
-        library_ = nullptr;
-    }
-    template <typename F> static F Export(const char* name) {
-        F f = library_->Get<F>(name);
-        EXPECT_NE(f, nullptr) << name;
-        return f;
-    }
-    static int LastCode() { return Export<CodeFn>("tv_if_GetLastErrorCode")(); }
-    static inline LoadedLibrary* library_ = nullptr;
-};
+using Storage = HostSuite;
 
 TEST_F(Storage, AnIssuedSetMovesToTheRemovableDriveAndReadsBackThere) {
     auto set = std::make_unique<SD_API_CONTEXT_NEW>();
