@@ -13,7 +13,7 @@
 namespace tarvo {
 
 // Moves the set a CA operation produced to the target medium: 0 when
-// placed. Pending: fails with 2023.
+// placed (the lifecycle operations define it).
 int MoveCertManagerResult(MediaIoTarget* target, std::uint32_t operationWord);
 
 // The recovery callback (the storage family's): 1 when the set was recovered.

@@ -5,11 +5,6 @@
 
 namespace tarvo {
 
-int MoveCertManagerResult(MediaIoTarget*, std::uint32_t) {
-    ReportFailure(kCompInterface, kErrBadSetting, "MoveCertManagerResult, not available");
-    return -1;
-}
-
 void PrepareCloudRenewal(CloudRenewal& renewal) {
     renewal.armed = false;
 }

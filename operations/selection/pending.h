@@ -1,9 +1,7 @@
-// Calls of the selection engine into its dialogs and into parts that are
-// still to come. The password, storage and rule questions are answered in
-// dialog_hooks.cpp; the expiry warning and issue preparation are defined for
-// now in pending_hooks.cpp with the behaviour stated beside them, and the part
-// that brings the real one removes the definition there (a second definition
-// does not link).
+// Calls of the selection engine into its dialogs and into the certificate
+// lifecycle. The password, storage and rule questions are answered in
+// dialog_hooks.cpp; the expiry check and issue preparation belong to the
+// lifecycle operations.
 #pragma once
 
 #include "media/status_bar.h"
@@ -24,7 +22,7 @@ int CheckExpiration(CStatusBar* progress, std::uint32_t operationWord, SD_API_CO
                     const CertificateInfo* info, int interactive);
 
 // Issue preparation (terms, target medium, passwords) into the work copy: 0
-// or a negative step. Pending: refused with 2023, -1.
+// or a negative step (the lifecycle operations define it).
 int PrepareCertIssue(CStatusBar* progress, CertEngineContext* engine);
 
 // The current and new password prompt of the CA operations: 1 OK with the

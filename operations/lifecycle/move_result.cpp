@@ -1,0 +1,79 @@
+// After the authority has answered, the set the crypto core wrote to the hard
+// disk goes to the medium the user chose, and the hard-disk copy goes away.
+#include "foundation/error_report.h"
+#include "foundation/records.h"
+#include "media/disk/disk_checks.h"
+#include "media/request/media_request.h"
+#include "media/sets/set_io.h"
+#include "operations/runner/pending.h"
+
+#include <cstring>
+#include <memory>
+
+namespace tarvo {
+
+namespace {
+
+constexpr int kWithProgress = 1;
+constexpr char kFirstMap[] = "map00";
+const char* const NoItems[] = {nullptr};
+
+const char* const* ItemsOfKind(std::uint32_t kind) {
+    switch (kind) {
+    case TV_KEYSET_SIGN_ONLY: return SignItemList;
+    case TV_KEYSET_KM_ONLY: return KmItemList;
+    case TV_KEYSET_BOTH: return FullItemList;
+    default: return nullptr;
+    }
+}
+
+// The core leaves the new set in the own CA's hard-disk folder, named by the
+// location it reports in the driver field or else by the subject DN.
+void RemoveHardDiskCopies(const SD_API_CONTEXT_NEW& result) {
+    for (const char* name : {result.sign.driverModule, result.sign.subjectDn}) {
+        auto copy = std::make_unique<SD_API_CONTEXT_NEW>();
+        copy->sign.medium = TV_MEDIUM_HARDDISK;
+        std::strncpy(copy->sign.location, name, sizeof copy->sign.location - 1);
+        if (copy->sign.location[0]) RemoveCertFolder(copy.get());
+    }
+}
+
+int WriteAndClean(MediaIoTarget* target, const char* const* items, std::uint32_t operation) {
+    const int written = WriteToMedia(target, items, operation, kWithProgress);
+    if (written == 0) RemoveHardDiskCopies(*target->context);
+    return written;
+}
+
+void AimAtFirstFreeMap(CertKeySetBlock& sign) {
+    std::memset(sign.location, 0, sizeof sign.location);
+    std::strcpy(sign.location, kFirstMap);
+    sign.medium = sign.targetMedium;
+}
+
+} // namespace
+
+int MoveCertManagerResult(MediaIoTarget* target, std::uint32_t operationWord) {
+    if (!target || !target->context)
+        return ReportFailure(kCompInterface, kErrMissingArgument, "MoveCertManagerResult, context is null"), -1;
+    SD_API_CONTEXT_NEW& context = *target->context;
+    const char* const* items = ItemsOfKind(context.keySetKind);
+    if (!items) return -1;
+    CertKeySetBlock& sign = context.sign;
+    switch (operationWord & kOpMask) {
+    case kOpIssue:
+        AimAtFirstFreeMap(sign);
+        return WriteAndClean(target, items, kMediaWriteFirstFree);
+    case kOpReissue:
+    case kOpRenew:
+        if (IsDiskMedia(sign.targetMedium)) return WriteToMedia(target, NoItems, kMediaDelete, kWithProgress);
+        if (sign.medium != sign.targetMedium) {
+            AimAtFirstFreeMap(sign);
+            return WriteAndClean(target, items, kMediaWriteFirstFree);
+        }
+        return WriteAndClean(target, items, kMediaWriteNamed);
+    case kOpRevoke: return WriteToMedia(target, NoItems, kMediaDelete, kWithProgress);
+    default: return -1;
+    }
+}
+
+} // namespace tarvo

@@ -1,0 +1,79 @@
+// The preparation of an issue: what it takes from the context without
+// asking, and the step each cancelled question reports.
+#include "tarvoif.h"
+
+#include "foundation/error_report.h"
+#include "operations/lifecycle/issue_prep.h"
+#include "operations/scan/engine_context.h"
+#include "operations/selection/pending.h"
+#include "tests/support/dialog_driver.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <memory>
+
+namespace tarvo::test {
+namespace {
+
+constexpr char kGoodPassword[] = "Tarvo#2026ok";
+
+std::unique_ptr<CertEngineContext> IssueEngine(const char* operationText, const char* reference,
+                                               const char* code, std::uint8_t target, const char* password) {
+    auto engine = std::make_unique<CertEngineContext>(nullptr, 1, 0);
+    CertKeySetBlock& sign = engine->workCopy.sign;
+    std::strcpy(sign.operationText, operationText);
+    std::strcpy(sign.referenceNumber, reference);
+    std::strcpy(sign.authorisationCode, code);
+    sign.targetMedium = target;
+    std::strcpy(reinterpret_cast<char*>(sign.newPassword.bytes), password);
+    return engine;
+}
+
+TEST(IssuePreparation, EverythingGivenAsksNothingAndCutsTrailingBlanks) {
+    auto engine = IssueEngine("no_cps", "REF-0601   ", "A      ", TV_MEDIUM_HARDDISK, kGoodPassword);
+    const int result = static_cast<int>(DialogDriver::Run(
+        [&] { return PrepareCertIssue(nullptr, engine.get()); }, [](DialogDriver& d) { d.Pause(300); }));
+    const CertKeySetBlock& sign = engine->workCopy.sign;
+    EXPECT_EQ(result, 0);
+    EXPECT_STREQ(sign.referenceNumber, "REF-0601");
+    EXPECT_STREQ(sign.authorisationCode, "A") << "the first character stays";
+    EXPECT_EQ(sign.operationText[0], '\0');
+    EXPECT_EQ(sign.medium, TV_MEDIUM_HARDDISK);
+    EXPECT_EQ(std::memcmp(&sign.password, &sign.newPassword, sizeof sign.password), 0)
+        << "the new password is the current one too";
+}
+
+TEST(IssuePreparation, EachCancelledQuestionGivesItsStep) {
+    struct {
+        const char* what;
+        const char* operationText;
+        const char* reference;
+        std::uint8_t target;
+        const char* password;
+        int expected;
+    } cases[] = {
+        {"terms", "", "REF-1", TV_MEDIUM_HARDDISK, kGoodPassword, -1},
+        {"reference", "NO_CPS", "", TV_MEDIUM_HARDDISK, kGoodPassword, -2},
+        {"storage", "NO_CPS", "REF-1", TV_MEDIUM_NONE, kGoodPassword, -3},
+        {"new password", "NO_CPS", "REF-1", TV_MEDIUM_HARDDISK, "short", -5},
+    };
+    for (const auto& c : cases) {
+        auto engine = IssueEngine(c.operationText, c.reference, "AUTH-1", c.target, c.password);
+        LastErrorCode = 0;
+        const int result =
+            static_cast<int>(DialogDriver::Run([&] { return PrepareCertIssue(nullptr, engine.get()); },
+                                               [&](DialogDriver& d) {
+                                                   HWND w = d.WaitForDialog("");
+                                                   d.Command(w, IDCANCEL);
+                                                   d.WaitGone(w);
+                                                   d.Pause(200); // nothing follows a cancelled question
+                                               }));
+        EXPECT_EQ(result, c.expected) << c.what;
+        EXPECT_EQ(LastErrorCode, kErrCancelled) << c.what;
+    }
+}
+
+} // namespace
+} // namespace tarvo::test
