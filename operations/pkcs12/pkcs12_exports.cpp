@@ -108,13 +108,18 @@ int TV_IF_CALL tv_if_GetPkcs12PtrWithR_ebid(const char* filter, const PasswordVa
     return ExportBarrier("tv_if_GetPkcs12PtrWithR_ebid", 1, [&] {
         DpiUnawareScope dpi;
         CStatusBar progress;
+        // Nothing is made for a caller who could not take it.
+        if (!data || !length || (wantR && (!rData || !rLength)))
+            return ReportFailure(kCompInterface, kErrMissingArgument,
+                                 "tv_if_GetPkcs12Ptr(R), out param is null"),
+                   1;
         CertBlob pkcs12{}, r{};
         if (GetPkcs12WithRInfo(&progress, filter, 1, password, &pkcs12, &r, wantR) != 0) return 1;
-        if (data) *data = pkcs12.data;
-        if (length) *length = pkcs12.length;
+        *data = pkcs12.data;
+        *length = pkcs12.length;
         if (wantR) {
-            if (rData) *rData = r.data;
-            if (rLength) *rLength = r.length;
+            *rData = r.data;
+            *rLength = r.length;
         }
         return 0;
     });
