@@ -94,6 +94,13 @@ void AlphanumericInput::Release() {
     edit_ = nullptr;
 }
 
+bool HandleCapsLockTimer(HWND dialog, UINT_PTR id, const CapsLockPlacement& placement) {
+    if (id != kCapsHideTimer && id != kCapsCheckTimer) return false;
+    ::KillTimer(dialog, id);
+    UpdateCapsLockNotice(dialog, id == kCapsHideTimer, placement);
+    return true;
+}
+
 void UpdateCapsLockNotice(HWND dialog, bool hide, const CapsLockPlacement& placement) {
     HWND focus = placement.focusBack ? placement.focusBack : ::GetFocus();
     if (hide) {

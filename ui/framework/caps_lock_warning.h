@@ -55,6 +55,11 @@ struct CapsLockPlacement {
     HWND focusBack;
 };
 
+// The Caps Lock timers of a password dialog: each is stopped, then the check
+// shows or removes the notice and the hide timer removes it. false for any
+// other timer, which the dialog handles itself.
+bool HandleCapsLockTimer(HWND dialog, UINT_PTR id, const CapsLockPlacement& placement);
+
 // hide: the notice goes (timer 101). Otherwise the check: Caps Lock on shows
 // the notice (once) and restarts the hide timer; off removes it.
 void UpdateCapsLockNotice(HWND dialog, bool hide, const CapsLockPlacement& placement);

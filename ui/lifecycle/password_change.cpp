@@ -278,15 +278,8 @@ void CCertSignPasswdDlg::ResetAfterRefusal() {
 }
 
 void CCertSignPasswdDlg::OnTimer(UINT_PTR id) {
-    if (id == kCapsHideTimer) {
-        UpdateCapsLockWarning(true);
-        ::KillTimer(window_, kCapsHideTimer);
-    } else if (id == kCapsCheckTimer) {
-        UpdateCapsLockWarning(false);
-        ::KillTimer(window_, kCapsCheckTimer);
-    } else {
+    if (!HandleCapsLockTimer(window_, id, CapsLockPlacement{kNoticeDx, kNoticeDy, nullptr}))
         CDialogSet::OnTimer(id);
-    }
 }
 
 void CCertSignPasswdDlg::UpdateCapsLockWarning(bool hide) {

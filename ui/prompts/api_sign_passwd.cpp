@@ -113,15 +113,8 @@ void CApiSignPasswd::OnCancel() {
 }
 
 void CApiSignPasswd::OnTimer(UINT_PTR id) {
-    if (id == kCapsHideTimer) {
-        UpdateCapsLockWarning(true);
-        ::KillTimer(window_, kCapsHideTimer);
-    } else if (id == kCapsCheckTimer) {
-        UpdateCapsLockWarning(false);
-        ::KillTimer(window_, kCapsCheckTimer);
-    } else {
+    if (!HandleCapsLockTimer(window_, id, CapsLockPlacement{kNoticeDx, kNoticeDy, edit_}))
         CDialogSet::OnTimer(id);
-    }
 }
 
 void CApiSignPasswd::UpdateCapsLockWarning(bool hide) {

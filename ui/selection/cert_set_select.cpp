@@ -823,12 +823,7 @@ void CCommonCertSetSelect::OnTimer(UINT_PTR id) {
         ::GetWindowRect(window_, &rc);
         if (!::PtInRect(&rc, cursor)) SetHover(-1);
         ::SetTimer(window_, kHoverTimer, kHoverMs, nullptr);
-    } else if (id == kCapsHideTimer || id == kCapsCheckTimer) {
-        ::KillTimer(window_, id);
-        RECT rc{};
-        ::GetWindowRect(window_, &rc);
-        UpdateCapsLockNotice(window_, id == kCapsHideTimer, CapsLockPlacement{kNoticeDx, kNoticeDy, edit_});
-    } else {
+    } else if (!HandleCapsLockTimer(window_, id, CapsLockPlacement{kNoticeDx, kNoticeDy, edit_})) {
         CDialogSet::OnTimer(id);
     }
 }
