@@ -20,7 +20,7 @@
 #include "tarvoif.h"
 #include "tests/standins/core_fixture.h"
 #include "tests/support/dialog_driver.h"
-#include "tests/support/host.h"
+#include "tests/support/host_suite.h"
 
 namespace tarvo::test {
 namespace {
@@ -52,22 +52,8 @@ std::string HardDiskFolder() {
     return folder.GetBuffer() ? folder.GetBuffer() : "";
 }
 
-class Host : public ::testing::Test {
+class Host : public HostSuite {
 protected:
-    static void SetUpTestSuite() {
-        library_ = new LoadedLibrary();
-        ASSERT_TRUE(library_->loaded());
-    }
-    static void TearDownTestSuite() {
-        delete library_;
-        library_ = nullptr;
-    }
-    template <typename F> static F Export(const char* name) {
-        F f = library_->Get<F>(name);
-        EXPECT_NE(f, nullptr) << name;
-        return f;
-    }
-    static int LastCode() { return Export<CodeFn>("tv_if_GetLastErrorCode")(); }
     static int Select(CertKeySetBlock& block, const char* name = "tv_if_CertSetSelect") {
         return Export<SelectFn>(name)(&block);
     }
@@ -106,7 +92,6 @@ protected:
     }
     static void EnsureFirstSet() { IssueOnce(first_, firstIssued_, "REF-E001", kFirstDn); }
 
-    static inline LoadedLibrary* library_ = nullptr;
     static inline SD_API_CONTEXT_NEW first_{};
     static inline bool firstIssued_ = false;
     static inline SD_API_CONTEXT_NEW second_{};
