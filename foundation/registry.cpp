@@ -163,4 +163,16 @@ void UnlockRegistry(HANDLE lock) {
     ::CloseHandle(lock);
 }
 
+bool ReadConfigSwitch(const char* name, const char* defaultText) {
+    // The first character decides; a longer text is cut, which changes nothing.
+    constexpr DWORD kSwitchTextMax = 10;
+    char text[kSwitchTextMax + 1] = {};
+    HKEY key = nullptr;
+    RegOpenConfigKey(&key, kConfigKeyPath, kConfigSubkey);
+    // Without a key the read fails and gives the default.
+    RegGetString(key, name, text, defaultText, kSwitchTextMax);
+    if (key) RegCloseKeyPair(&key);
+    return text[0] == 't';
+}
+
 } // namespace tarvo

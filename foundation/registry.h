@@ -37,6 +37,10 @@ LONG RegSetDword(HKEY key, const char* name, DWORD value);
 LONG RegSetString(HKEY key, const char* name, const char* text);
 LONG RegDeleteValueLocked(HKEY key, const char* name);
 
+// A configuration switch of the client settings: on when its text begins
+// with 't'; a missing one gets its default, which is written back.
+bool ReadConfigSwitch(const char* name, const char* defaultText);
+
 // The registry lock: the handle, or null when the write goes ahead without it.
 HANDLE LockRegistry();
 void UnlockRegistry(HANDLE lock);

@@ -18,13 +18,7 @@ HMODULE cardModule = nullptr;
 } // namespace
 
 bool SmartCardsEnabled() {
-    char value[kSwitchMax + 1] = "t";
-    HKEY key = nullptr;
-    if (RegOpenConfigKey(&key, kConfigKeyPath, kConfigSubkey) == ERROR_SUCCESS) {
-        RegGetString(key, kUseSmartCardValue, value, "t", kSwitchMax);
-        RegCloseKeyPair(&key);
-    }
-    return value[0] == 't';
+    return ReadConfigSwitch(kUseSmartCardValue, "t");
 }
 
 void LoadSmartCardModule() {

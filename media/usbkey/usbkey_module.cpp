@@ -21,7 +21,6 @@ constexpr char kModuleDefault[] = "rozarizida.dll";
 constexpr char kSecondModule[] = "MLTQKey.dll";
 constexpr DWORD kModuleNameMax = 255;
 constexpr DWORD kListMax = 1024;
-constexpr DWORD kSwitchMax = 5;
 
 HMODULE miscModule = nullptr;
 
@@ -64,9 +63,7 @@ std::vector<CAnsiString> ListEntries(const char* list) {
 } // namespace
 
 bool MiscMediaEnabled() {
-    char value[kSwitchMax + 1] = "f";
-    ReadConfigText(kUseMiscMediaValue, value, "f", kSwitchMax);
-    return value[0] == 't';
+    return ReadConfigSwitch(kUseMiscMediaValue, "f");
 }
 
 void LoadMiscMediaModule(const char* path) {

@@ -35,20 +35,6 @@ constexpr char kKmKeyFile[] = "kmPri.key";
 constexpr char kOldCertSuffix[] = "_sig.cer";
 constexpr char kOldKeySuffix[] = "_sig.key";
 
-// A pkiclient media switch: on when its text begins with 't' (missing ones
-// are written back as "t", or "f" for the network drives).
-bool SwitchOn(const char* name, const char* defaultText = "t") {
-    char text[16] = {};
-    HKEY key = nullptr;
-    if (RegOpenConfigKey(&key, kConfigKeyPath, kConfigSubkey) == ERROR_SUCCESS) {
-        RegGetString(key, name, text, defaultText, sizeof(text));
-        RegCloseKeyPair(&key);
-    } else {
-        CopyTextField(text, sizeof(text), defaultText);
-    }
-    return text[0] == 't';
-}
-
 bool OrderHolds(std::uint8_t code) {
     for (int i = 0; i < kMaxDeviceOrder && Settings.deviceOrder[i]; ++i)
         if (Settings.deviceOrder[i] == code) return true;
@@ -140,7 +126,8 @@ void ScanDrives(ScanState& s) {
     s.drivesScanned = true;
     if (!OrderHolds(TV_MEDIUM_REMOVABLE) || !CheckOpCode(s.engine->operationWord)) return;
     char drives[kDriveListSize] = {};
-    GetDriveList(drives, 1, SwitchOn("USE_NETWORK", "f") ? 1 : 0, SwitchOn("USE_FLOPPY") ? 1 : 0);
+    GetDriveList(drives, 1, ReadConfigSwitch("USE_NETWORK", "f") ? 1 : 0,
+                 ReadConfigSwitch("USE_FLOPPY", "t") ? 1 : 0);
     for (const char* root = drives; *root; root += 4)
         ScanDrive(s, static_cast<std::uint8_t>(TV_MEDIUM_REMOVABLE + static_cast<unsigned char>(root[0])));
 }
@@ -148,7 +135,7 @@ void ScanDrives(ScanState& s) {
 // Returns true when the walk ends.
 bool ScanCard(ScanState& s) {
     if (!s.card.wanted || s.card.done || s.byChoice) return false;
-    if (!SwitchOn("USE_SMARTCARD")) {
+    if (!ReadConfigSwitch("USE_SMARTCARD", "t")) {
         LogErrorReport(kCompInterface, 0, "Scanning certificate logic ,Storage Token is disabled");
         return false;
     }
@@ -173,7 +160,7 @@ bool ScanCard(ScanState& s) {
 
 bool ScanRemovable(ScanState& s, std::uint8_t code) {
     if (!s.removable.wanted || s.removable.done) return false;
-    if (!SwitchOn("USE_DISKETTE")) {
+    if (!ReadConfigSwitch("USE_DISKETTE", "t")) {
         LogErrorReport(kCompInterface, 0, "Scanning certificate logic , removeable is disabled");
         return false;
     }
@@ -232,7 +219,7 @@ bool ListToken(TokenLibRequest& request) {
 
 bool ScanToken(ScanState& s) {
     if (!s.token.wanted || s.token.done || s.byChoice) return false;
-    if (!SwitchOn("USE_PKCS11")) {
+    if (!ReadConfigSwitch("USE_PKCS11", "t")) {
         LogErrorReport(kCompInterface, 0, "Scanning certificate,HSM(PKCS11) is disabled");
         return false;
     }
@@ -329,7 +316,7 @@ int ScanUsimToken(CStatusBar* progress, CertEngineContext* engine, std::uint32_t
     CertKeySetBlock& work = engine->workCopy.sign;
     if (work.anyCa) engine->scanFlags |= kScanAnyCa;
     ReleaseCertSetList(engine);
-    if (!SwitchOn("USE_USIM")) {
+    if (!ReadConfigSwitch("USE_USIM", "t")) {
         LogErrorReport(kCompInterface, 0, "Scanning USIM SERVICE is disabled");
         return 0;
     }

@@ -35,11 +35,4 @@ LONG WriteConfigDword(const char* name, DWORD value) {
     return key.opened() != ERROR_SUCCESS ? key.opened() : RegSetDword(key.get(), name, value);
 }
 
-bool ReadConfigSwitch(const char* name, const char* defaultText) {
-    ConfigKey key;
-    char text[kSwitchTextMax + 1] = {};
-    RegGetString(key.get(), name, text, defaultText, kSwitchTextMax);
-    return text[0] == 't';
-}
-
 } // namespace tarvo

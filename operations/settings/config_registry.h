@@ -2,6 +2,8 @@
 // each through one opening of the configuration key.
 #pragma once
 
+#include "foundation/registry.h"
+
 #include <windows.h>
 
 namespace tarvo {
@@ -18,8 +20,5 @@ inline constexpr char kSwitchOff[] = "f";
 // The platform's result of the write (0 on success).
 LONG WriteConfigText(const char* name, const char* text);
 LONG WriteConfigDword(const char* name, DWORD value);
-// A switch is on when its text begins with 't'; a missing one gets its
-// default, which is written back.
-bool ReadConfigSwitch(const char* name, const char* defaultText);
 
 } // namespace tarvo

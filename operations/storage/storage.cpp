@@ -39,19 +39,6 @@ constexpr int kRestoreKeyFailed = 7777;
 constexpr int kTokenSourceRefused = 7103;
 const char* const kSignCertItem[] = {"signcert", nullptr};
 
-// A media switch of the client settings: on when its text begins with 't'.
-bool MediaSwitchOn(const char* name) {
-    char text[16] = {};
-    HKEY key = nullptr;
-    if (RegOpenConfigKey(&key, kConfigKeyPath, kConfigSubkey) == ERROR_SUCCESS) {
-        RegGetString(key, name, text, "t", sizeof(text));
-        RegCloseKeyPair(&key);
-    } else {
-        CopyTextField(text, sizeof(text), "t");
-    }
-    return text[0] == 't';
-}
-
 CertBlob BlobOf(CertKeySetBlock& block, bool key) {
     if (key)
         return {block.privateKeyLength <= sizeof(block.privateKey) ? block.privateKeyLength : 0,
@@ -321,7 +308,7 @@ int SelectStorageCheck(std::uint8_t medium) {
         LogErrorReport(kCompInterface, medium, "(storage check) input device is abnormal  ");
         return ReportFailure(kCompInterface, kErrMediumOff, "(storage check) registry Flag is False"), 0;
     }
-    if (!MediaSwitchOn(switchName))
+    if (!ReadConfigSwitch(switchName, "t"))
         return ReportFailure(kCompInterface, kErrMediumOff, "(storage check) registry Flag is False"), 0;
     bool ready = false;
     if (medium == TV_MEDIUM_DISKETTE) {
@@ -340,7 +327,7 @@ int SelectStorageCheck(std::uint8_t medium) {
     } else if (medium == TV_MEDIUM_SMARTCARD) {
         ready = ICCardCheck() == 0;
     } else {
-        ready = GetDriveList(nullptr, 0, 0, MediaSwitchOn("USE_FLOPPY") ? 1 : 0) > 0;
+        ready = GetDriveList(nullptr, 0, 0, ReadConfigSwitch("USE_FLOPPY", "t") ? 1 : 0) > 0;
     }
     if (ready) return 1;
     return ReportFailure(kCompInterface, kErrMediumNotReady, "(storage check) requested media is not ready"),

@@ -89,18 +89,6 @@ bool StartsWith(const char* text, const char* prefix) {
     return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
 }
 
-// A switch of the configuration ("t..." on).
-bool SwitchOn(const char* name, const char* defaultText) {
-    HKEY key = nullptr;
-    char value[8] = {};
-    if (RegOpenConfigKey(&key, kConfigKeyPath, kConfigSubkey) == ERROR_SUCCESS && key)
-        RegGetString(key, name, value, defaultText, 5);
-    else
-        std::strcpy(value, defaultText);
-    RegCloseKeyPair(&key);
-    return value[0] == 't';
-}
-
 DWORD ConfigDword(const char* name) {
     HKEY key = nullptr;
     DWORD value = 0;
@@ -320,7 +308,7 @@ void CCertSaveStorageDlg::CheckStorageToken(bool& okEnabled) {
     lastMedium_.Assign(kStorageToken);
     passed_ = false;
     usbKeyMode_ = false;
-    if (!SwitchOn("USE_SMARTCARD", "t"))
+    if (!ReadConfigSwitch("USE_SMARTCARD", "t"))
         return ShowOutcome(Outcome::kSwitchedOff, kStorageToken, false, okEnabled);
     if (media_.cardPresent() == 0) {
         for (;;) {
@@ -341,7 +329,7 @@ void CCertSaveStorageDlg::CheckStorageToken(bool& okEnabled) {
             if (answer != IDRETRY) return ShowOutcome(Outcome::kNotReady, kStorageToken, false, okEnabled);
         }
     }
-    if (!SwitchOn("USE_MISCMEDIA", "f"))
+    if (!ReadConfigSwitch("USE_MISCMEDIA", "f"))
         return ShowOutcome(Outcome::kNotReady, kStorageToken, false, okEnabled);
     if ((Settings.mediaOrderFlags & kMediaOrderUsbBehindCard) && media_.usbKeyCheck() != 0)
         return ShowOutcome(Outcome::kNotReady, kStorageToken, false, okEnabled);
@@ -359,7 +347,8 @@ void CCertSaveStorageDlg::CheckHsm(bool& okEnabled) {
     }
     lastMedium_.Assign(kHsm);
     passed_ = false;
-    if (!SwitchOn("USE_PKCS11", "t")) return ShowOutcome(Outcome::kSwitchedOff, kHsm, true, okEnabled);
+    if (!ReadConfigSwitch("USE_PKCS11", "t"))
+        return ShowOutcome(Outcome::kSwitchedOff, kHsm, true, okEnabled);
     std::memset(tokenDriver, 0, sizeof(tokenDriver));
     SecureZero(&pin, sizeof(pin));
     if (media_.tokenLogin(tokenDriver, &pin, window_) != 0)
