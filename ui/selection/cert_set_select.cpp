@@ -38,6 +38,9 @@ constexpr UINT kMenuUsim = 100;
 constexpr UINT kMenuBrowse = 101;
 constexpr std::size_t kBrowsedFileMax = 2048;
 constexpr char kButtonProp[] = "TarvoSelectDialog";
+// Kit 7 modules too old to clear an edit leave the previous row's text in it.
+constexpr char kKit7UpgradeNotice[] =
+    "키보드 보안모듈 업그레이드가 필요합니다.\n 이용시 인증서 비밀번호 검증오류가 발생할 수 있습니다.";
 constexpr char kSupportPhone[] = "1588-0000";
 
 const TextPair kMediaLabels[kKindCount] = {
@@ -1027,7 +1030,10 @@ int CCommonCertSetSelect::OnRowSelected(int listItem) {
         ::SetFocus(item(IDOK));
     } else if (first == 0) {
         ::SetWindowTextA(edit_, "");
-        kit_.ClearKeySaferTexts();
+        if (kit_.Kit7LacksClear())
+            ::MessageBoxA(window_, kKit7UpgradeNotice, "경고", MB_OK | MB_ICONWARNING);
+        else
+            kit_.ClearKeySaferTexts();
         enableEdit(true);
         rowNeedsNoPassword_ = false;
     }
