@@ -27,8 +27,8 @@ enum CloudPinMode : std::uint32_t {
 
 // Codes a PIN dialog ends with besides mapped client codes.
 enum CloudPinCode : int {
-    kPinCodeOfflineLimit = 2209,    // five wrong PINs without the cloud
-    kPinCodeCertLocked = 20012,     // locked after wrong PINs, left to the caller
+    kPinCodeOfflineLimit = 2209, // five wrong PINs without the cloud
+    kPinCodeCertLocked = 20012,  // locked after wrong PINs, left to the caller
     kPinCodeAcceptanceLocked = 21001,
     kPinCodeReencryptFailed = 30200, // the user may try again
     kPinCodeStoreKeyFailed = 30201,  // the store's key did not open, or a value did not fit

@@ -42,8 +42,8 @@ public:
     void SetUserName(const char* name);
     // Copies the credentials into the caller's 2,048-byte buffers (the KM
     // pair only when there is one), then wipes the dialog's copies.
-    void GetSelectedCertData(CertBlob* keyPassword, CertBlob* signCert, CertBlob* signKey,
-                             CertBlob* kmCert, CertBlob* kmKey);
+    void GetSelectedCertData(CertBlob* keyPassword, CertBlob* signCert, CertBlob* signKey, CertBlob* kmCert,
+                             CertBlob* kmKey);
 
     // Set by the caller before DoModal; mode holds the PIN dialog's final
     // mode after OK in the use and renew modes (kListRenew when the user

@@ -17,13 +17,19 @@ const char* LabelOfList(int listNumber, const std::string& element) {
     switch (listNumber) {
     case 1:
     case 2:
-    case 6: return "범용";
-    case 3: return "증권";
-    case 4: return element == kSecuritiesFOid ? "증권F" : "증권";
-    case 5: return "카드";
+    case 6:
+        return "범용";
+    case 3:
+        return "증권";
+    case 4:
+        return element == kSecuritiesFOid ? "증권F" : "증권";
+    case 5:
+        return "카드";
     case 7:
-    case 8: return "EPKI";
-    default: return "전용";
+    case 8:
+        return "EPKI";
+    default:
+        return "전용";
     }
 }
 
