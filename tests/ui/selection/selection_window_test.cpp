@@ -5,6 +5,7 @@
 #include "foundation/language.h"
 #include "foundation/records.h"
 #include "foundation/registry.h"
+#include "foundation/scoped_value.h"
 #include "foundation/settings.h"
 #include "resources/selection_ids.h"
 #include "tests/ui/selection/fake_engine.h"
@@ -288,6 +289,30 @@ TEST_F(SelectionWindow, HostPasswordAndTokenRowsNeedNoTyping) {
     }
 }
 
+// A kit 7 module without the clear entry cannot blank its edit for the next
+// row, so the user is warned rather than left with a stale protected text.
+TEST_F(SelectionWindow, Kit7WithoutClearEntryWarnsOnARowWithoutPassword) {
+    InstallKit(7, true);
+    ScopedValue kit(Settings.keySaferKit, 7);
+    engine.Store(TV_MEDIUM_HARDDISK, set_);
+    CCommonCertSetSelect dialog(nullptr, IDD_CERT_SELECT, nullptr);
+    dialog.LoadCertSets(&engine);
+    std::string caption;
+    // The first row is chosen while the window starts, so the box comes first.
+    const INT_PTR result =
+        DialogDriver::Run([&] { return dialog.DoModal(); },
+                          [&](DialogDriver& d) {
+                              HWND box = d.WaitForMessageBox("키보드 보안모듈 업그레이드가 필요합니다.");
+                              caption = DialogDriver::Title(box);
+                              d.Answer(box);
+                              HWND w = d.WaitForDialog(kKoreanTitle);
+                              EXPECT_TRUE(DialogDriver::IsEnabled(w, IDC_SEL_PASSWORD));
+                              d.Click(w, IDCANCEL);
+                          });
+    EXPECT_EQ(result, kDialogCancelled);
+    EXPECT_EQ(caption, "경고");
+}
+
 TEST_F(SelectionWindow, DialogChoiceModeScansEachMediumChosenAgain) {
     Settings.scanByDialogChoiceValue = 1;
     Settings.scanByDialogChoice = 1;
@@ -311,6 +336,43 @@ TEST_F(SelectionWindow, DialogChoiceModeScansEachMediumChosenAgain) {
     Settings.scanByDialogChoiceValue = 0;
     Settings.scanByDialogChoice = 0;
     EXPECT_EQ(scans, (std::vector<int>{0, 1, 1, 2}));
+}
+
+// The popup menu of the fifth button, answered with the keyboard: the menu
+// runs its own loop in the dialog's thread, so the press is posted.
+void ChooseFromMoreMenu(DialogDriver& d, HWND dialog, int downPresses) {
+    RECT rc{};
+    ::GetWindowRect(::GetDlgItem(dialog, IDC_SEL_MEDIA_LAST), &rc);
+    POINT centre{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
+    ::ScreenToClient(dialog, &centre);
+    ::PostMessageA(dialog, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(centre.x, centre.y));
+    HWND menu = nullptr;
+    for (int i = 0; i < 200 && !menu; ++i, ::Sleep(25)) {
+        menu = ::FindWindowA("#32768", nullptr);
+        if (menu && !::IsWindowVisible(menu)) menu = nullptr;
+    }
+    ASSERT_NE(menu, nullptr) << "the media menu did not open";
+    d.Screenshot(dialog, "selection_more_menu_ko");
+    for (int i = 0; i < downPresses; ++i) ::PostMessageA(menu, WM_KEYDOWN, VK_DOWN, 0);
+    ::PostMessageA(menu, WM_KEYDOWN, VK_RETURN, 0);
+}
+
+// In the dialog-choice mode the USIM is one more medium: choosing it scans
+// the phone, and its row is taken at once, since it needs no password.
+TEST_F(SelectionWindow, UsimFromTheMenuInDialogChoiceModeIsTakenAtOnce) {
+    ScopedValue choice(Settings.scanByDialogChoice, 1);
+    ScopedValue choiceValue(Settings.scanByDialogChoiceValue, 1);
+    engine.usimDrivers = 1;
+    engine.Store(TV_MEDIUM_HARDDISK, set_);
+    engine.Store(TV_MEDIUM_USIM, other_, false);
+    CCommonCertSetSelect dialog(nullptr, IDD_CERT_SELECT, nullptr);
+    dialog.LoadCertSets(&engine);
+    const INT_PTR result = Run(dialog, [&](DialogDriver& d, HWND w) { ChooseFromMoreMenu(d, w, 1); });
+    EXPECT_EQ(result, kDialogAccepted);
+    EXPECT_EQ(dialog.currentMedium(), TV_MEDIUM_USIM);
+    ASSERT_NE(dialog.GetSelectedCertSet(), nullptr);
+    EXPECT_STREQ(dialog.GetSelectedCertSet()->location, other_.sign.subjectDn);
+    EXPECT_EQ(engine.scans, 1);
 }
 
 // A browsed folder: the chosen certificate file with its key beside it.
