@@ -358,3 +358,29 @@ TEST_F(CloudGlueTest, StoringASetHandsOnlyProtectedSecretsToTheClient) {
 
 } // namespace
 } // namespace tarvo::test
+
+namespace tarvo::test {
+namespace {
+
+TEST(CloudSwitches, TheExportsSetTheProcessWideSwitches) {
+    using tarvo::cloud::Switches;
+    struct Case {
+        int given;
+        uint32_t keypad, other;
+    } cases[] = {{-1, 0, 1}, {0, 0, 0}, {2, 1, 1}, {1, 1, 1}};
+    for (const Case& c : cases) {
+        ASSERT_EQ(tv_if_Cloud_KeyPadUse(c.given), 0);
+        ASSERT_EQ(tv_if_Set_Show_OnlyValidateCloudCert_flag(c.given), 0);
+        ASSERT_EQ(tv_if_NotCloudConnect_PinCheckPossibleOnOff(c.given), 0);
+        ASSERT_EQ(tv_if_Cloud_AutoConnectCheckBoxHide(c.given), 0);
+        ASSERT_EQ(tv_if_Cloud_AbroadPhoneAuthenticationOnOff(static_cast<uint32_t>(c.given)), 0);
+        EXPECT_EQ(Switches().keypad, c.keypad) << c.given;
+        EXPECT_EQ(Switches().showOnlyValid, c.other) << c.given;
+        EXPECT_EQ(Switches().offlineCheck, c.other) << c.given;
+        EXPECT_EQ(Switches().hideAutoConnect, c.other) << c.given;
+        EXPECT_EQ(Switches().abroad, static_cast<uint32_t>(c.given));
+    }
+}
+
+} // namespace
+} // namespace tarvo::test
