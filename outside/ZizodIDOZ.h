@@ -33,9 +33,9 @@ extern "C" {
 /* Client results and codes the library acts on. */
 enum {
     TV_CCW_INIT_OK = 0,
-    TV_CCW_INIT_ALREADY = 20500,     /* Init: the client was ready already */
-    TV_CCW_OTHER_OWNER = 20010,      /* Request*Authentication: registered under another name */
-    TV_CCW_ALREADY_STORED = 20011,   /* importCertificate: the set is in the store already */
+    TV_CCW_INIT_ALREADY = 20500,      /* Init: the client was ready already */
+    TV_CCW_OTHER_OWNER = 20010,       /* Request*Authentication: registered under another name */
+    TV_CCW_ALREADY_STORED = 20011,    /* importCertificate: the set is in the store already */
     TV_CCW_SIGN_IN_CANCELLED = 20700, /* 20700 to 20702: the user ended the client's sign-in */
     TV_CCW_SIGN_IN_CLOSED = 20701,
     TV_CCW_SIGN_IN_ABORTED = 20702
@@ -97,8 +97,8 @@ struct ICCWSecureData {
  * depends on what it is. Objects handed out by the client are released with
  * ICCWClient::ReleaseEntity, never through Destroy by the host. */
 typedef struct ICCWEntity ICCWEntity;
-#define TV_CCW_ENTITY_SLOTS(Self)                                                                  \
-    TV_CCW_DESTRUCTOR(Self);                                                                       \
+#define TV_CCW_ENTITY_SLOTS(Self)                                                                            \
+    TV_CCW_DESTRUCTOR(Self);                                                                                 \
     int(__thiscall * GetKind)(Self * self)
 
 typedef struct ICCWEntityVtbl {
@@ -239,29 +239,27 @@ typedef struct ICCWClientVtbl {
      * as its initialisation parameter. The configuration block stays in
      * place for the life of the process. 0 or 20500: ready. */
     int(__thiscall* Init)(ICCWClient* self, HINSTANCE instance, HWND owner, int userInfoTemplate,
-                          DLGPROC userInfoProc, int moTemplate, DLGPROC moProc,
-                          int homeLandArsTemplate, DLGPROC homeLandArsProc, int arsTemplate,
-                          DLGPROC arsProc, int agreementTemplate, DLGPROC agreementProc,
-                          void* configBlock);
+                          DLGPROC userInfoProc, int moTemplate, DLGPROC moProc, int homeLandArsTemplate,
+                          DLGPROC homeLandArsProc, int arsTemplate, DLGPROC arsProc, int agreementTemplate,
+                          DLGPROC agreementProc, void* configBlock);
     TvCcwBool(__thiscall* CreateEntity)(ICCWClient* self, ICCWEntity** out, int kind);
     void(__thiscall* ReleaseEntity)(ICCWClient* self, void* entity);
     TvCcwBool(__thiscall* IsConnected)(ICCWClient* self);
     /* Signs the user in first when needed (running the sign-up dialogs). */
     TvCcwBool(__thiscall* getCertificateListInfo)(ICCWClient* self, EntityList** out);
     TvCcwBool(__thiscall* getAutoConnectInfo)(ICCWClient* self, EntityList** out);
-    TvCcwBool(__thiscall* getCertificates)(ICCWClient* self, ICCWEntity* certificate,
-                                           const CloudBlob* pin, EntityList** out);
+    TvCcwBool(__thiscall* getCertificates)(ICCWClient* self, ICCWEntity* certificate, const CloudBlob* pin,
+                                           EntityList** out);
     TvCcwBool(__thiscall* GetConnectedUser)(ICCWClient* self, ICCWEntity* user);
     TvCcwBool(__thiscall* importCertificate)(ICCWClient* self, const CloudBlob* signCert,
                                              const CloudBlob* signKey, const CloudBlob* kmCert,
                                              const CloudBlob* kmKey, const CloudBlob* password,
                                              const CloudBlob* newPin);
     /* second: the password that is to protect the handed-out key, or null. */
-    TvCcwBool(__thiscall* exportCertificate)(ICCWClient* self, ICCWEntity* certificate,
-                                             const CloudBlob* pin, const CloudBlob* second,
-                                             EntityList** out);
-    TvCcwBool(__thiscall* ChangePin)(ICCWClient* self, const CloudBlob* newPin,
-                                     const CloudBlob* pin, ICCWEntity* certificate);
+    TvCcwBool(__thiscall* exportCertificate)(ICCWClient* self, ICCWEntity* certificate, const CloudBlob* pin,
+                                             const CloudBlob* second, EntityList** out);
+    TvCcwBool(__thiscall* ChangePin)(ICCWClient* self, const CloudBlob* newPin, const CloudBlob* pin,
+                                     ICCWEntity* certificate);
     TvCcwBool(__thiscall* Disconnect)(ICCWClient* self);
     TvCcwBool(__thiscall* DeleteAccount)(ICCWClient* self);
     TvCcwBool(__thiscall* deleteAutoConnect)(ICCWClient* self, const wchar_t* deviceId);
@@ -273,16 +271,13 @@ typedef struct ICCWClientVtbl {
      * client; text may be null. */
     int(__thiscall* GetErrorCode)(ICCWClient* self, const wchar_t** text);
     int(__thiscall* GetErrorCode2)(ICCWClient* self, const wchar_t** text);
-    int(__thiscall* RequestMoAuthentication)(ICCWClient* self, const wchar_t* name,
-                                             const wchar_t* mobile, const wchar_t* birthDate,
-                                             int autoConnect);
+    int(__thiscall* RequestMoAuthentication)(ICCWClient* self, const wchar_t* name, const wchar_t* mobile,
+                                             const wchar_t* birthDate, int autoConnect);
     int(__thiscall* RequestAbroadAuthentication)(ICCWClient* self, const wchar_t* name,
-                                                 const wchar_t* countryCode,
-                                                 const wchar_t* mobile,
+                                                 const wchar_t* countryCode, const wchar_t* mobile,
                                                  const wchar_t* birthDate, int autoConnect);
-    int(__thiscall* RequestArsAuthentication)(ICCWClient* self, const wchar_t* name,
-                                              const wchar_t* mobile, const wchar_t* birthDate,
-                                              int autoConnect);
+    int(__thiscall* RequestArsAuthentication)(ICCWClient* self, const wchar_t* name, const wchar_t* mobile,
+                                              const wchar_t* birthDate, int autoConnect);
     void(__thiscall* ConfirmReRegistration)(ICCWClient* self, int confirmed);
     void(__thiscall* SetTermsAgreed)(ICCWClient* self, int agreed);
     void(__thiscall* SetOwnerWindow)(ICCWClient* self, HWND owner);

@@ -17,8 +17,7 @@ enum RegisteredTemplate : int {
 
 INT_PTR CALLBACK UserInfoInputDlgProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 INT_PTR CALLBACK MoAuthenticationDlgProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-INT_PTR CALLBACK HomeLandArsAuthenticationDlgProc(HWND window, UINT message, WPARAM wParam,
-                                                  LPARAM lParam);
+INT_PTR CALLBACK HomeLandArsAuthenticationDlgProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 INT_PTR CALLBACK ArsAuthenticationDlgProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 INT_PTR CALLBACK AgreementConfirmDlgProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 

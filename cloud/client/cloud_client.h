@@ -16,21 +16,21 @@ namespace tarvo::cloud {
 // The block whose address the client keeps from Init on: it and its text
 // buffers stay in place for the whole process.
 struct CloudConfigBlock {
-    std::uint32_t option;         // the configuration's last flag word, as given
-    std::uint32_t timeoutMs;      // clamped to 1000..10000, 5000 when too small
-    std::uint32_t reserved08;     // 0
-    wchar_t* customerId;          // at most 127 characters
-    std::uint32_t reserved10;     // 0
-    wchar_t* text12;              // at most 1,023 characters
-    std::uint32_t reserved18;     // 0
-    wchar_t* text14;              // at most 49 characters
-    wchar_t* text13;              // at most 1,023 characters
-    std::uint32_t reserved24;     // 0
-    wchar_t* reserved28;          // null
-    wchar_t* texts[10];           // the first ten configuration texts; null when empty
-    std::uint32_t reserved54;     // 0, never written
-    std::uint32_t configured;     // 1 once configured
-    std::uint8_t reserved5C;      // 0
+    std::uint32_t option;     // the configuration's last flag word, as given
+    std::uint32_t timeoutMs;  // clamped to 1000..10000, 5000 when too small
+    std::uint32_t reserved08; // 0
+    wchar_t* customerId;      // at most 127 characters
+    std::uint32_t reserved10; // 0
+    wchar_t* text12;          // at most 1,023 characters
+    std::uint32_t reserved18; // 0
+    wchar_t* text14;          // at most 49 characters
+    wchar_t* text13;          // at most 1,023 characters
+    std::uint32_t reserved24; // 0
+    wchar_t* reserved28;      // null
+    wchar_t* texts[10];       // the first ten configuration texts; null when empty
+    std::uint32_t reserved54; // 0, never written
+    std::uint32_t configured; // 1 once configured
+    std::uint8_t reserved5C;  // 0
 };
 static_assert(offsetof(CloudConfigBlock, timeoutMs) == 0x04);
 static_assert(offsetof(CloudConfigBlock, customerId) == 0x0C);

@@ -518,6 +518,10 @@ void KeySaferKit::ClearKeySaferTexts() {
     }
 }
 
+bool KeySaferKit::Kit7LacksClear() const {
+    return a_.module && a_.activeKit == kKit7 && !S().entry.ClearPassword;
+}
+
 void KeySaferKit::ReleaseKeySaferKit() {
     if (!a_.module) return;
     if (const KitOps* ops = FindKit(a_.activeKit)) ops->release(a_, profile_);

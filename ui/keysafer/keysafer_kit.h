@@ -100,6 +100,8 @@ public:
     void ReleaseKeySaferKit();
 
     int activeKit() const { return a_.activeKit; }
+    // Kit 7 is loaded but its module has no entry that clears an edit.
+    bool Kit7LacksClear() const;
     HMODULE module() const { return a_.module; }
     const KitDialogProfile& profile() const { return profile_; }
 

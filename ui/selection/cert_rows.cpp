@@ -542,21 +542,23 @@ void CertRows::FilterBySubject() {
     RemoveWhere(doomed);
 }
 
+// True when a belongs after b: other authorities after the library's own,
+// sets without a DN after those with one, then by folded DN descending.
+bool RowSortsAfter(const CertRow& a, const CertRow& b) {
+    const int ownA = a.node->caId == 0, ownB = b.node->caId == 0;
+    if (ownA != ownB) return ownA < ownB;
+    const bool dnA = a.node->subjectDn != nullptr, dnB = b.node->subjectDn != nullptr;
+    if (dnA != dnB) return dnA < dnB;
+    return std::memcmp(a.foldedDn.c_str(), b.foldedDn.c_str(),
+                       std::min(a.foldedDn.size(), b.foldedDn.size()) + 1) < 0;
+}
+
 void CertRows::SortCertSets() {
     const int n = count();
     if (n < 2) return;
-    // Rank each row once by (own authority, has a DN, DN); the exchange
-    // passes below then compare integers and keep the exact order of ties.
-    auto before = [&](int a, int b) {
-        const CertRow& x = rows_[a];
-        const CertRow& y = rows_[b];
-        const int ownX = x.node->caId == 0, ownY = y.node->caId == 0;
-        if (ownX != ownY) return ownX < ownY;
-        const bool dnX = x.node->subjectDn != nullptr, dnY = y.node->subjectDn != nullptr;
-        if (dnX != dnY) return dnX < dnY;
-        return std::memcmp(x.foldedDn.c_str(), y.foldedDn.c_str(),
-                           std::min(x.foldedDn.size(), y.foldedDn.size()) + 1) < 0;
-    };
+    // Rank each row once by RowSortsAfter; the exchange passes below then
+    // compare integers and keep the exact order of ties.
+    auto before = [&](int a, int b) { return RowSortsAfter(rows_[a], rows_[b]); };
     std::vector<int> order(n), rank(n);
     for (int i = 0; i < n; ++i) order[i] = i;
     std::sort(order.begin(), order.end(), before);

@@ -60,6 +60,9 @@ struct CertRow {
     std::string foldedDn; // the node's DN lower-cased, kept with it
 };
 
+// The order of the rows: true when a belongs after b.
+bool RowSortsAfter(const CertRow& a, const CertRow& b);
+
 // What a row needs from whoever asks for a smart-card PIN.
 using CardPinSource = int (*)(void* owner, std::string& pin);
 

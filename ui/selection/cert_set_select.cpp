@@ -38,6 +38,9 @@ constexpr UINT kMenuUsim = 100;
 constexpr UINT kMenuBrowse = 101;
 constexpr std::size_t kBrowsedFileMax = 2048;
 constexpr char kButtonProp[] = "TarvoSelectDialog";
+// Kit 7 modules too old to clear an edit leave the previous row's text in it.
+constexpr char kKit7UpgradeNotice[] =
+    "키보드 보안모듈 업그레이드가 필요합니다.\n 이용시 인증서 비밀번호 검증오류가 발생할 수 있습니다.";
 constexpr char kSupportPhone[] = "1588-0000";
 
 const TextPair kMediaLabels[kKindCount] = {
@@ -174,7 +177,7 @@ CCommonCertSetSelect::CCommonCertSetSelect(CStatusBar* owner, WORD templateId, H
 
 CCommonCertSetSelect::~CCommonCertSetSelect() {
     if (images_) ImageList_Destroy(images_);
-    rows_.Reset(true);
+    ReleaseRows();
     DestroyCapsLockNotice();
     title_.SecureEmpty();
 }
@@ -185,9 +188,8 @@ WORD CCommonCertSetSelect::TemplateForSettings() {
 
 void CCommonCertSetSelect::CopyEngineWords(SelectionEngine* engine) {
     if (!engine) return;
-    operationWord_ = engine->operationWord;
+    SetOperationWord(engine->operationWord);
     scanFlags_ = engine->scanFlags;
-    passwordEntry_ = (operationWord_ & kOpPasswordInDialog) != 0;
 }
 
 CCommonCertSetSelect& CCommonCertSetSelect::LoadCertSets(SelectionEngine* engine) {
@@ -467,20 +469,54 @@ void CCommonCertSetSelect::ShowFirstMedium() {
 }
 
 void CCommonCertSetSelect::OnMediaButton(int kind) {
-    static const std::uint8_t kCodes[] = {TV_MEDIUM_HARDDISK, TV_MEDIUM_DISKETTE, TV_MEDIUM_SMARTCARD,
-                                          TV_MEDIUM_PKCS11};
-    if (kind == kKindMore) {
+    switch (kind) {
+    case kKindHardDisk:
+        OnHardDiskButton();
+        break;
+    case kKindRemovable:
+        OnRemovableButton();
+        break;
+    case kKindStorageToken:
+        OnStorageTokenButton();
+        break;
+    case kKindSecurityToken:
+        OnTokenButton();
+        break;
+    case kKindMore:
         ShowMoreMediaMenu();
-        return;
+        break;
+    default:
+        break;
     }
-    if (kind < 0 || kind > kKindSecurityToken) return;
-    const std::uint8_t code = kCodes[kind];
-    if (code == currentMedium_) return;
-    if (kind == kKindSecurityToken && IsTokenRefusedOperation(operationWord_)) {
+}
+
+void CCommonCertSetSelect::OnHardDiskButton() {
+    if (currentMedium_ == TV_MEDIUM_HARDDISK) return;
+    if (!ShowMediumRows(TV_MEDIUM_HARDDISK)) ShowMediumFailure(0);
+}
+
+void CCommonCertSetSelect::OnRemovableButton() {
+    if (currentMedium_ == TV_MEDIUM_DISKETTE) return;
+    if (!ShowMediumRows(TV_MEDIUM_DISKETTE)) ShowMediumFailure(0);
+}
+
+void CCommonCertSetSelect::OnStorageTokenButton() {
+    if (currentMedium_ == TV_MEDIUM_SMARTCARD) return;
+    if (!ShowMediumRows(TV_MEDIUM_SMARTCARD)) ShowMediumFailure(0);
+}
+
+void CCommonCertSetSelect::OnTokenButton() {
+    if (currentMedium_ == TV_MEDIUM_PKCS11) return;
+    if (IsTokenRefusedOperation(operationWord_)) {
         ShowMediumFailure(1);
         return;
     }
-    if (!ShowMediumRows(code)) ShowMediumFailure(0);
+    if (!ShowMediumRows(TV_MEDIUM_PKCS11)) ShowMediumFailure(0);
+}
+
+int CCommonCertSetSelect::SelectRowsByMedium(std::uint8_t code) {
+    display_ = rows_.RowsOfMedium(code);
+    return static_cast<int>(display_.size());
 }
 
 int CCommonCertSetSelect::ShowMediumRows(std::uint8_t code) {
@@ -534,12 +570,11 @@ int CCommonCertSetSelect::ShowMediumRows(std::uint8_t code) {
     SetStatusLine("");
     EnableOkAndView(false);
 
-    std::vector<int> rows = rows_.RowsOfMedium(code);
-    if (rows.empty()) return 0;
+    if (SelectRowsByMedium(code) == 0) return 0;
     currentMedium_ = code;
     currentItem_ = -1;
     const int kind = PressedKindOf(code >= TV_MEDIUM_REMOVABLE ? std::uint8_t{TV_MEDIUM_DISKETTE} : code);
-    FillList(rows);
+    FillList();
     UpdatePasswordEdit();
     SelectRow(0);
     if (!usimDirect) {
@@ -844,12 +879,11 @@ int CCommonCertSetSelect::hoverTextCount() const {
     return tooltip_ ? static_cast<int>(::SendMessageA(tooltip_, TTM_GETTOOLCOUNT, 0, 0)) : 0;
 }
 
-void CCommonCertSetSelect::FillList(const std::vector<int>& rows) {
+void CCommonCertSetSelect::FillList() {
     RemoveHoverTexts();
-    hoverTextsOff_ = ui::IsEnglish() || rows.size() > static_cast<std::size_t>(kMaxHoverRows);
+    hoverTextsOff_ = ui::IsEnglish() || display_.size() > static_cast<std::size_t>(kMaxHoverRows);
     ListView_DeleteAllItems(list_);
-    display_ = rows;
-    for (int i = 0; i < static_cast<int>(rows.size()); ++i) AddListRow(i);
+    for (int i = 0; i < static_cast<int>(display_.size()); ++i) AddListRow(i);
 }
 
 void CCommonCertSetSelect::AddListRow(int item) {
@@ -996,7 +1030,10 @@ int CCommonCertSetSelect::OnRowSelected(int listItem) {
         ::SetFocus(item(IDOK));
     } else if (first == 0) {
         ::SetWindowTextA(edit_, "");
-        kit_.ClearKeySaferTexts();
+        if (kit_.Kit7LacksClear())
+            ::MessageBoxA(window_, kKit7UpgradeNotice, "경고", MB_OK | MB_ICONWARNING);
+        else
+            kit_.ClearKeySaferTexts();
         enableEdit(true);
         rowNeedsNoPassword_ = false;
     }
@@ -1103,6 +1140,16 @@ void CCommonCertSetSelect::OnCancel() {
     selectedNode_ = nullptr;
 }
 
+void CCommonCertSetSelect::EndForRescan() {
+    endReason_ = kEndRescan;
+    ::EndDialog(window_, kSelectEndedForReason);
+}
+
+void CCommonCertSetSelect::EndForSearchAll() {
+    endReason_ = kEndSearchAll;
+    ::EndDialog(window_, kSelectEndedForReason);
+}
+
 void CCommonCertSetSelect::ViewSelected() {
     ViewCertificate(owner_, rows_.CreateCacheContext(selectedRow_), window_);
 }
@@ -1113,12 +1160,10 @@ INT_PTR CCommonCertSetSelect::OnCommand(int controlId, HWND, int notifyCode) {
         ViewSelected();
         return 1;
     case IDC_SEL_SEARCH_ALL:
-        endReason_ = kEndSearchAll;
-        ::EndDialog(window_, kSelectEndedForReason);
+        EndForSearchAll();
         return 1;
     case IDC_SEL_RESCAN:
-        endReason_ = kEndRescan;
-        ::EndDialog(window_, kSelectEndedForReason);
+        EndForRescan();
         return 1;
     case IDC_SEL_MEDIA_LAST:
         if (buttonMode_ == 1) {

@@ -3,6 +3,7 @@
 // chosen set's key. It ends with one of five outcomes the engine acts on.
 #pragma once
 
+#include "foundation/records.h"
 #include "ui/framework/caps_lock_warning.h"
 #include "ui/framework/dialog_set.h"
 #include "ui/keysafer/keysafer_kit.h"
@@ -57,6 +58,13 @@ public:
         CopyEngineWords(engine);
     }
     void Reset(bool forgetContext) { rows_.Reset(forgetContext); }
+    // Frees every row table and the nodes the dialog owns.
+    void ReleaseRows() { rows_.Reset(true); }
+    // Keeps the operation word; its bit 17 turns the password edit on.
+    void SetOperationWord(std::uint32_t word) {
+        operationWord_ = word;
+        passwordEntry_ = (word & kOpPasswordInDialog) != 0;
+    }
     CCommonCertSetSelect& SetTitle(const char* text) {
         if (text) title_.Assign(text);
         return *this;
@@ -98,6 +106,15 @@ public:
     const char* MediaStatusText(int kind);
     void SetMediaButtonState(int kind, int state);
     void OnMediaButton(int kind);
+    void OnHardDiskButton();
+    void OnRemovableButton();
+    void OnStorageTokenButton();
+    void OnTokenButton();
+    // Lays the rows of a medium (with USB keys for cards, every removable
+    // drive for diskettes) into the display order; the number of items.
+    int SelectRowsByMedium(std::uint8_t code);
+    void EndForRescan();
+    void EndForSearchAll();
     void ShowMoreMediaMenu();
     void BrowseCertFile();
     // Browsing without the file dialog: the chosen certificate file's path.
@@ -120,7 +137,7 @@ private:
     void ShowFirstMedium();
     void SetHover(int kind);
     void RestoreStatusLine();
-    void FillList(const std::vector<int>& rows);
+    void FillList();
     void AddListRow(int item);
     void RemoveHoverTexts();
     int OnRowSelected(int item);

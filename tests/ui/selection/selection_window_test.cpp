@@ -5,6 +5,7 @@
 #include "foundation/language.h"
 #include "foundation/records.h"
 #include "foundation/registry.h"
+#include "foundation/scoped_value.h"
 #include "foundation/settings.h"
 #include "resources/selection_ids.h"
 #include "tests/ui/selection/fake_engine.h"
@@ -286,6 +287,30 @@ TEST_F(SelectionWindow, HostPasswordAndTokenRowsNeedNoTyping) {
         EXPECT_EQ(result, kDialogAccepted) << c.name;
         EXPECT_EQ(dialog.currentMedium(), c.medium) << c.name;
     }
+}
+
+// A kit 7 module without the clear entry cannot blank its edit for the next
+// row, so the user is warned rather than left with a stale protected text.
+TEST_F(SelectionWindow, Kit7WithoutClearEntryWarnsOnARowWithoutPassword) {
+    InstallKit(7, true);
+    ScopedValue kit(Settings.keySaferKit, 7);
+    engine.Store(TV_MEDIUM_HARDDISK, set_);
+    CCommonCertSetSelect dialog(nullptr, IDD_CERT_SELECT, nullptr);
+    dialog.LoadCertSets(&engine);
+    std::string caption;
+    // The first row is chosen while the window starts, so the box comes first.
+    const INT_PTR result =
+        DialogDriver::Run([&] { return dialog.DoModal(); },
+                          [&](DialogDriver& d) {
+                              HWND box = d.WaitForMessageBox("키보드 보안모듈 업그레이드가 필요합니다.");
+                              caption = DialogDriver::Title(box);
+                              d.Answer(box);
+                              HWND w = d.WaitForDialog(kKoreanTitle);
+                              EXPECT_TRUE(DialogDriver::IsEnabled(w, IDC_SEL_PASSWORD));
+                              d.Click(w, IDCANCEL);
+                          });
+    EXPECT_EQ(result, kDialogCancelled);
+    EXPECT_EQ(caption, "경고");
 }
 
 TEST_F(SelectionWindow, DialogChoiceModeScansEachMediumChosenAgain) {

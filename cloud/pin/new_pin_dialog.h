@@ -1,0 +1,48 @@
+// A new cloud PIN typed twice in one go into one kit-protected edit: twelve
+// digits, the PIN and then its repetition, counted by two rows of bullets.
+// The dialog only checks the PIN and hands it back.
+#pragma once
+
+#include "ui/framework/dialog_set.h"
+#include "ui/keysafer/keysafer_kit.h"
+
+#include <cstdint>
+
+namespace tarvo::cloud {
+
+inline constexpr WORD kNewPinTemplate = 2305;
+
+class CCertSignPindDlg : public CDialogSet {
+public:
+    explicit CCertSignPindDlg(HWND parent);
+    ~CCertSignPindDlg() override;
+
+    void OnLButtonDown(UINT keyFlags, int x, int y) override;
+    void OnDestroy() override;
+    void OnOK() override;
+    void OnCancel() override;
+    INT_PTR OnCommand(int controlId, HWND control, int notifyCode) override;
+    INT_PTR OnInitDialog(HWND window, WPARAM wParam, LPARAM lParam) override;
+    HBRUSH OnCtlColor(HDC dc, HWND control, int kind) override;
+
+    void UpdatePinBullets();
+    int activeKit() const { return kit_.activeKit(); }
+
+    // The accepted new PIN after DoModal gave 1; the caller copies and wipes it.
+    CAnsiString Pin;
+    // 4: a PIN change (its own background); anything else a registration.
+    std::uint32_t PinMode = 0;
+    // 1: cancelling is refused.
+    std::uint32_t NoCancel = 0;
+
+private:
+    void ResetEntry();
+
+    HBITMAP background_ = nullptr;
+    HWND edit_ = nullptr;
+    HWND bullets_[12] = {};
+    KeySaferKit kit_;
+    int nextBullet_ = 1;
+};
+
+} // namespace tarvo::cloud

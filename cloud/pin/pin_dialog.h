@@ -1,0 +1,125 @@
+// What the keypad and the typed cloud PIN dialogs share: the members the
+// callers set and read, the setters, the modes with the client calls they
+// make, the wrong-try and lock handling, the PIN-derived key password, the
+// local check and the hand-over of the credentials. Each dialog supplies only
+// how its entry is read and reset.
+#pragma once
+
+#include "cloud/pin/pin_password.h"
+#include "outside/ZizodIDOZ.h"
+#include "tarvoif.h"
+#include "ui/framework/dialog_set.h"
+
+#include <cstdint>
+
+namespace tarvo::cloud {
+
+// What the PIN proves or does, set by the caller before DoModal.
+enum CloudPinMode : std::uint32_t {
+    kPinModeUse = 1,
+    kPinModeRenewal = 2,
+    kPinModeDelete = 3,
+    kPinModeChangePin = 4,
+    kPinModeDownload = 5,
+    kPinModeOffline = 6,
+    kPinModeNewPin = 16,
+};
+
+// Codes a PIN dialog ends with besides mapped client codes.
+enum CloudPinCode : int {
+    kPinCodeOfflineLimit = 2209, // five wrong PINs without the cloud
+    kPinCodeCertLocked = 20012,  // locked after wrong PINs, left to the caller
+    kPinCodeAcceptanceLocked = 21001,
+    kPinCodeReencryptFailed = 30200, // the user may try again
+    kPinCodeStoreKeyFailed = 30201,  // the store's key did not open, or a value did not fit
+};
+
+inline constexpr int kOfflineTriesLimit = 5;
+
+// The keypad asks the PIN when no keyboard-security kit is configured or the
+// keypad switch is on; otherwise the typed dialogs do.
+bool CloudPinUsesKeypad();
+inline constexpr std::uint32_t kKeyBufferSize = 2048;
+
+class CloudPinDialog : public CDialogSet {
+public:
+    CloudPinDialog(WORD templateId, HWND parent, const char* logName);
+    ~CloudPinDialog() override;
+
+    void SetCloudUserName(const char* name);
+    void SetCertEntities(ICCWEntity* certificate, const wchar_t* certId);
+    void SetCertDisplayInfo(const char* holder, const char* subjectDn, const char* validityEnd,
+                            const char* issuer);
+    void SetCachedSignKey(const std::uint8_t* key, std::uint32_t length);
+    void SetDerivationSeed(std::uint32_t seed);
+
+    // After DoModal gave 1 in the modes that fetch a set (and in the offline
+    // check: the password only). Each blob's data buffer holds 2,048 bytes.
+    // 0 filled; -1 a value from the store did not fit its buffer.
+    int GetCredentials(CertBlob* keyPassword, CertBlob* signCert, CertBlob* signKey, CertBlob* kmCert,
+                       CertBlob* kmKey);
+    // A fresh derivation; false (out zeros) when it could not be made.
+    static bool DerivePinPassword(const char* pin, char* out);
+    // 0 when the PIN opens the cached key (the key password is then kept);
+    // -1 otherwise, a wrong PIN counted in WrongTries.
+    int CheckPinLocally(const char* pin);
+
+    void OnOK() override = 0;
+    void OnCancel() override;
+
+    CAnsiString Pin;
+    CAnsiString NewPin;
+    std::uint32_t PinMode = 0;
+    int ResultCode = 0;
+    std::uint32_t NoCancel = 0;
+    int WrongTries = 0;
+    int LockHandledByCaller = 0;
+
+protected:
+    // How the dialog's entry goes back to empty after a refused PIN.
+    virtual void ResetEntry() = 0;
+    // The dialog proves the current PIN and ends in the PIN change and the
+    // download instead of going on with them itself.
+    virtual bool EndsAfterProof() const = 0;
+    // The keypad's change of PIN goes on to the new-PIN entry.
+    virtual void BeginNewPinEntry() {}
+    virtual const char* UnlockedText() const;
+
+    // Runs the mode with the submitted Pin.
+    void SubmitPin();
+    // The confirmed new PIN of the PIN change goes to the store.
+    void ChangeStoredPin();
+    void ShowBox(const char* text);
+    bool AskBox(const char* text);
+    void LogClientFailure(const char* what, int code);
+    void EndWith(INT_PTR result);
+
+    const char* logName_;
+    ICCWEntity* certEntity_ = nullptr;
+    const wchar_t* certId_ = nullptr;
+    EntityList* entities_ = nullptr;
+    ICCWCertificate* certificate_ = nullptr;
+    char userName_[1024] = {};
+    std::uint32_t nameCut_ = 0;
+    char holder_[256] = {};
+    char subjectDn_[1024] = {};
+    char validityEnd_[40] = {};
+    char issuer_[256] = {};
+    char keyPassword_[kPinPasswordBuffer] = {};
+    std::uint32_t keyPasswordLength_ = 0;
+    std::uint8_t signKey_[kKeyBufferSize] = {};
+    std::uint32_t signKeyLength_ = 0;
+    std::uint8_t kmKey_[kKeyBufferSize] = {};
+    std::uint32_t kmKeyLength_ = 0;
+    std::uint32_t derivationSeed_ = 0;
+
+private:
+    void OnPinRefused();
+    void OfferUnlock(bool afterWrongPins);
+    void TakeFetchedKeys();
+    void ExportCertificate(CloudBlob* pin, CloudBlob* second);
+    bool AskDownloadPassword(CloudBlob*& second);
+    void WipeKeys();
+};
+
+} // namespace tarvo::cloud

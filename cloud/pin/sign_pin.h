@@ -1,0 +1,42 @@
+// The cloud PIN typed on the keyboard into an edit that the keyboard-security
+// kit protects; six bullets count the characters and the sixth submits.
+#pragma once
+
+#include "cloud/pin/pin_dialog.h"
+#include "ui/keysafer/keysafer_kit.h"
+
+namespace tarvo::cloud {
+
+inline constexpr WORD kSignPinTemplate = 2304;
+
+class CApiSignPin : public CloudPinDialog {
+public:
+    explicit CApiSignPin(HWND parent);
+    ~CApiSignPin() override;
+
+    void OnLButtonDown(UINT keyFlags, int x, int y) override;
+    void OnDestroy() override;
+    void OnOK() override;
+    void OnCancel() override;
+    INT_PTR OnCommand(int controlId, HWND control, int notifyCode) override;
+    INT_PTR OnInitDialog(HWND window, WPARAM wParam, LPARAM lParam) override;
+    HBRUSH OnCtlColor(HDC dc, HWND control, int kind) override;
+
+    void UpdatePinBullets();
+    int activeKit() const { return kit_.activeKit(); }
+
+protected:
+    void ResetEntry() override;
+    bool EndsAfterProof() const override { return true; }
+    const char* UnlockedText() const override;
+
+private:
+    HWND edit_ = nullptr;
+    HWND bullets_[6] = {};
+    HWND userLine_ = nullptr;
+    HBITMAP background_ = nullptr;
+    int nextBullet_ = 1;
+    KeySaferKit kit_;
+};
+
+} // namespace tarvo::cloud

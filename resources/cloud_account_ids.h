@@ -1,0 +1,181 @@
+/* Ids of the cloud account dialogs: terms, phone authentication (SMS,
+ * domestic ARS, ARS abroad), user data, country codes, connected devices and
+ * the signed-in user's view. The same control id may serve different roles
+ * in different templates. */
+#ifndef TARVO_CLOUD_ACCOUNT_IDS_H
+#define TARVO_CLOUD_ACCOUNT_IDS_H
+
+/* Templates */
+#define IDD_CA_USER_INFO 2307
+#define IDD_CA_AGREEMENT 2308
+#define IDD_CA_MO_AUTH 2309
+#define IDD_CA_USER_VIEW 2310
+#define IDD_CA_DEVICE_LIST 2404
+#define IDD_CA_USER_INFO_ABROAD 2414
+#define IDD_CA_ARS_ABROAD 2416
+#define IDD_CA_NATION_INPUT 2425
+#define IDD_CA_NATION_LIST 2428
+#define IDD_CA_ARS_HOMELAND 2441
+
+/* Terms */
+#define IDC_CA_TERMS_TEXT1 2286
+#define IDC_CA_TERMS_AGREE1 2287
+#define IDC_CA_TERMS_TEXT2 2288
+#define IDC_CA_TERMS_AGREE2 2289
+#define IDC_CA_TERMS_OK 2290
+#define IDC_CA_TERMS_CANCEL 2291
+#define IDC_CA_TERMS_TEXT3 2292
+#define IDC_CA_TERMS_AGREE3 2294
+
+/* SMS authentication */
+#define IDC_CA_MO_DIGIT1 2193
+#define IDC_CA_MO_COUNTDOWN 2194
+#define IDC_CA_MO_DIGIT2 2195
+#define IDC_CA_MO_CANCEL 2227
+#define IDC_CA_MO_OK 2228
+#define IDC_CA_MO_SWITCH 2229
+#define IDC_CA_MO_CLOSE 2299
+#define IDC_CA_MO_PIC_TITLE 2357
+#define IDC_CA_MO_PIC_SEND 2358
+#define IDC_CA_MO_PIC_TIME 2359
+#define IDC_CA_MO_PIC_AFTER 2377
+
+/* Domestic ARS authentication */
+#define IDC_CA_HL_CLOSE 2361
+#define IDC_CA_HL_OWN_NUMBER 2362
+#define IDC_CA_HL_PIC_TITLE 2363
+#define IDC_CA_HL_PIC_OWN 2364
+#define IDC_CA_HL_PIC_NOTE 2365
+#define IDC_CA_HL_CALL_NUMBER 2366
+#define IDC_CA_HL_PIC_CALL 2367
+#define IDC_CA_HL_PIC_KEYIN 2368
+#define IDC_CA_HL_DIGIT1 2369
+#define IDC_CA_HL_DIGIT2 2370
+#define IDC_CA_HL_PIC_TIME 2371
+#define IDC_CA_HL_COUNTDOWN 2372
+#define IDC_CA_HL_PIC_STEP1 2373
+#define IDC_CA_HL_PIC_STEP2 2374
+#define IDC_CA_HL_CANCEL 2375
+#define IDC_CA_HL_OK 2376
+#define IDC_CA_HL_SWITCH 2377
+
+/* ARS authentication for a phone abroad */
+#define IDC_CA_AB_OK 2329
+#define IDC_CA_AB_CANCEL 2330
+#define IDC_CA_AB_CLOSE 2331
+#define IDC_CA_AB_PIC_TITLE 2333
+#define IDC_CA_AB_PIC_OWN 2334
+#define IDC_CA_AB_PIC_ROAMING 2335
+#define IDC_CA_AB_PIC_CALL 2336
+#define IDC_CA_AB_PIC_INTL 2337
+#define IDC_CA_AB_PIC_KEYIN 2338
+#define IDC_CA_AB_PIC_TIME 2339
+#define IDC_CA_AB_DIGIT2 2340
+#define IDC_CA_AB_DIGIT1 2341
+#define IDC_CA_AB_COUNTDOWN 2342
+#define IDC_CA_AB_OWN_NUMBER 2343
+#define IDC_CA_AB_CALL_NUMBER 2353
+#define IDC_CA_AB_CALL_NUMBER2 2354
+#define IDC_CA_AB_PIC_STEP2 2355
+#define IDC_CA_AB_PIC_STEP1 2356
+
+/* User data (domestic) */
+#define IDC_CA_UI_NAME 2189
+#define IDC_CA_UI_MOBILE 2190
+#define IDC_CA_UI_BIRTH 2191
+#define IDC_CA_UI_CANCEL 2224
+#define IDC_CA_UI_OK 2226
+#define IDC_CA_UI_AUTO 2242
+#define IDC_CA_UI_CLOSE 2300
+#define IDC_CA_UI_AUTO_LABEL 2314
+#define IDC_CA_UI_AUTO_NOTE 2315
+#define IDC_CA_UI_ABROAD 2318
+#define IDC_CA_UI_ARS 2319
+#define IDC_CA_UI_PIC_BACK 2360
+
+/* User data (phone abroad) */
+#define IDC_CA_UA_CLOSE 2319
+#define IDC_CA_UA_NAME 2320
+#define IDC_CA_UA_MOBILE 2321
+#define IDC_CA_UA_BIRTH 2322
+#define IDC_CA_UA_AUTO 2323
+#define IDC_CA_UA_CANCEL 2324
+#define IDC_CA_UA_OK 2325
+#define IDC_CA_UA_COUNTRY_BUTTON 2326
+#define IDC_CA_UA_PIC_BACK 2328
+#define IDC_CA_UA_COUNTRY 2350
+#define IDC_CA_UA_DOMESTIC 2351
+
+/* Country codes */
+#define IDC_CA_NC_EDIT 2346
+#define IDC_CA_NC_INPUT_CANCEL 2326
+#define IDC_CA_NC_INPUT_OK 2327
+#define IDC_CA_NC_PIC_TITLE 2344
+#define IDC_CA_NC_PIC_NOTE 2345
+#define IDC_CA_NC_CLOSE 2347
+#define IDC_CA_NC_LIST 2348
+#define IDC_CA_NC_TYPE 2349
+
+/* Connected devices */
+#define IDC_CA_DL_LIST 2303
+#define IDC_CA_DL_CLOSE 2304
+#define IDC_CA_DL_SWITCH_USER 2305
+#define IDC_CA_DL_HEADER 2307
+#define IDC_CA_DL_CANCEL 2308
+#define IDC_CA_DL_RELEASE 2309
+#define IDC_CA_DL_PIC_TITLE 2310
+
+/* Signed-in user's view */
+#define IDC_CA_UV_NAME 2214
+#define IDC_CA_UV_PHONE 2215
+#define IDC_CA_UV_OK 2233
+#define IDC_CA_UV_DISCONNECT 2234
+#define IDC_CA_UV_CLOSE 2301
+
+/* Pictures every cloud dialog shares (close, cancel, wide OK, user switch,
+ * check box) */
+#define IDB_CA_CLOSE 2399
+#define IDB_CA_CANCEL 2317
+#define IDB_CA_OK 2318
+#define IDB_CA_SWITCH_USER 2355
+#define IDB_CA_CHECK_OFF 2349
+#define IDB_CA_CHECK_ON 2351
+
+/* Pictures of the account dialogs */
+#define IDB_CA_OK_WAITING 2322
+#define IDB_CA_USER_VIEW_BACK 2327
+#define IDB_CA_DISCONNECT 2348
+#define IDB_CA_USER_INFO_OK 2393
+#define IDB_CA_DEVICE_TITLE 2406
+#define IDB_CA_RELEASE 2407
+#define IDB_CA_AUTO_LABEL 2409
+#define IDB_CA_AUTO_NOTE 2410
+#define IDB_CA_ABROAD 2413
+#define IDB_CA_ABROAD_BACK 2415
+#define IDB_CA_ARS_TITLE 2418
+#define IDB_CA_ARS_OWN 2419
+#define IDB_CA_ARS_ROAMING 2420
+#define IDB_CA_ARS_CALL 2421
+#define IDB_CA_ARS_INTL 2422
+#define IDB_CA_ARS_KEYIN 2423
+#define IDB_CA_TIME_LEFT 2424
+#define IDB_CA_NATION_TITLE 2426
+#define IDB_CA_NATION_NOTE 2427
+#define IDB_CA_COUNTRY_BUTTON 2429
+#define IDB_CA_TYPE_CODE 2430
+#define IDB_CA_DOMESTIC 2431
+#define IDB_CA_ARS_STEP2 2433
+#define IDB_CA_ARS_STEP1 2434
+#define IDB_CA_NATION_OK 2435
+#define IDB_CA_NATION_CANCEL 2436
+#define IDB_CA_MO_TITLE 2437
+#define IDB_CA_MO_SEND 2438
+#define IDB_CA_USER_INFO_BACK 2439
+#define IDB_CA_SWITCH_ARS 2440
+#define IDB_CA_HL_NOTE 2442
+#define IDB_CA_HL_STEP1 2443
+#define IDB_CA_HL_STEP2 2444
+#define IDB_CA_MO_AFTER 2445
+#define IDB_CA_SWITCH_SMS 2446
+
+#endif
