@@ -25,8 +25,8 @@ int SelectMatchedBlock(const char* where, CertKeySetBlock* block, const char* fi
         std::memset(copy.get(), 0, sizeof(SD_API_CONTEXT_NEW));
         ScopedWipe wipe(*copy);
         std::memcpy(&copy->sign, block, sizeof(CertKeySetBlock));
-        const int result =
-            SelectMatchedContext(&progress, copy.get(), filter, suffix, firstOnly, block->askPasswordInDialog);
+        const int result = SelectMatchedContext(&progress, copy.get(), filter, suffix, firstOnly,
+                                                block->askPasswordInDialog);
         if (result == 0) std::memcpy(block, &copy->sign, sizeof(CertKeySetBlock));
         return result;
     });
@@ -36,7 +36,8 @@ int SelectMatchedBlock(const char* where, CertKeySetBlock* block, const char* fi
 
 extern "C" {
 
-int TV_IF_CALL tv_if_SelectFirstMatchedContext(CertKeySetBlock* block, const char* filter, const char* suffix) {
+int TV_IF_CALL tv_if_SelectFirstMatchedContext(CertKeySetBlock* block, const char* filter,
+                                               const char* suffix) {
     return SelectMatchedBlock("tv_if_SelectFirstMatchedContext", block, filter, suffix, 1);
 }
 
