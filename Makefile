@@ -1,9 +1,9 @@
-# make build | test | demo | bench | setup | format
+# make build | test | demo | bench | screenshots | setup | format
 BUILD ?= build
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc)
 
-.PHONY: all build configure test demo bench setup format check-format clean
+.PHONY: all build configure test demo bench screenshots setup format check-format clean
 
 all: build
 
@@ -25,6 +25,9 @@ demo: setup build
 
 bench: setup build
 	@scripts/bench
+
+screenshots: setup build
+	@BUILD=$(abspath $(BUILD)) scripts/screenshots
 
 format:
 	@git ls-files '*.c' '*.cpp' '*.h' | xargs clang-format -i

@@ -95,7 +95,13 @@ public:
             if (ScanFlagOf(s.medium) & scanFlags) AddNode(s.medium, nullptr, s.location.c_str());
         return list ? 0 : 2500;
     }
-    int ScanUsim(CStatusBar*, HWND) override { return ++scans, -1; }
+    int ScanUsim(CStatusBar*, HWND) override {
+        ++scans;
+        FreeList();
+        for (const StoredSet& s : stored)
+            if (s.medium == TV_MEDIUM_USIM) AddNode(s.medium, nullptr, s.location.c_str());
+        return list ? 0 : -1;
+    }
     int UsimDrivers(char* first, std::size_t size) override {
         if (size) *first = 0;
         return usimDrivers;

@@ -338,6 +338,43 @@ TEST_F(SelectionWindow, DialogChoiceModeScansEachMediumChosenAgain) {
     EXPECT_EQ(scans, (std::vector<int>{0, 1, 1, 2}));
 }
 
+// The popup menu of the fifth button, answered with the keyboard: the menu
+// runs its own loop in the dialog's thread, so the press is posted.
+void ChooseFromMoreMenu(DialogDriver& d, HWND dialog, int downPresses) {
+    RECT rc{};
+    ::GetWindowRect(::GetDlgItem(dialog, IDC_SEL_MEDIA_LAST), &rc);
+    POINT centre{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
+    ::ScreenToClient(dialog, &centre);
+    ::PostMessageA(dialog, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(centre.x, centre.y));
+    HWND menu = nullptr;
+    for (int i = 0; i < 200 && !menu; ++i, ::Sleep(25)) {
+        menu = ::FindWindowA("#32768", nullptr);
+        if (menu && !::IsWindowVisible(menu)) menu = nullptr;
+    }
+    ASSERT_NE(menu, nullptr) << "the media menu did not open";
+    d.Screenshot(dialog, "selection_more_menu_ko");
+    for (int i = 0; i < downPresses; ++i) ::PostMessageA(menu, WM_KEYDOWN, VK_DOWN, 0);
+    ::PostMessageA(menu, WM_KEYDOWN, VK_RETURN, 0);
+}
+
+// In the dialog-choice mode the USIM is one more medium: choosing it scans
+// the phone, and its row is taken at once, since it needs no password.
+TEST_F(SelectionWindow, UsimFromTheMenuInDialogChoiceModeIsTakenAtOnce) {
+    ScopedValue choice(Settings.scanByDialogChoice, 1);
+    ScopedValue choiceValue(Settings.scanByDialogChoiceValue, 1);
+    engine.usimDrivers = 1;
+    engine.Store(TV_MEDIUM_HARDDISK, set_);
+    engine.Store(TV_MEDIUM_USIM, other_, false);
+    CCommonCertSetSelect dialog(nullptr, IDD_CERT_SELECT, nullptr);
+    dialog.LoadCertSets(&engine);
+    const INT_PTR result = Run(dialog, [&](DialogDriver& d, HWND w) { ChooseFromMoreMenu(d, w, 1); });
+    EXPECT_EQ(result, kDialogAccepted);
+    EXPECT_EQ(dialog.currentMedium(), TV_MEDIUM_USIM);
+    ASSERT_NE(dialog.GetSelectedCertSet(), nullptr);
+    EXPECT_STREQ(dialog.GetSelectedCertSet()->location, other_.sign.subjectDn);
+    EXPECT_EQ(engine.scans, 1);
+}
+
 // A browsed folder: the chosen certificate file with its key beside it.
 class BrowsedSet : public SelectionWindow {
 protected:
