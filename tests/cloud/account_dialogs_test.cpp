@@ -4,6 +4,7 @@
 #include "cloud/account/connected_devices.h"
 #include "cloud/account/nation_code.h"
 #include "cloud/account/phone_authentication.h"
+#include "cloud/account/registered_dialogs.h"
 #include "cloud/account/user_info_input.h"
 #include "cloud/account/user_info_view.h"
 #include "cloud/client/cloud_client.h"
@@ -12,6 +13,7 @@
 #include "resources/cloud_account_ids.h"
 #include "tests/cloud/account_fake_client.h"
 #include "tests/support/dialog_driver.h"
+#include "ui/framework/ui_environment.h"
 
 #include <commctrl.h>
 #include <gtest/gtest.h>
@@ -59,6 +61,21 @@ void ClickAt(HWND dialog, int id, int x, int y) {
     HWND control = ::GetDlgItem(dialog, id);
     ::PostMessageA(control, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
     ::PostMessageA(control, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+}
+
+BOOL CALLBACK FindWaitBox(HWND window, LPARAM found) {
+    if (::IsWindowVisible(window) && ::GetDlgItem(window, cloud::kDelayText)) {
+        *reinterpret_cast<HWND*>(found) = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// The wait box of this thread, when one is shown.
+HWND WaitBox() {
+    HWND found = nullptr;
+    ::EnumThreadWindows(::GetCurrentThreadId(), FindWaitBox, reinterpret_cast<LPARAM>(&found));
+    return found;
 }
 
 int Rows(HWND dialog, int listId) {
@@ -166,6 +183,69 @@ TEST_F(AccountDialogTest, DomesticArsShowsTheNumberAsGivenAndSwitchesToSms) {
                       });
     EXPECT_EQ(dialog.result(), 1);
 }
+
+// The client creates its dialog from the registered template and procedure;
+// the procedure runs the library's dialog instead and ends the client's with
+// its result, showing the wait box while the client goes on.
+struct ProcedureCase {
+    const char* name;
+    DLGPROC procedure;
+    int templateId;
+    int action; // the control the user presses
+    INT_PTR result;
+    bool waitBoxAfter;
+};
+
+class RegisteredProcedureTest : public AccountDialogTest,
+                                public ::testing::WithParamInterface<ProcedureCase> {};
+
+TEST_P(RegisteredProcedureTest, EndsTheClientsDialogWithTheLibrarysResult) {
+    const ProcedureCase& c = GetParam();
+    fake.authState = TV_CCW_AUTH_PENDING;
+    bool waitBoxAfter = false;
+    // The user data is asked for while the client's wait box is up; it goes first.
+    const bool userData = c.procedure == cloud::UserInfoInputDlgProc;
+    if (userData) cloud::ShowCloudStatus(nullptr, true);
+    const INT_PTR result = DialogDriver::Run(
+        [&] {
+            const INT_PTR r = ::DialogBoxParamA(ui::DialogModule(), MAKEINTRESOURCEA(c.templateId), nullptr,
+                                                c.procedure, reinterpret_cast<LPARAM>(fake.get()));
+            waitBoxAfter = WaitBox() != nullptr;
+            cloud::ShowCloudStatus(nullptr, false);
+            return r;
+        },
+        [&](DialogDriver& d) {
+            HWND w = Next(d);
+            if (userData) {
+                for (HWND open : ProcessWindows())
+                    EXPECT_FALSE(::GetDlgItem(open, cloud::kDelayText)) << DialogDriver::Describe(open);
+            }
+            if (c.action)
+                d.Click(w, c.action);
+            else
+                fake.authState = TV_CCW_AUTH_VERIFIED;
+            d.WaitGone(w, 5000);
+        });
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(waitBoxAfter, c.waitBoxAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Procedures, RegisteredProcedureTest,
+    ::testing::Values(
+        ProcedureCase{"sms_verified", cloud::MoAuthenticationDlgProc, IDD_CA_MO_AUTH, 0, 0, true},
+        ProcedureCase{"sms_switched", cloud::MoAuthenticationDlgProc, IDD_CA_MO_AUTH, IDC_CA_MO_SWITCH, 1,
+                      true},
+        ProcedureCase{"ars_switched", cloud::HomeLandArsAuthenticationDlgProc, IDD_CA_ARS_HOMELAND,
+                      IDC_CA_HL_SWITCH, 1, true},
+        ProcedureCase{"ars_abroad_verified", cloud::ArsAuthenticationDlgProc, IDD_CA_ARS_ABROAD, 0, 0, true},
+        ProcedureCase{"ars_abroad_cancelled", cloud::ArsAuthenticationDlgProc, IDD_CA_ARS_ABROAD,
+                      IDC_CA_AB_CANCEL, -1, false},
+        ProcedureCase{"terms_cancelled", cloud::AgreementConfirmDlgProc, IDD_CA_AGREEMENT,
+                      IDC_CA_TERMS_CANCEL, -1, false},
+        ProcedureCase{"user_data_cancelled", cloud::UserInfoInputDlgProc, IDD_CA_USER_INFO, IDC_CA_UI_CANCEL,
+                      -1, false}),
+    [](const ::testing::TestParamInfo<ProcedureCase>& info) { return std::string(info.param.name); });
 
 // ---- terms ------------------------------------------------------------------
 
