@@ -3,6 +3,7 @@
 #include "cloud/client/cloud_text.h"
 #include "ui/framework/transparent_bitmap.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace tarvo::cloud {
@@ -53,6 +54,34 @@ int DrawModuleBitmap(HWND window, WORD bitmapId, int width, int height) {
         ::LoadImageA(ui::DialogModule(), MAKEINTRESOURCEA(bitmapId), IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR));
     if (!bitmap) return 0;
     const int drawn = DrawTransparentBitmap(window, bitmap, width, height);
+    ::DeleteObject(bitmap);
+    return drawn;
+}
+
+int DrawButtonBitmap(HWND button, WORD bitmapId, int width, int height) {
+    HBITMAP bitmap = static_cast<HBITMAP>(
+        ::LoadImageA(ui::DialogModule(), MAKEINTRESOURCEA(bitmapId), IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR));
+    if (!bitmap) return 0;
+    // Dialog units come out wider with some fonts than the pictures were
+    // drawn for: the bar's own colour carries on to the button's right edge.
+    RECT area{};
+    ::GetClientRect(button, &area);
+    if (area.right > width) {
+        HDC target = ::GetDC(button);
+        HDC memory = ::CreateCompatibleDC(target);
+        HGDIOBJ old = ::SelectObject(memory, bitmap);
+        const COLORREF edge = ::GetPixel(memory, width - 1, height / 2);
+        ::SelectObject(memory, old);
+        ::DeleteDC(memory);
+        if (edge != CLR_INVALID && edge != kTransparentMagenta) {
+            HBRUSH fill = ::CreateSolidBrush(edge);
+            RECT rest{width, 0, area.right, std::min<LONG>(area.bottom, height)};
+            ::FillRect(target, &rest, fill);
+            ::DeleteObject(fill);
+        }
+        ::ReleaseDC(button, target);
+    }
+    const int drawn = DrawTransparentBitmap(button, bitmap, width, height);
     ::DeleteObject(bitmap);
     return drawn;
 }
@@ -154,12 +183,12 @@ HBRUSH CCloudComment::OnCtlColor(HDC dc, HWND control, int kind) {
         }
         if (id == look_.okId) {
             ::SetBkColor(dc, kWhite);
-            DrawModuleBitmap(control, look_.okBitmap, look_.okWidth, kButtonHeight);
+            DrawButtonBitmap(control, look_.okBitmap, look_.okWidth, kButtonHeight);
             return brush(kWhite);
         }
         if (look_.cancelId && id == look_.cancelId) {
             ::SetBkColor(dc, kWhite);
-            DrawModuleBitmap(control, kBitmapComment2Cancel, kComment2CancelWidth, kButtonHeight);
+            DrawButtonBitmap(control, kBitmapComment2Cancel, kComment2CancelWidth, kButtonHeight);
             return brush(kWhite);
         }
     }

@@ -135,6 +135,9 @@ private:
 int DrawTransparentBitmap(HWND window, HBITMAP bitmap, int width, int height);
 // Loads a bitmap of the library, paints it as above and deletes it.
 int DrawModuleBitmap(HWND window, WORD bitmapId, int width, int height);
+// The same for a bar-shaped button picture: where the button is wider than
+// the picture, the picture's right-edge colour fills the rest.
+int DrawButtonBitmap(HWND button, WORD bitmapId, int width, int height);
 
 // The button-press operation of the draggable cloud dialogs: a press on the
 // dialog's free area (not on a control that takes it) starts moving the

@@ -19,6 +19,7 @@
 #include "foundation/error_report.h"
 #include "foundation/registry.h"
 #include "foundation/settings.h"
+#include "outside/TarvoCM.h"
 #include "tests/standins/cloud_standin.h"
 #include "tests/standins/core_fixture.h"
 
@@ -277,6 +278,32 @@ TEST_F(CloudGlueTest, AFetchedSetFillsTheContextOrNothing) {
     EXPECT_EQ(copy->sign.medium, 0);
 }
 
+TEST_F(CloudGlueTest, InPasswordEncryptionModeTheKeyPasswordIsStoredEncryptedWithTheKmPair) {
+    const std::vector<uint8_t> cert = ReadFileBytes(Fixture("signCert.der"));
+    const std::vector<uint8_t> kmCert = ReadFileBytes(Fixture("km\\kmCert.der"));
+    ASSERT_FALSE(kmCert.empty());
+    auto context = std::make_unique<SD_API_CONTEXT_NEW>();
+    std::memset(context.get(), 0, sizeof(*context));
+    CertBlob password = MallocBlob(std::vector<uint8_t>(kPassword, kPassword + std::strlen(kPassword)));
+    CertBlob signCert = MallocBlob(cert);
+    CertBlob signKey = MallocBlob(ReadFileBytes(Fixture("signPri.key")));
+    CertBlob km = MallocBlob(kmCert);
+    CertBlob kmKey = MallocBlob(ReadFileBytes(Fixture("km\\kmPri.key")));
+    Settings.passwordEncryption = 1;
+    const int result = SetContextFromCloudCert(context.get(), &password, &signCert, &signKey, &km, &kmKey);
+    Settings.passwordEncryption = 0;
+    ASSERT_EQ(result, 0);
+    const uint8_t form = context->sign.password.bytes[0];
+    EXPECT_TRUE(form == TV_PASSWORD_ENC16 || form == TV_PASSWORD_ENC32) << int(form);
+    char text[64] = {};
+    ASSERT_EQ(cert_GetDecryptedPassword(&context->sign.password, text, sizeof(text)), 0);
+    EXPECT_STREQ(text, kPassword);
+    EXPECT_EQ(context->keySetKind, static_cast<uint32_t>(TV_KEYSET_BOTH));
+    EXPECT_EQ(context->km.certificateLength, kmCert.size());
+    EXPECT_EQ(km.data, nullptr);
+    EXPECT_EQ(kmKey.data, nullptr);
+}
+
 // An entry of the list with the texts a test gives.
 struct FakeInfo {
     const ICCWCertInfoVtbl* vtbl;
@@ -353,6 +380,20 @@ TEST_F(CloudGlueTest, StoringASetHandsOnlyProtectedSecretsToTheClient) {
 
     EXPECT_EQ(StoreCertToCloud(context.get()), -1);
     EXPECT_EQ(ClientErrorCode(), TV_CCW_ALREADY_STORED);
+
+    // With its key-management pair, for another user.
+    dev.SeedUser(L"user-b", L"이몽룡", L"01077776666", L"19850505", 1);
+    const std::vector<uint8_t> kmCert = ReadFileBytes(Fixture("km\\kmCert.der"));
+    const std::vector<uint8_t> kmKey = ReadFileBytes(Fixture("km\\kmPri.key"));
+    std::memcpy(context->km.certificate, kmCert.data(), kmCert.size());
+    context->km.certificateLength = static_cast<uint32_t>(kmCert.size());
+    std::memcpy(context->km.privateKey, kmKey.data(), kmKey.size());
+    context->km.privateKeyLength = static_cast<uint32_t>(kmKey.size());
+    ASSERT_EQ(StoreCertToCloud(context.get()), 0) << ClientErrorCode();
+    sets = dev.Sets(L"user-b");
+    ASSERT_EQ(sets.size(), 1u);
+    EXPECT_EQ(dev.Value(sets[0].c_str(), "kmKey"), kmKey);
+    EXPECT_EQ(dev.Value(sets[0].c_str(), "kmCert"), kmCert);
     EXPECT_EQ(CloudStatusWindow(), nullptr); // the wait box is gone on every way out
 }
 
