@@ -73,8 +73,8 @@ std::string StorageEntry(HWND dialog, int index) {
     return text;
 }
 
-// Picks an entry as a click on it would.
-void ChooseEntry(DialogDriver& d, HWND dialog, const std::string& name) {
+// Clicks an entry as the mouse would; a check it starts may ask something.
+bool PostChoice(HWND dialog, const std::string& name) {
     HWND list = ::GetDlgItem(dialog, IDC_STORAGE_LIST);
     for (int i = 0; i < ListView_GetItemCount(list); ++i) {
         if (StorageEntry(dialog, i) != name) continue;
@@ -86,10 +86,19 @@ void ChooseEntry(DialogDriver& d, HWND dialog, const std::string& name) {
         click.hdr.code = NM_CLICK;
         click.iItem = i;
         ::PostMessageA(dialog, WM_NOTIFY, IDC_STORAGE_LIST, reinterpret_cast<LPARAM>(&click));
-        for (int wait = 0; wait < 40 && !DialogDriver::IsEnabled(dialog, IDOK); ++wait) d.Pause(50);
-        return;
+        return true;
     }
-    d.Fail("no entry " + name);
+    return false;
+}
+
+void WaitForOk(DialogDriver& d, HWND dialog) {
+    for (int wait = 0; wait < 40 && !DialogDriver::IsEnabled(dialog, IDOK); ++wait) d.Pause(50);
+}
+
+// Picks an entry whose check asks nothing.
+void ChooseEntry(DialogDriver& d, HWND dialog, const std::string& name) {
+    if (!PostChoice(dialog, name)) return d.Fail("no entry " + name);
+    WaitForOk(d, dialog);
 }
 
 // The removable drive is chosen from the menu its entry opens.
@@ -112,6 +121,13 @@ void ChooseDriveE(DialogDriver& d, HWND dialog) {
     ::PostMessageA(menu, WM_KEYDOWN, VK_RETURN, 0);
     for (int i = 0; i < 40 && !DialogDriver::IsEnabled(dialog, IDOK); ++i) d.Pause(50);
     EXPECT_EQ(StorageEntry(dialog, index), "E:\\ (이동식)");
+}
+
+void TypeCardPin(DialogDriver& d) {
+    HWND w = d.WaitForDialog("비밀번호(PIN)");
+    d.Type(w, IDC_PIN_EDIT, kCardPin);
+    d.Click(w, IDOK);
+    d.WaitGone(w);
 }
 
 class Life : public HostSuite {
@@ -147,10 +163,7 @@ protected:
                 [&] { return Export<ReadFn>("tv_if_CurrentCertSetRead")(n, context.get()); },
                 [&](DialogDriver& d) {
                     if (n->medium != TV_MEDIUM_SMARTCARD) return d.Pause(100);
-                    HWND w = d.WaitForDialog("비밀번호(PIN)");
-                    d.Type(w, IDC_PIN_EDIT, kCardPin);
-                    d.Click(w, IDOK);
-                    d.WaitGone(w);
+                    TypeCardPin(d);
                 });
             if (read != 1 || std::strcmp(context->sign.subjectDn, dn) != 0) continue;
             // Where it was found, as a selection would have left it.
@@ -198,7 +211,7 @@ protected:
         return text;
     }
 
-    static void Issue(const char* reference, const char* dn, uint8_t target) {
+    static void Issue(const char* reference, const char* dn, uint8_t target, bool askCardPin = false) {
         ASSERT_EQ(StandinCall<RegisterApplicantFn>("dev_CaRegisterApplicant")(reference, "AUTH-0001", dn,
                                                                               kHolderNumber, nullptr),
                   0);
@@ -207,13 +220,14 @@ protected:
         std::strcpy(context->sign.referenceNumber, reference);
         std::strcpy(context->sign.authorisationCode, "AUTH-0001");
         context->sign.targetMedium = target;
-        std::strcpy(context->sign.cardPin, kCardPin);
+        if (!askCardPin) std::strcpy(context->sign.cardPin, kCardPin);
         SetPassword(context->sign.newPassword, kSetPassword);
         const INT_PTR rc = DialogDriver::Run([&] { return Manage(*context, kIssue); },
-                                             [](DialogDriver& d) {
+                                             [&](DialogDriver& d) {
                                                  HWND terms = d.WaitForDialog("가입자 이용약관");
                                                  d.Click(terms, IDOK);
                                                  d.WaitGone(terms, 60000);
+                                                 if (askCardPin) TypeCardPin(d);
                                              });
         ASSERT_EQ(rc, 1) << LastCode();
     }
@@ -356,6 +370,58 @@ TEST_F(Life, AWriteThatFailsLeavesASetThatStillSigns) {
     EXPECT_EQ(SignedContent(*set, kSetPassword), kContent);
     EXPECT_EQ(Stored(TV_MEDIUM_SMARTCARD, kDn, kSetPassword), nullptr) << "half a set stays on the card";
     EXPECT_FALSE(Exists(CardMap() + "\\signcert"));
+}
+
+// An issue to the card asks the card's PIN and leaves nothing on the hard
+// disk; a reissue puts new keys on the card in place of the old ones.
+TEST_F(Life, AnIssueToTheCardAsksItsPinAndAReissueReplacesItThere) {
+    ClearStandinMedia();
+    constexpr char kDn[] = "cn=김정호()L003,ou=personal4IB,o=Kestrelia,c=KR";
+    Issue("REF-L003", kDn, TV_MEDIUM_SMARTCARD, true);
+    EXPECT_FALSE(Exists(Folder(TV_MEDIUM_HARDDISK) + "\\" + kDn)) << "the core's hard-disk copy stays";
+    auto card = Stored(TV_MEDIUM_SMARTCARD, kDn, kSetPassword);
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(SignedContent(*card, kSetPassword), kContent);
+    const std::string key = Bytes(card->sign.privateKey, card->sign.privateKeyLength);
+
+    card->sign.targetMedium = TV_MEDIUM_SMARTCARD; // the new keys go where the old ones are
+    ASSERT_EQ(DialogDriver::Run([&] { return Manage(*card, 2); }, [](DialogDriver& d) { d.Pause(200); }), 1)
+        << LastCode();
+    auto reissued = Stored(TV_MEDIUM_SMARTCARD, kDn, kSetPassword);
+    ASSERT_NE(reissued, nullptr);
+    EXPECT_NE(Bytes(reissued->sign.privateKey, reissued->sign.privateKeyLength), key);
+    EXPECT_EQ(SignedContent(*reissued, kSetPassword), kContent);
+    EXPECT_FALSE(Exists(Folder(TV_MEDIUM_HARDDISK) + "\\" + kDn));
+}
+
+// Without a target the move asks for one, the set's own medium left out; the
+// card chosen there asks its PIN, and the set lands on it.
+TEST_F(Life, AMoveWithoutATargetAsksWhereAndTheCardsPin) {
+    ClearStandinMedia();
+    constexpr char kDn[] = "cn=신사임당()L004,ou=personal4IB,o=Kestrelia,c=KR";
+    Issue("REF-L004", kDn, TV_MEDIUM_HARDDISK);
+    auto set = Stored(TV_MEDIUM_HARDDISK, kDn, kSetPassword);
+    ASSERT_NE(set, nullptr);
+    set->sign.targetMedium = TV_MEDIUM_NONE;
+    std::memset(set->sign.cardPin, 0, sizeof set->sign.cardPin);
+    const INT_PTR rc =
+        DialogDriver::Run([&] { return Export<ContextFn>("tv_if_ChangeStorageMediaExt")(set.get()); },
+                          [](DialogDriver& d) {
+                              HWND w = d.WaitForDialog(kStorageTitle);
+                              HWND list = ::GetDlgItem(w, IDC_STORAGE_LIST);
+                              for (int i = 0; i < ListView_GetItemCount(list); ++i)
+                                  EXPECT_NE(StorageEntry(w, i), "하드디스크")
+                                      << "the set's own medium is offered";
+                              ASSERT_TRUE(PostChoice(w, "저장토큰"));
+                              TypeCardPin(d);
+                              WaitForOk(d, w);
+                              d.Click(w, IDOK);
+                              d.WaitGone(w);
+                          });
+    ASSERT_EQ(rc, 1) << LastCode();
+    auto card = Stored(TV_MEDIUM_SMARTCARD, kDn, kSetPassword);
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(SignedContent(*card, kSetPassword), kContent);
 }
 
 } // namespace
