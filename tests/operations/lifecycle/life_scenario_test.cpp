@@ -32,6 +32,7 @@ namespace {
 
 using ManagerFn = int(__cdecl*)(SD_API_CONTEXT_NEW*, uint32_t);
 using ContextFn = int(__cdecl*)(SD_API_CONTEXT_NEW*);
+using BlockFn = int(__cdecl*)(const CertKeySetBlock*);
 using SearchFn = int(__cdecl*)(CertSetNode**, uint32_t, uint32_t);
 using FreeListFn = int(__cdecl*)(CertSetNode**);
 using ReadFn = int(__cdecl*)(const CertSetNode*, SD_API_CONTEXT_NEW*);
@@ -422,6 +423,50 @@ TEST_F(Life, AMoveWithoutATargetAsksWhereAndTheCardsPin) {
     auto card = Stored(TV_MEDIUM_SMARTCARD, kDn, kSetPassword);
     ASSERT_NE(card, nullptr);
     EXPECT_EQ(SignedContent(*card, kSetPassword), kContent);
+}
+
+// An update fetches the subject's current certificate from the directory
+// and writes it over the set's: a suspended certificate the authority made
+// valid again comes back so. After a renewal the directory's certificate is
+// of the new keys; it is refused rather than written over a set whose key
+// it does not certify.
+TEST_F(Life, AnUpdateWritesOnlyACertificateOfTheSetsOwnKey) {
+    constexpr char kDn[] = "cn=최무선()L005,ou=personal4IB,o=Kestrelia,c=KR";
+    Issue("REF-L005", kDn, TV_MEDIUM_HARDDISK);
+    auto set = Stored(TV_MEDIUM_HARDDISK, kDn, kSetPassword);
+    ASSERT_NE(set, nullptr);
+    const std::string issued = Bytes(set->sign.certificate, set->sign.certificateLength);
+    set->sign.targetMedium = kDriveE;
+    ASSERT_EQ(Export<ContextFn>("tv_if_ChangeStorageMediaExt")(set.get()), 1) << LastCode();
+
+    // The drive's copy holds a damaged certificate; the update mends it.
+    const std::string drive = Folder(kDriveE) + "\\" + kDn;
+    auto copy = Stored(kDriveE, kDn);
+    ASSERT_NE(copy, nullptr);
+    copy->sign.certificateLength = 0;
+    ASSERT_TRUE(WriteFileBytes(drive + "\\signCert.der", "broken", 6));
+    ASSERT_EQ(DialogDriver::Run([&] { return Export<BlockFn>("tv_if_UpdateSignCert")(&copy->sign); },
+                                [](DialogDriver& d) { d.Pause(200); }),
+              1)
+        << LastCode();
+    copy = Stored(kDriveE, kDn, kSetPassword);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(Bytes(copy->sign.certificate, copy->sign.certificateLength), issued);
+    EXPECT_EQ(SignedContent(*copy, kSetPassword), kContent);
+
+    // Renewed on the hard disk: new keys, and the drive's copy keeps its own.
+    set = Stored(TV_MEDIUM_HARDDISK, kDn, kSetPassword);
+    ASSERT_EQ(DialogDriver::Run([&] { return Manage(*set, kRenew); }, [](DialogDriver& d) { d.Pause(200); }),
+              1)
+        << LastCode();
+    EXPECT_EQ(DialogDriver::Run([&] { return Export<BlockFn>("tv_if_UpdateSignCert")(&copy->sign); },
+                                [](DialogDriver& d) { d.Pause(200); }),
+              0);
+    EXPECT_EQ(LastCode(), 2078);
+    copy = Stored(kDriveE, kDn, kSetPassword);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(Bytes(copy->sign.certificate, copy->sign.certificateLength), issued);
+    EXPECT_EQ(SignedContent(*copy, kSetPassword), kContent) << "the copy still signs";
 }
 
 } // namespace
