@@ -13,6 +13,7 @@
 #include "tests/standins/core_fixture.h"
 #include "tests/support/dialog_driver.h"
 #include "tests/support/host_suite.h"
+#include "tests/support/storage_dialog.h"
 
 #include "tarvoif.h"
 
@@ -66,40 +67,6 @@ std::string CardMap() {
 
 std::string Bytes(const uint8_t* data, uint32_t length) {
     return std::string(reinterpret_cast<const char*>(data), length);
-}
-
-std::string StorageEntry(HWND dialog, int index) {
-    char text[64] = {};
-    ListView_GetItemText(::GetDlgItem(dialog, IDC_STORAGE_LIST), index, 0, text, sizeof(text));
-    return text;
-}
-
-// Clicks an entry as the mouse would; a check it starts may ask something.
-bool PostChoice(HWND dialog, const std::string& name) {
-    HWND list = ::GetDlgItem(dialog, IDC_STORAGE_LIST);
-    for (int i = 0; i < ListView_GetItemCount(list); ++i) {
-        if (StorageEntry(dialog, i) != name) continue;
-        static NMITEMACTIVATE click{};
-        ListView_SetItemState(list, i, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-        click = NMITEMACTIVATE{};
-        click.hdr.hwndFrom = list;
-        click.hdr.idFrom = IDC_STORAGE_LIST;
-        click.hdr.code = NM_CLICK;
-        click.iItem = i;
-        ::PostMessageA(dialog, WM_NOTIFY, IDC_STORAGE_LIST, reinterpret_cast<LPARAM>(&click));
-        return true;
-    }
-    return false;
-}
-
-void WaitForOk(DialogDriver& d, HWND dialog) {
-    for (int wait = 0; wait < 40 && !DialogDriver::IsEnabled(dialog, IDOK); ++wait) d.Pause(50);
-}
-
-// Picks an entry whose check asks nothing.
-void ChooseEntry(DialogDriver& d, HWND dialog, const std::string& name) {
-    if (!PostChoice(dialog, name)) return d.Fail("no entry " + name);
-    WaitForOk(d, dialog);
 }
 
 // The removable drive is chosen from the menu its entry opens.
@@ -288,7 +255,7 @@ TEST_F(Life, IssueSignChangeBackUpRemoveRecoverMoveRenewRevoke) {
                                     for (int i = 0; i < ListView_GetItemCount(list); ++i)
                                         EXPECT_NE(StorageEntry(w, i), "이동식")
                                             << "recovery is not to a drive";
-                                    ChooseEntry(d, w, "하드디스크");
+                                    ChooseStorage(d, w, "하드디스크");
                                     d.Click(w, IDOK);
                                     d.WaitGone(w);
                                 }),
@@ -413,9 +380,9 @@ TEST_F(Life, AMoveWithoutATargetAsksWhereAndTheCardsPin) {
                               for (int i = 0; i < ListView_GetItemCount(list); ++i)
                                   EXPECT_NE(StorageEntry(w, i), "하드디스크")
                                       << "the set's own medium is offered";
-                              ASSERT_TRUE(PostChoice(w, "저장토큰"));
+                              ASSERT_TRUE(PostStorageChoice(w, "저장토큰"));
                               TypeCardPin(d);
-                              WaitForOk(d, w);
+                              WaitForStorageOk(d, w);
                               d.Click(w, IDOK);
                               d.WaitGone(w);
                           });
