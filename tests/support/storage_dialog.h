@@ -34,19 +34,25 @@ inline bool OffersStorage(HWND dialog, const std::string& name) {
     return std::find(names.begin(), names.end(), name) != names.end();
 }
 
-// Clicks an entry as the mouse would, without waiting for what it starts.
-inline bool PostStorageChoice(HWND dialog, const std::string& name) {
+// Selects the entry at index and reports the click as the list would;
+// posted, as the check it starts may open a prompt.
+inline void PostStorageClick(HWND dialog, int index) {
+    static NMITEMACTIVATE click{};
     HWND list = ::GetDlgItem(dialog, IDC_STORAGE_LIST);
-    for (int i = 0; i < ListView_GetItemCount(list); ++i) {
+    ListView_SetItemState(list, index, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    click = NMITEMACTIVATE{};
+    click.hdr.hwndFrom = list;
+    click.hdr.idFrom = IDC_STORAGE_LIST;
+    click.hdr.code = NM_CLICK;
+    click.iItem = index;
+    ::PostMessageA(dialog, WM_NOTIFY, IDC_STORAGE_LIST, reinterpret_cast<LPARAM>(&click));
+}
+
+// The same for the entry of that name; false when there is none.
+inline bool PostStorageChoice(HWND dialog, const std::string& name) {
+    for (int i = 0; i < ListView_GetItemCount(::GetDlgItem(dialog, IDC_STORAGE_LIST)); ++i) {
         if (StorageEntry(dialog, i) != name) continue;
-        static NMITEMACTIVATE click{};
-        ListView_SetItemState(list, i, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-        click = NMITEMACTIVATE{};
-        click.hdr.hwndFrom = list;
-        click.hdr.idFrom = IDC_STORAGE_LIST;
-        click.hdr.code = NM_CLICK;
-        click.iItem = i;
-        ::PostMessageA(dialog, WM_NOTIFY, IDC_STORAGE_LIST, reinterpret_cast<LPARAM>(&click));
+        PostStorageClick(dialog, i);
         return true;
     }
     return false;

@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -297,6 +298,17 @@ TEST_F(Life, IssueSignChangeBackUpRemoveRecoverMoveRenewRevoke) {
     EXPECT_EQ(Stored(TV_MEDIUM_SMARTCARD, kDn), nullptr);
 }
 
+// Runs an export while another program holds a file open, so that nothing
+// can write it; what the export returned.
+int WhileHeld(const std::string& path, const std::function<int()>& call) {
+    HANDLE held =
+        ::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, 0, nullptr);
+    EXPECT_NE(held, INVALID_HANDLE_VALUE) << path;
+    const INT_PTR rc = DialogDriver::Run([&] { return call(); }, [](DialogDriver& d) { d.Pause(200); });
+    ::CloseHandle(held);
+    return static_cast<int>(rc);
+}
+
 // A record that cannot be written (another program holds it open) stops the
 // change half-way; the set on the medium still signs with what opened it.
 TEST_F(Life, AWriteThatFailsLeavesASetThatStillSigns) {
@@ -306,33 +318,18 @@ TEST_F(Life, AWriteThatFailsLeavesASetThatStillSigns) {
     auto set = Stored(TV_MEDIUM_HARDDISK, kDn, kSetPassword);
     ASSERT_NE(set, nullptr);
 
-    {
-        HANDLE held = ::CreateFileA((disk + "\\signPri.key").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                                    0, nullptr);
-        ASSERT_NE(held, INVALID_HANDLE_VALUE);
-        SetPassword(set->sign.newPassword, kChangedPassword);
-        SetPassword(set->km.newPassword, kChangedPassword);
-        const INT_PTR rc = DialogDriver::Run([&] { return Manage(*set, kChangePassword); },
-                                             [](DialogDriver& d) { d.Pause(200); });
-        ::CloseHandle(held);
-        EXPECT_EQ(rc, 0);
-    }
+    SetPassword(set->sign.newPassword, kChangedPassword);
+    SetPassword(set->km.newPassword, kChangedPassword);
+    EXPECT_EQ(WhileHeld(disk + "\\signPri.key", [&] { return Manage(*set, kChangePassword); }), 0);
     set = Stored(TV_MEDIUM_HARDDISK, kDn, kSetPassword);
     ASSERT_NE(set, nullptr);
     EXPECT_EQ(SignedContent(*set, kSetPassword), kContent);
 
-    {
-        ::CreateDirectoryA(CardMap().c_str(), nullptr);
-        HANDLE held = ::CreateFileA((CardMap() + "\\signkey").c_str(), GENERIC_WRITE, 0, nullptr,
-                                    CREATE_ALWAYS, 0, nullptr);
-        ASSERT_NE(held, INVALID_HANDLE_VALUE);
-        set->sign.targetMedium = TV_MEDIUM_SMARTCARD;
-        const INT_PTR rc =
-            DialogDriver::Run([&] { return Export<ContextFn>("tv_if_ChangeStorageMediaExt")(set.get()); },
-                              [](DialogDriver& d) { d.Pause(200); });
-        ::CloseHandle(held);
-        EXPECT_EQ(rc, 0);
-    }
+    ::CreateDirectoryA(CardMap().c_str(), nullptr);
+    set->sign.targetMedium = TV_MEDIUM_SMARTCARD;
+    EXPECT_EQ(WhileHeld(CardMap() + "\\signkey",
+                        [&] { return Export<ContextFn>("tv_if_ChangeStorageMediaExt")(set.get()); }),
+              0);
     set = Stored(TV_MEDIUM_HARDDISK, kDn, kSetPassword);
     ASSERT_NE(set, nullptr);
     EXPECT_EQ(SignedContent(*set, kSetPassword), kContent);
