@@ -50,4 +50,8 @@ void CloseProgressWindow(void* window) {
     delete dialog;
 }
 
+HWND ProgressWindowHandle(void* window) {
+    return window ? static_cast<CDelayMsgDlg*>(window)->window() : nullptr;
+}
+
 } // namespace tarvo
