@@ -175,8 +175,10 @@ int RemoveExt(SD_API_CONTEXT_NEW* context) {
     if (IsDiskMedia(context->sign.medium)) {
         result = RemoveCertFolder(context);
     } else if (context->sign.medium == TV_MEDIUM_PKCS11) {
-        if (HSM_CHECK(context->sign.driverModule, &context->sign.password, kRemoveExtLoginFlags, nullptr,
-                      nullptr) != 0)
+        // A PIN-only login names no token: it serves a session opened before.
+        // A context that names its driver logs in to that token with it.
+        const std::uint32_t flags = context->sign.driverModule[0] ? kRemoveLoginFlags : kRemoveExtLoginFlags;
+        if (HSM_CHECK(context->sign.driverModule, &context->sign.password, flags, nullptr, nullptr) != 0)
             return 0;
         result = DeleteFromHSM(context);
     } else {
