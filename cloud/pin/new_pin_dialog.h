@@ -3,6 +3,7 @@
 // The dialog only checks the PIN and hands it back.
 #pragma once
 
+#include "cloud/pin/pin_look.h"
 #include "ui/framework/dialog_set.h"
 #include "ui/keysafer/keysafer_kit.h"
 
@@ -38,7 +39,7 @@ public:
 private:
     void ResetEntry();
 
-    HBITMAP background_ = nullptr;
+    PinBrushes brushes_;
     HWND edit_ = nullptr;
     HWND bullets_[12] = {};
     KeySaferKit kit_;

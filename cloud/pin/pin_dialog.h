@@ -6,6 +6,7 @@
 #pragma once
 
 #include "cloud/pin/pin_password.h"
+#include "foundation/error_report.h"
 #include "outside/ZizodIDOZ.h"
 #include "tarvoif.h"
 #include "ui/framework/dialog_set.h"
@@ -30,8 +31,8 @@ enum CloudPinCode : int {
     kPinCodeOfflineLimit = 2209, // five wrong PINs without the cloud
     kPinCodeCertLocked = 20012,  // locked after wrong PINs, left to the caller
     kPinCodeAcceptanceLocked = 21001,
-    kPinCodeReencryptFailed = 30200, // the user may try again
-    kPinCodeStoreKeyFailed = 30201,  // the store's key did not open, or a value did not fit
+    kPinCodeReencryptFailed = kErrCloudKeyEncrypt, // the user may try again
+    kPinCodeStoreKeyFailed = kErrCloudKeyDecrypt,  // the store's key did not open, or a value did not fit
 };
 
 inline constexpr int kOfflineTriesLimit = 5;
@@ -84,6 +85,20 @@ protected:
     // The keypad's change of PIN goes on to the new-PIN entry.
     virtual void BeginNewPinEntry() {}
     virtual const char* UnlockedText() const;
+
+    // The controls of the certificate's and the user's labels.
+    struct LabelIds {
+        int holder;
+        int validity;
+        int issuer;
+        int userLine;
+        int renewalHint;
+    };
+    // Fonts and texts of the labels, the renewal hint of a certificate close
+    // to its end, and the user line (none in the offline check).
+    void PlaceLabels(const LabelIds& ids);
+    // A bold "돋움" of the given pixel height, owned by the dialog.
+    HFONT PinFont(int height);
 
     // Runs the mode with the submitted Pin.
     void SubmitPin();

@@ -2,6 +2,7 @@
 // kit protects; six bullets count the characters and the sixth submits.
 #pragma once
 
+#include "cloud/pin/pin_look.h"
 #include "cloud/pin/pin_dialog.h"
 #include "ui/keysafer/keysafer_kit.h"
 
@@ -34,7 +35,7 @@ private:
     HWND edit_ = nullptr;
     HWND bullets_[6] = {};
     HWND userLine_ = nullptr;
-    HBITMAP background_ = nullptr;
+    PinBrushes brushes_;
     int nextBullet_ = 1;
     KeySaferKit kit_;
 };

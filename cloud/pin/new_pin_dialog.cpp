@@ -1,0 +1,205 @@
+#include "cloud/pin/new_pin_dialog.h"
+
+#include "cloud/dialogs/cloud_comment.h"
+#include "cloud/pin/pin_look.h"
+#include "cloud/pin/pin_rule.h"
+#include "cloud/pin/pin_texts.h"
+#include "ui/framework/ui_environment.h"
+#include "foundation/secret.h"
+#include "resources/cloud_pin_ids.h"
+
+#include <cstring>
+
+namespace tarvo::cloud {
+
+namespace {
+
+constexpr int kBulletCount = 12;
+constexpr int kEntryLength = 2 * kCloudPinLength;
+constexpr int kBulletFont = 21;
+constexpr std::uint32_t kChangeMode = 4;
+constexpr char kEnterPinText[] = "간편비밀번호를 입력하여 주십시오.";
+constexpr char kRepeatDiffersText[] = "입력된 간편비밀번호가 다릅니다.\n같은 간편비밀번호를 입력해주세요.";
+
+struct ButtonLook {
+    int id;
+    WORD bitmap;
+    int width;
+    int height;
+    COLORREF background;
+};
+constexpr ButtonLook kButtons[] = {
+    {IDC_NEWPIN_CLOSE, IDB_PIN_CLOSE, 42, 42, kPinGrey},
+    {IDC_NEWPIN_CANCEL, IDB_PIN_CANCEL, 128, 48, kPinWhite},
+    {IDC_NEWPIN_OK, IDB_PIN_WIDE_OK, 257, 48, kPinWhite},
+};
+
+bool IsBullet(int id) {
+    return (id >= IDC_NEWPIN_BULLET1 && id <= IDC_NEWPIN_BULLET6) ||
+           (id >= IDC_NEWPIN_REPEAT_BULLET1 && id <= IDC_NEWPIN_REPEAT_BULLET6);
+}
+
+void ShowPinBox(HWND owner, const char* text) {
+    CCloudComment box(owner);
+    box.SetMessage(text, kCommentIconInfo);
+    box.DoModal();
+}
+
+} // namespace
+
+CCertSignPindDlg::CCertSignPindDlg(HWND parent)
+    : CDialogSet(kNewPinTemplate, parent), kit_(*this, kCloudPinKitProfile) {}
+
+CCertSignPindDlg::~CCertSignPindDlg() {
+    Pin.SecureEmpty();
+}
+
+INT_PTR CCertSignPindDlg::OnInitDialog(HWND window, WPARAM wParam, LPARAM lParam) {
+    edit_ = ::GetDlgItem(window, IDC_NEWPIN_EDIT);
+    kit_.AttachKeySaferKit(window, &edit_, 1);
+    CDialogSet::OnInitDialog(window, wParam, lParam);
+    nextBullet_ = 1;
+    ::SetFocus(edit_);
+    HFONT font = KeepGdiObject(::CreateFontA(-kBulletFont, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE,
+                                             HANGUL_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                                             DEFAULT_QUALITY, DEFAULT_PITCH, "돋움"));
+    for (int i = 0; i < kBulletCount; ++i) {
+        const int id =
+            i < kCloudPinLength ? IDC_NEWPIN_BULLET1 + i : IDC_NEWPIN_REPEAT_BULLET1 + i - kCloudPinLength;
+        bullets_[i] = item(id);
+        ::SendMessageA(bullets_[i], WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    }
+    return 0;
+}
+
+INT_PTR CCertSignPindDlg::OnCommand(int controlId, HWND, int notifyCode) {
+    switch (controlId) {
+    case IDC_NEWPIN_EDIT:
+        if (notifyCode != EN_CHANGE) return 0;
+        UpdatePinBullets();
+        return 1;
+    case IDC_NEWPIN_OK:
+        OnOK();
+        return 1;
+    case IDC_NEWPIN_CANCEL:
+    case IDC_NEWPIN_CLOSE:
+        OnCancel();
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+void CCertSignPindDlg::UpdatePinBullets() {
+    const int length = ::GetWindowTextLengthA(edit_);
+    if (nextBullet_ == length && nextBullet_ >= 1 && nextBullet_ <= kBulletCount) {
+        HWND bullet = bullets_[nextBullet_ - 1];
+        ::ShowWindow(bullet, SW_SHOW);
+        ++nextBullet_;
+        if (nextBullet_ - 1 == kBulletCount) {
+            ::UpdateWindow(bullet);
+            // Kit 1 hands the text over only once the edit's own change is done.
+            if (kit_.activeKit() == kKit1)
+                ::PostMessageA(window_, WM_COMMAND, IDC_NEWPIN_OK, 1);
+            else
+                OnOK();
+        }
+    } else if (nextBullet_ == length + 2 && nextBullet_ >= 2) {
+        ::ShowWindow(bullets_[nextBullet_ - 2], SW_HIDE);
+        --nextBullet_;
+    }
+}
+
+void CCertSignPindDlg::OnOK() {
+    if (!CanClose()) return;
+    Pin.Assign("");
+    if (!edit_ || !::IsWindow(edit_)) return;
+    CAnsiString text;
+    kit_.ReadKeySaferText(edit_, text);
+    char twelve[kEntryLength + 1] = {};
+    ScopedWipe wipeTwelve(twelve);
+    const char* refusal = nullptr;
+    if (text.GetLength() < kEntryLength) {
+        refusal = kEnterPinText;
+    } else {
+        std::memcpy(twelve, text.GetBuffer(), kEntryLength);
+        if (!IsSixDigitPin(twelve) || !IsSixDigitPin(twelve + kCloudPinLength)) {
+            refusal = kPinDigitsOnlyText;
+        } else {
+            const int rule = CheckSimplePasswordRule(twelve, 1);
+            if (rule == kPinRuleMismatch)
+                refusal = kRepeatDiffersText;
+            else if (rule != kPinRuleAccepted)
+                refusal = kPinRuleText;
+        }
+    }
+    text.SecureEmpty();
+    if (refusal) {
+        ShowPinBox(window_, refusal);
+        ResetEntry();
+        return;
+    }
+    twelve[kCloudPinLength] = '\0';
+    Pin.Assign(twelve);
+    CDialogSet::OnOK();
+}
+
+void CCertSignPindDlg::ResetEntry() {
+    kit_.ClearKeySaferTexts();
+    for (HWND bullet : bullets_) ::ShowWindow(bullet, SW_HIDE);
+    ::SetWindowTextA(edit_, "");
+    ::SetFocus(edit_);
+    nextBullet_ = 1;
+}
+
+void CCertSignPindDlg::OnCancel() {
+    if (NoCancel == 1) return;
+    ::SetWindowTextA(edit_, "");
+    Pin.SecureEmpty();
+    CDialogSet::OnCancel();
+}
+
+void CCertSignPindDlg::OnLButtonDown(UINT, int x, int y) {
+    for (HWND bullet : bullets_) {
+        if (IsPointInControl(x, y, bullet)) {
+            ::SetFocus(edit_);
+            return;
+        }
+    }
+    ::ReleaseCapture();
+    ::SendMessageA(window_, WM_NCLBUTTONDOWN, HTCAPTION, 0);
+    ::SetFocus(edit_);
+}
+
+void CCertSignPindDlg::OnDestroy() {
+    kit_.ReleaseKeySaferKit();
+    CDialogSet::OnDestroy();
+}
+
+HBRUSH CCertSignPindDlg::OnCtlColor(HDC dc, HWND control, int kind) {
+    const int id = control ? ::GetDlgCtrlID(control) : 0;
+    if (kind == kCtlColorDialog) {
+        ::SetBkColor(dc, kPinGrey);
+        return brushes_.Background(ui::DialogModule(), PinMode == kChangeMode ? IDB_NEWPIN_CHANGE_BACKGROUND
+                                                                              : IDB_NEWPIN_BACKGROUND);
+    }
+    for (const ButtonLook& b : kButtons) {
+        if (b.id != id) continue;
+        ::SetBkColor(dc, b.background);
+        DrawModuleBitmap(control, b.bitmap, b.width, b.height);
+        return KeepGdiObject(::CreateSolidBrush(b.background));
+    }
+    if (IsBullet(id)) {
+        ::SetBkMode(dc, TRANSPARENT);
+        ::SetTextColor(dc, kPinBulletBlue);
+        return static_cast<HBRUSH>(::GetStockObject(HOLLOW_BRUSH));
+    }
+    if (kind == kCtlColorStatic) {
+        // Labels stand on the dialog's picture.
+        ::SetBkMode(dc, TRANSPARENT);
+        return static_cast<HBRUSH>(::GetStockObject(HOLLOW_BRUSH));
+    }
+    return CDialogSet::OnCtlColor(dc, control, kind);
+}
+
+} // namespace tarvo::cloud

@@ -1,0 +1,197 @@
+#include "cloud/pin/sign_pin.h"
+
+#include "cloud/dialogs/cloud_comment.h"
+#include "cloud/pin/pin_look.h"
+#include "cloud/pin/pin_rule.h"
+#include "cloud/pin/pin_texts.h"
+#include "ui/framework/ui_environment.h"
+#include "foundation/secret.h"
+#include "foundation/settings.h"
+#include "resources/cloud_pin_ids.h"
+
+#include <cstring>
+
+namespace tarvo::cloud {
+
+namespace {
+
+constexpr int kBulletCount = 6;
+constexpr int kBulletFont = 21;
+constexpr char kUnlockedTypedText[] =
+    "인증서 잠금해제 성공 하였습니다.\n간편비밀번호를\n다시 입력하여 주십시오.";
+
+struct ButtonLook {
+    int id;
+    WORD bitmap;
+    int width;
+    int height;
+    COLORREF background;
+};
+constexpr ButtonLook kButtons[] = {
+    {IDC_SIGNPIN_CLOSE, IDB_PIN_CLOSE, 42, 42, kPinGrey},
+    {IDC_SIGNPIN_SWITCH_USER, IDB_PIN_SWITCH_USER, 101, 33, kPinGrey},
+    {IDC_SIGNPIN_CANCEL, IDB_PIN_CANCEL, 128, 48, kPinWhite},
+    {IDC_SIGNPIN_OK, IDB_PIN_WIDE_OK, 257, 48, kPinWhite},
+};
+
+} // namespace
+
+CApiSignPin::CApiSignPin(HWND parent)
+    : CloudPinDialog(kSignPinTemplate, parent, "ApiSignPin"), kit_(*this, kCloudPinKitProfile) {}
+
+CApiSignPin::~CApiSignPin() {}
+
+const char* CApiSignPin::UnlockedText() const {
+    return kUnlockedTypedText;
+}
+
+INT_PTR CApiSignPin::OnInitDialog(HWND window, WPARAM wParam, LPARAM lParam) {
+    edit_ = ::GetDlgItem(window, IDC_SIGNPIN_EDIT);
+    kit_.AttachKeySaferKit(window, &edit_, 1);
+    CDialogSet::OnInitDialog(window, wParam, lParam);
+    nextBullet_ = 1;
+    ::SetFocus(edit_);
+    HFONT bulletFont = PinFont(kBulletFont);
+    for (int i = 0; i < kBulletCount; ++i) {
+        bullets_[i] = item(IDC_SIGNPIN_BULLET1 + i);
+        ::SendMessageA(bullets_[i], WM_SETFONT, reinterpret_cast<WPARAM>(bulletFont), TRUE);
+    }
+    userLine_ = item(IDC_SIGNPIN_USER_LINE);
+    SetPicture(IDC_SIGNPIN_RENEWAL_HINT, IDB_PIN_RENEWAL_HINT);
+    PlaceLabels({IDC_SIGNPIN_HOLDER, IDC_SIGNPIN_VALIDITY, IDC_SIGNPIN_ISSUER, IDC_SIGNPIN_USER_LINE,
+                 IDC_SIGNPIN_RENEWAL_HINT});
+    ::EnableWindow(item(IDC_SIGNPIN_SWITCH_USER), FALSE);
+    ::ShowWindow(item(IDC_SIGNPIN_SWITCH_USER), SW_HIDE);
+    return 0;
+}
+
+INT_PTR CApiSignPin::OnCommand(int controlId, HWND, int notifyCode) {
+    switch (controlId) {
+    case IDC_SIGNPIN_EDIT:
+        if (notifyCode != EN_CHANGE) return 0;
+        UpdatePinBullets();
+        return 1;
+    case IDC_SIGNPIN_OK:
+        OnOK();
+        return 1;
+    case IDC_SIGNPIN_CANCEL:
+    case IDC_SIGNPIN_CLOSE:
+        OnCancel();
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+void CApiSignPin::UpdatePinBullets() {
+    const int length = ::GetWindowTextLengthA(edit_);
+    if (nextBullet_ == length && nextBullet_ >= 1 && nextBullet_ <= kBulletCount) {
+        HWND bullet = bullets_[nextBullet_ - 1];
+        ::ShowWindow(bullet, SW_SHOW);
+        ++nextBullet_;
+        if (nextBullet_ - 1 == kBulletCount) {
+            ::UpdateWindow(bullet);
+            // Kit 1 hands the text over only once the edit's own change is done.
+            if (kit_.activeKit() == kKit1)
+                ::PostMessageA(window_, WM_COMMAND, IDC_SIGNPIN_OK, 1);
+            else
+                OnOK();
+        }
+    } else if (nextBullet_ == length + 2 && nextBullet_ >= 2) {
+        ::ShowWindow(bullets_[nextBullet_ - 2], SW_HIDE);
+        --nextBullet_;
+    }
+}
+
+void CApiSignPin::OnOK() {
+    if (!CanClose()) return;
+    Pin.Assign("");
+    if (!edit_ || !::IsWindow(edit_)) return;
+    CAnsiString text;
+    kit_.ReadKeySaferText(edit_, text);
+    if (text.GetLength() < kCloudPinLength) {
+        text.SecureEmpty();
+        ShowBox(kPinSixDigitsText);
+        ResetEntry();
+        return;
+    }
+    if (!IsSixDigitPin(text)) {
+        text.SecureEmpty();
+        ShowBox(kPinDigitsOnlyText);
+        ResetEntry();
+        return;
+    }
+    char six[kCloudPinLength + 1] = {};
+    std::memcpy(six, text.GetBuffer(), kCloudPinLength);
+    text.SecureEmpty();
+    Pin.Assign(six);
+    SecureZero(six, sizeof six);
+    SubmitPin();
+}
+
+void CApiSignPin::ResetEntry() {
+    kit_.ClearKeySaferTexts();
+    for (HWND bullet : bullets_) ::ShowWindow(bullet, SW_HIDE);
+    ::SetWindowTextA(edit_, "");
+    ::SetFocus(edit_);
+    nextBullet_ = 1;
+}
+
+void CApiSignPin::OnCancel() {
+    // The typed entry always lets the user leave.
+    NoCancel = 0;
+    CloudPinDialog::OnCancel();
+}
+
+void CApiSignPin::OnLButtonDown(UINT, int x, int y) {
+    for (HWND bullet : bullets_) {
+        if (IsPointInControl(x, y, bullet)) {
+            ::SetFocus(edit_);
+            return;
+        }
+    }
+    ::ReleaseCapture();
+    ::SendMessageA(window_, WM_NCLBUTTONDOWN, HTCAPTION, 0);
+    ::SetFocus(edit_);
+}
+
+void CApiSignPin::OnDestroy() {
+    kit_.ReleaseKeySaferKit();
+    CDialogSet::OnDestroy();
+}
+
+HBRUSH CApiSignPin::OnCtlColor(HDC dc, HWND control, int kind) {
+    const int id = control ? ::GetDlgCtrlID(control) : 0;
+    if (kind == kCtlColorDialog) {
+        ::SetBkColor(dc, kPinGrey);
+        return brushes_.Background(ui::DialogModule(), IDB_SIGNPIN_BACKGROUND);
+    }
+    for (const ButtonLook& b : kButtons) {
+        if (b.id != id) continue;
+        ::SetBkColor(dc, b.background);
+        DrawModuleBitmap(control, b.bitmap, b.width, b.height);
+        return KeepGdiObject(::CreateSolidBrush(b.background));
+    }
+    if (id >= IDC_SIGNPIN_BULLET1 && id <= IDC_SIGNPIN_BULLET6) {
+        ::SetBkMode(dc, TRANSPARENT);
+        ::SetTextColor(dc, kPinBulletBlue);
+        return static_cast<HBRUSH>(::GetStockObject(HOLLOW_BRUSH));
+    }
+    if (id == IDC_SIGNPIN_HOLDER || id == IDC_SIGNPIN_VALIDITY || id == IDC_SIGNPIN_ISSUER) {
+        ::SetBkColor(dc, kPinWhite);
+        return brushes_.Solid(kPinWhite);
+    }
+    if (id == IDC_SIGNPIN_USER_LINE) {
+        ::SetBkColor(dc, kPinGrey);
+        ::SetTextColor(dc, kPinBulletBlue);
+        return brushes_.Solid(kPinGrey);
+    }
+    if (kind == kCtlColorStatic) {
+        // Labels stand on the dialog's picture.
+        ::SetBkMode(dc, TRANSPARENT);
+        return static_cast<HBRUSH>(::GetStockObject(HOLLOW_BRUSH));
+    }
+    return CDialogSet::OnCtlColor(dc, control, kind);
+}
+
+} // namespace tarvo::cloud
