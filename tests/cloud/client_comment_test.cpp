@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "cloud/dialogs/cloud_comment.h"
 #include "tests/support/dialog_driver.h"
@@ -115,6 +116,54 @@ TEST(CloudComment, TheWaitBoxShowsItsTextAndPicture) {
     EXPECT_EQ(DialogDriver::Text(box.window(), kDelayText), "진행중입니다....");
     EXPECT_NE(SendDlgItemMessageA(box.window(), IDC_CLOUD_DELAY_PICTURE, STM_GETIMAGE, IMAGE_BITMAP, 0), 0);
     DialogDriver::Capture(box.window(), "cloud_wait_box");
+    box.DestroyWindow();
+}
+
+} // namespace
+} // namespace tarvo::test
+
+namespace tarvo::test {
+namespace {
+
+// The dialog's caption presses, caught before they start a move loop.
+WNDPROC g_dialogProc = nullptr;
+std::vector<LPARAM> g_captionPresses;
+
+LRESULT CALLBACK CatchCaptionPress(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+    if (m == WM_NCLBUTTONDOWN && wp == HTCAPTION) {
+        g_captionPresses.push_back(lp);
+        return 0;
+    }
+    return CallWindowProcA(g_dialogProc, w, m, wp, lp);
+}
+
+TEST(CloudComment, APressOnTheFreeAreaStartsAMoveAndOneOnAButtonDoesNot) {
+    using namespace tarvo::cloud;
+    CCloudComment box(nullptr);
+    box.SetMessage("끌어서 옮길 수 있습니다.", kCommentIconInfo);
+    ASSERT_TRUE(box.Create(kCloudCommentTemplate, nullptr));
+    g_captionPresses.clear();
+    g_dialogProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrA(box.window(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CatchCaptionPress)));
+
+    // A press on the free area and one on the static text reach the dialog.
+    SendMessageA(box.window(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(12, 12));
+    RECT text{};
+    GetWindowRect(GetDlgItem(box.window(), kCommentText), &text);
+    POINT onText{text.left + 5, text.top + 5};
+    ScreenToClient(box.window(), &onText);
+    // The plain static lets presses through to the dialog.
+    EXPECT_EQ(SendMessageA(GetDlgItem(box.window(), kCommentText), WM_NCHITTEST, 0,
+                           MAKELPARAM(text.left + 5, text.top + 5)),
+              HTTRANSPARENT);
+    SendMessageA(box.window(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(onText.x, onText.y));
+    EXPECT_EQ(g_captionPresses, (std::vector<LPARAM>{1, 1}));
+
+    // A press on a button is the button's: it never reaches the dialog.
+    HWND ok = GetDlgItem(box.window(), kCommentOk);
+    SendMessageA(ok, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    SendMessageA(ok, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+    EXPECT_EQ(g_captionPresses.size(), 2u);
     box.DestroyWindow();
 }
 

@@ -43,4 +43,8 @@ void CloseProgressWindow(void* window) {
     delete dialog;
 }
 
+HWND ProgressWindowHandle(void* window) {
+    return window ? static_cast<CDelayMsgDlg*>(window)->window() : nullptr;
+}
+
 } // namespace tarvo
