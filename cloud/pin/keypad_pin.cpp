@@ -291,22 +291,11 @@ void CApiKeyPadPin::OnRemoveDigit() {
 }
 
 void CApiKeyPadPin::UpdatePinBullets() {
-    const int length = entry_.GetLength();
-    if (nextBullet_ == length && nextBullet_ >= 1 && nextBullet_ <= kBulletCount) {
-        HWND bullet = bullets_[nextBullet_ - 1];
-        ::ShowWindow(bullet, SW_SHOW);
-        ++nextBullet_;
-        if (nextBullet_ - 1 == kBulletCount) {
-            ::UpdateWindow(bullet);
-            if (entryStage_ == 0)
-                OnOK();
-            else
-                OnNewPinEntered();
-        }
-    } else if (nextBullet_ == length + 2 && nextBullet_ >= 2) {
-        ::ShowWindow(bullets_[nextBullet_ - 2], SW_HIDE);
-        --nextBullet_;
-    }
+    if (!StepPinBullets(bullets_, kBulletCount, nextBullet_, entry_.GetLength())) return;
+    if (entryStage_ == 0)
+        OnOK();
+    else
+        OnNewPinEntered();
 }
 
 void CApiKeyPadPin::SetEntryStage(HWND window, int stage) {

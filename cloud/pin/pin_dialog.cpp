@@ -2,6 +2,7 @@
 
 #include "cloud/account/name_cut.h"
 #include "cloud/client/cloud_client.h"
+#include "cloud/client/cloud_text.h"
 #include "cloud/dialogs/cloud_comment.h"
 #include "cloud/pin/pin_rule.h"
 #include "cloud/pin/pin_texts.h"
@@ -54,9 +55,10 @@ constexpr char kUnlockFailedMacro[] =
 constexpr char kUnlockFailedWait[] = "인증서 잠금해제에 실패 하였습니다.\n잠시 후 다시 시도하여 주십시오.";
 constexpr char kRecentDnValue[] = "RECENT_USED_CERTDN";
 
+// Display texts are cut on a character boundary when they do not fit.
 void CopyText(char* target, std::size_t size, const char* text) {
     std::memset(target, 0, size);
-    if (text) std::strncpy(target, text, size - 1);
+    CopyCut(target, size, text);
 }
 
 // A protected blob of a secret text; null when it could not be protected.
@@ -70,10 +72,9 @@ void ParseTryCounts(const wchar_t* text, int& tries, int& limit) {
     tries = 0;
     limit = 0;
     if (!text) return;
-    char narrow[kCountTextMax + 1] = {};
-    ::WideCharToMultiByte(CP_ACP, 0, text, -1, narrow, kCountTextMax, nullptr, nullptr);
+    const std::string narrow = ToAnsi(text, kCountTextMax + 1);
     int* target = &tries;
-    for (const char* p = narrow; *p; ++p) {
+    for (const char* p = narrow.c_str(); *p; ++p) {
         if (*p == '/' && target == &tries) {
             target = &limit;
         } else if (*p >= '0' && *p <= '9') {
@@ -308,10 +309,11 @@ void CloudPinDialog::PlaceLabels(const LabelIds& ids) {
     ::SendMessageA(item(ids.issuer), WM_SETFONT, reinterpret_cast<WPARAM>(small), TRUE);
     if (holder_[0] && validityEnd_[0] && issuer_[0]) {
         CAnsiString holder;
-        holder.Format("%.*s 인증서", kHolderShownMax, holder_);
+        holder.Format("%.*s 인증서", static_cast<int>(FittingLength(holder_, kHolderShownMax + 1)), holder_);
         ::SetDlgItemTextA(window_, ids.holder, holder);
         ::SetDlgItemTextA(window_, ids.validity, validityEnd_);
-        if (std::strlen(issuer_) > kIssuerShownMax) issuer_[kIssuerShownMax] = '\0';
+        if (std::strlen(issuer_) > kIssuerShownMax)
+            issuer_[FittingLength(issuer_, kIssuerShownMax + 1)] = '\0';
         ::SetDlgItemTextA(window_, ids.issuer, issuer_);
     } else {
         ::SetDlgItemTextA(window_, ids.holder, " 인증서");

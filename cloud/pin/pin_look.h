@@ -14,6 +14,44 @@ inline constexpr COLORREF kPinGrey = RGB(247, 247, 247);
 inline constexpr COLORREF kPinWhite = RGB(255, 255, 255);
 inline constexpr COLORREF kPinBulletBlue = RGB(15, 120, 214);
 
+// One step of the bullets that count an entry of length characters: the
+// next bullet is shown when a character was added, the last one hidden when
+// one was removed. next runs from 1 to count + 1. True when the bullet just
+// shown was the last one (it is painted at once): the entry is complete.
+inline bool StepPinBullets(const HWND* bullets, int count, int& next, int length) {
+    if (next == length && next >= 1 && next <= count) {
+        HWND bullet = bullets[next - 1];
+        ::ShowWindow(bullet, SW_SHOW);
+        ++next;
+        if (next - 1 < count) return false;
+        ::UpdateWindow(bullet);
+        return true;
+    }
+    if (next == length + 2 && next >= 2) {
+        ::ShowWindow(bullets[next - 2], SW_HIDE);
+        --next;
+    }
+    return false;
+}
+
+// The press of the typed PIN dialogs: on a bullet it only puts the focus on
+// the hidden edit; elsewhere it also starts moving the window.
+inline void PressOnTypedPinDialog(HWND dialog, HWND edit, const HWND* bullets, int count, int x, int y) {
+    const POINT at{x, y};
+    for (int i = 0; i < count; ++i) {
+        RECT r{};
+        ::GetWindowRect(bullets[i], &r);
+        ::MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
+        if (::PtInRect(&r, at)) {
+            ::SetFocus(edit);
+            return;
+        }
+    }
+    ::ReleaseCapture();
+    ::SendMessageA(dialog, WM_NCLBUTTONDOWN, HTCAPTION, 0);
+    ::SetFocus(edit);
+}
+
 class PinBrushes {
 public:
     PinBrushes() = default;

@@ -84,23 +84,12 @@ INT_PTR CApiSignPin::OnCommand(int controlId, HWND, int notifyCode) {
 }
 
 void CApiSignPin::UpdatePinBullets() {
-    const int length = ::GetWindowTextLengthA(edit_);
-    if (nextBullet_ == length && nextBullet_ >= 1 && nextBullet_ <= kBulletCount) {
-        HWND bullet = bullets_[nextBullet_ - 1];
-        ::ShowWindow(bullet, SW_SHOW);
-        ++nextBullet_;
-        if (nextBullet_ - 1 == kBulletCount) {
-            ::UpdateWindow(bullet);
-            // Kit 1 hands the text over only once the edit's own change is done.
-            if (kit_.activeKit() == kKit1)
-                ::PostMessageA(window_, WM_COMMAND, IDC_SIGNPIN_OK, 1);
-            else
-                OnOK();
-        }
-    } else if (nextBullet_ == length + 2 && nextBullet_ >= 2) {
-        ::ShowWindow(bullets_[nextBullet_ - 2], SW_HIDE);
-        --nextBullet_;
-    }
+    if (!StepPinBullets(bullets_, kBulletCount, nextBullet_, ::GetWindowTextLengthA(edit_))) return;
+    // Kit 1 hands the text over only once the edit's own change is done.
+    if (kit_.activeKit() == kKit1)
+        ::PostMessageA(window_, WM_COMMAND, IDC_SIGNPIN_OK, 1);
+    else
+        OnOK();
 }
 
 void CApiSignPin::OnOK() {
@@ -144,15 +133,7 @@ void CApiSignPin::OnCancel() {
 }
 
 void CApiSignPin::OnLButtonDown(UINT, int x, int y) {
-    for (HWND bullet : bullets_) {
-        if (IsPointInControl(x, y, bullet)) {
-            ::SetFocus(edit_);
-            return;
-        }
-    }
-    ::ReleaseCapture();
-    ::SendMessageA(window_, WM_NCLBUTTONDOWN, HTCAPTION, 0);
-    ::SetFocus(edit_);
+    PressOnTypedPinDialog(window_, edit_, bullets_, kBulletCount, x, y);
 }
 
 void CApiSignPin::OnDestroy() {

@@ -245,6 +245,31 @@ TEST_F(OfflineCheck, AnUnreadableRecordForgetsTheCachedKeyWithoutAsking) {
     EXPECT_EQ(LastErrorCode, 0);
 }
 
+TEST_F(OfflineCheck, UnderAKitThePinIsTypedAndReadThroughTheKit) {
+    Settings.keySaferKit = 1;
+    Settings.keySaferFolder.Assign((KitScratch() + "\\empty").c_str());
+    InstallKit(1);
+    std::string reversed(kPin);
+    std::reverse(reversed.begin(), reversed.end());
+    int result = 0;
+    DialogDriver::Run(
+        [&] {
+            result = NotCloudConnectPinCheck(context_.get(), 0);
+            return 0;
+        },
+        [&](DialogDriver& d) {
+            HWND w = WaitForPinWindow(d, IDC_SIGNPIN_EDIT);
+            if (!w) return;
+            // The stand-in kit hands the typed text back reversed.
+            TypeSubmitting(d, w, IDC_SIGNPIN_EDIT, reversed);
+            d.WaitGone(w);
+        });
+    EXPECT_EQ(result, kOfflineProved);
+    EXPECT_STREQ(reinterpret_cast<const char*>(context_->sign.password.bytes), password_.c_str());
+    EXPECT_NE(TakeKitLog().find("kdfGetPassword"), std::string::npos);
+    UninstallKits();
+}
+
 TEST_F(OfflineCheck, TypedPinCutsLongEntriesAndRefusesLetters) {
     CApiSignPin dialog(nullptr);
     dialog.PinMode = kPinModeOffline;

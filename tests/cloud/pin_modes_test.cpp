@@ -59,25 +59,7 @@ protected:
             CloudCall<int(__cdecl*)(const wchar_t*, const wchar_t*, const wchar_t*, const wchar_t*, int)>(
                 "dev_CloudSeedUser")(L"user0001", L"김클라", L"01012345678", L"19800101", 1),
             0);
-        // The store keeps the key under a password of its own.
-        std::uint8_t plain[2048];
-        std::uint32_t plainLength = sizeof plain;
-        KeyRandomInfo r{};
-        ASSERT_EQ(cert_DecryptPriKey(set_.sign.privateKey, set_.sign.privateKeyLength, kSetPassword, plain,
-                                     &plainLength, &r),
-                  0);
-        storeKeyLength_ = sizeof storeKey_;
-        ASSERT_EQ(cert_EncryptPriKey(plain, plainLength, &r, kStorePassword, storeKey_, &storeKeyLength_), 0);
-        random_ = r;
-        CloudBlob cert{set_.sign.certificate, set_.sign.certificateLength};
-        CloudBlob key{storeKey_, storeKeyLength_};
-        wchar_t id[64] = {};
-        using SeedSet = int(__cdecl*)(const wchar_t*, const CloudBlob*, const CloudBlob*, const CloudBlob*,
-                                      const CloudBlob*, const char*, const char*, wchar_t*, int);
-        ASSERT_EQ(CloudCall<SeedSet>("dev_CloudSeedSet")(L"user0001", &cert, &key, nullptr, nullptr,
-                                                         kStorePassword, kPin, id, 64),
-                  0);
-        certId_ = id;
+        ASSERT_NO_FATAL_FAILURE(SeedSet(kStorePassword));
         ICCWClient* client = Client();
         ICCWEntity* reference = nullptr;
         ASSERT_TRUE(client->vtbl->CreateEntity(client, &reference, TV_CCW_ENTITY_REFERENCE));
@@ -92,6 +74,28 @@ protected:
     void TearDown() override {
         if (entity_) Client()->vtbl->ReleaseEntity(Client(), entity_);
         DialogTest::TearDown();
+    }
+
+    // A stored set whose key rests under the store's own password.
+    void SeedSet(const char* storePassword) {
+        std::uint8_t plain[2048];
+        std::uint32_t plainLength = sizeof plain;
+        KeyRandomInfo r{};
+        ASSERT_EQ(cert_DecryptPriKey(set_.sign.privateKey, set_.sign.privateKeyLength, kSetPassword, plain,
+                                     &plainLength, &r),
+                  0);
+        storeKeyLength_ = sizeof storeKey_;
+        ASSERT_EQ(cert_EncryptPriKey(plain, plainLength, &r, storePassword, storeKey_, &storeKeyLength_), 0);
+        random_ = r;
+        CloudBlob cert{set_.sign.certificate, set_.sign.certificateLength};
+        CloudBlob key{storeKey_, storeKeyLength_};
+        wchar_t id[64] = {};
+        using SeedSetFn = int(__cdecl*)(const wchar_t*, const CloudBlob*, const CloudBlob*, const CloudBlob*,
+                                        const CloudBlob*, const char*, const char*, wchar_t*, int);
+        ASSERT_EQ(CloudCall<SeedSetFn>("dev_CloudSeedSet")(L"user0001", &cert, &key, nullptr, nullptr,
+                                                           storePassword, kPin, id, 64),
+                  0);
+        certId_ = id;
     }
 
     template <typename Dialog> void Prepare(Dialog& dialog, std::uint32_t mode) {
@@ -162,6 +166,34 @@ TEST_F(CloudPinModes, UseReencryptsTheKeyUnderThePinPasswordAfterAWrongPin) {
     // The host's openssl opens the same key with the same password.
     WriteFileBytes(RunFolder() + "\\reencrypted-key.der", out.bytes[2], out.blobs[2].length);
     WriteFileBytes(RunFolder() + "\\reencrypted-key.pass", password.data(), password.size());
+}
+
+TEST_F(CloudPinModes, AStoreValueLongerThanItsBufferIsRefusedNotCut) {
+    const std::string longPassword(200, 'p');
+    Client()->vtbl->ReleaseEntity(Client(), entity_);
+    entity_ = nullptr;
+    ASSERT_NO_FATAL_FAILURE(SeedSet(longPassword.c_str()));
+    ICCWClient* client = Client();
+    ICCWEntity* reference = nullptr;
+    ASSERT_TRUE(client->vtbl->CreateEntity(client, &reference, TV_CCW_ENTITY_REFERENCE));
+    reinterpret_cast<ICCWReference*>(reference)->vtbl->SetCertId(reinterpret_cast<ICCWReference*>(reference),
+                                                                 certId_.c_str());
+    ASSERT_TRUE(client->vtbl->CreateEntity(client, &entity_, TV_CCW_ENTITY_CERTIFICATE));
+    reinterpret_cast<ICCWCertEntity*>(entity_)->vtbl->SetReference(reinterpret_cast<ICCWCertEntity*>(entity_),
+                                                                   reference);
+    client->vtbl->ReleaseEntity(client, reference);
+
+    CApiKeyPadPin keypad(nullptr);
+    Prepare(keypad, kPinModeUse);
+    const INT_PTR result = DialogDriver::Run([&] { return keypad.DoModal(); },
+                                             [&](DialogDriver& d) {
+                                                 HWND w = WaitForPinWindow(d, IDC_KEYPAD_SHUFFLE);
+                                                 if (w) PressDigits(d, w, kPin);
+                                                 if (w) d.WaitGone(w);
+                                             });
+    EXPECT_EQ(result, kDialogCancelled);
+    EXPECT_EQ(keypad.ResultCode, kPinCodeStoreKeyFailed);
+    EXPECT_EQ(LastErrorCode, kPinCodeStoreKeyFailed);
 }
 
 TEST_F(CloudPinModes, LockedCertificateIsLeftToTheCallerOrUnlockedOnRequest) {
