@@ -34,11 +34,6 @@ constexpr ButtonLook kButtons[] = {
     {IDC_NEWPIN_OK, IDB_PIN_WIDE_OK, 257, 48, kPinWhite},
 };
 
-bool IsBullet(int id) {
-    return (id >= IDC_NEWPIN_BULLET1 && id <= IDC_NEWPIN_BULLET6) ||
-           (id >= IDC_NEWPIN_REPEAT_BULLET1 && id <= IDC_NEWPIN_REPEAT_BULLET6);
-}
-
 void ShowPinBox(HWND owner, const char* text) {
     CCloudComment box(owner);
     box.SetMessage(text, kCommentIconInfo);
@@ -48,27 +43,23 @@ void ShowPinBox(HWND owner, const char* text) {
 } // namespace
 
 CCertSignPindDlg::CCertSignPindDlg(HWND parent)
-    : CDialogSet(kNewPinTemplate, parent), kit_(*this, kCloudPinKitProfile) {}
+    : CDialogSet(kNewPinTemplate, parent), entry_(*this, IDC_NEWPIN_EDIT, IDC_NEWPIN_OK) {}
 
 CCertSignPindDlg::~CCertSignPindDlg() {
     Pin.SecureEmpty();
 }
 
 INT_PTR CCertSignPindDlg::OnInitDialog(HWND window, WPARAM wParam, LPARAM lParam) {
-    edit_ = ::GetDlgItem(window, IDC_NEWPIN_EDIT);
-    kit_.AttachKeySaferKit(window, &edit_, 1);
+    entry_.Attach(window);
     CDialogSet::OnInitDialog(window, wParam, lParam);
-    nextBullet_ = 1;
-    ::SetFocus(edit_);
     HFONT font = KeepGdiObject(::CreateFontA(-kBulletFont, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE,
                                              HANGUL_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
                                              DEFAULT_QUALITY, DEFAULT_PITCH, "돋움"));
-    for (int i = 0; i < kBulletCount; ++i) {
-        const int id =
+    int bullets[kBulletCount];
+    for (int i = 0; i < kBulletCount; ++i)
+        bullets[i] =
             i < kCloudPinLength ? IDC_NEWPIN_BULLET1 + i : IDC_NEWPIN_REPEAT_BULLET1 + i - kCloudPinLength;
-        bullets_[i] = item(id);
-        ::SendMessageA(bullets_[i], WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
-    }
+    entry_.Start(bullets, kBulletCount, font);
     return 0;
 }
 
@@ -91,20 +82,15 @@ INT_PTR CCertSignPindDlg::OnCommand(int controlId, HWND, int notifyCode) {
 }
 
 void CCertSignPindDlg::UpdatePinBullets() {
-    if (!StepPinBullets(bullets_, kBulletCount, nextBullet_, ::GetWindowTextLengthA(edit_))) return;
-    // Kit 1 hands the text over only once the edit's own change is done.
-    if (kit_.activeKit() == kKit1)
-        ::PostMessageA(window_, WM_COMMAND, IDC_NEWPIN_OK, 1);
-    else
-        OnOK();
+    if (entry_.OnChange()) OnOK();
 }
 
 void CCertSignPindDlg::OnOK() {
     if (!CanClose()) return;
     Pin.Assign("");
-    if (!edit_ || !::IsWindow(edit_)) return;
+    if (!entry_.exists()) return;
     CAnsiString text;
-    kit_.ReadKeySaferText(edit_, text);
+    entry_.Read(text);
     char twelve[kEntryLength + 1] = {};
     ScopedWipe wipeTwelve(twelve);
     const char* refusal = nullptr;
@@ -134,26 +120,22 @@ void CCertSignPindDlg::OnOK() {
 }
 
 void CCertSignPindDlg::ResetEntry() {
-    kit_.ClearKeySaferTexts();
-    for (HWND bullet : bullets_) ::ShowWindow(bullet, SW_HIDE);
-    ::SetWindowTextA(edit_, "");
-    ::SetFocus(edit_);
-    nextBullet_ = 1;
+    entry_.Reset();
 }
 
 void CCertSignPindDlg::OnCancel() {
     if (NoCancel == 1) return;
-    ::SetWindowTextA(edit_, "");
+    entry_.Empty();
     Pin.SecureEmpty();
     CDialogSet::OnCancel();
 }
 
 void CCertSignPindDlg::OnLButtonDown(UINT, int x, int y) {
-    PressOnTypedPinDialog(window_, edit_, bullets_, kBulletCount, x, y);
+    entry_.Press(x, y);
 }
 
 void CCertSignPindDlg::OnDestroy() {
-    kit_.ReleaseKeySaferKit();
+    entry_.Release();
     CDialogSet::OnDestroy();
 }
 
@@ -170,7 +152,7 @@ HBRUSH CCertSignPindDlg::OnCtlColor(HDC dc, HWND control, int kind) {
         DrawModuleBitmap(control, b.bitmap, b.width, b.height);
         return KeepGdiObject(::CreateSolidBrush(b.background));
     }
-    if (IsBullet(id)) {
+    if (entry_.IsBullet(control)) {
         ::SetBkMode(dc, TRANSPARENT);
         ::SetTextColor(dc, kPinBulletBlue);
         return static_cast<HBRUSH>(::GetStockObject(HOLLOW_BRUSH));

@@ -37,7 +37,8 @@ constexpr ButtonLook kButtons[] = {
 } // namespace
 
 CApiSignPin::CApiSignPin(HWND parent)
-    : CloudPinDialog(kSignPinTemplate, parent, "ApiSignPin"), kit_(*this, kCloudPinKitProfile) {}
+    : CloudPinDialog(kSignPinTemplate, parent, "ApiSignPin"),
+      entry_(*this, IDC_SIGNPIN_EDIT, IDC_SIGNPIN_OK) {}
 
 CApiSignPin::~CApiSignPin() {}
 
@@ -46,17 +47,11 @@ const char* CApiSignPin::UnlockedText() const {
 }
 
 INT_PTR CApiSignPin::OnInitDialog(HWND window, WPARAM wParam, LPARAM lParam) {
-    edit_ = ::GetDlgItem(window, IDC_SIGNPIN_EDIT);
-    kit_.AttachKeySaferKit(window, &edit_, 1);
+    entry_.Attach(window);
     CDialogSet::OnInitDialog(window, wParam, lParam);
-    nextBullet_ = 1;
-    ::SetFocus(edit_);
-    HFONT bulletFont = PinFont(kBulletFont);
-    for (int i = 0; i < kBulletCount; ++i) {
-        bullets_[i] = item(IDC_SIGNPIN_BULLET1 + i);
-        ::SendMessageA(bullets_[i], WM_SETFONT, reinterpret_cast<WPARAM>(bulletFont), TRUE);
-    }
-    userLine_ = item(IDC_SIGNPIN_USER_LINE);
+    int bullets[kBulletCount];
+    for (int i = 0; i < kBulletCount; ++i) bullets[i] = IDC_SIGNPIN_BULLET1 + i;
+    entry_.Start(bullets, kBulletCount, PinFont(kBulletFont));
     SetPicture(IDC_SIGNPIN_RENEWAL_HINT, IDB_PIN_RENEWAL_HINT);
     PlaceLabels({IDC_SIGNPIN_HOLDER, IDC_SIGNPIN_VALIDITY, IDC_SIGNPIN_ISSUER, IDC_SIGNPIN_USER_LINE,
                  IDC_SIGNPIN_RENEWAL_HINT});
@@ -84,20 +79,15 @@ INT_PTR CApiSignPin::OnCommand(int controlId, HWND, int notifyCode) {
 }
 
 void CApiSignPin::UpdatePinBullets() {
-    if (!StepPinBullets(bullets_, kBulletCount, nextBullet_, ::GetWindowTextLengthA(edit_))) return;
-    // Kit 1 hands the text over only once the edit's own change is done.
-    if (kit_.activeKit() == kKit1)
-        ::PostMessageA(window_, WM_COMMAND, IDC_SIGNPIN_OK, 1);
-    else
-        OnOK();
+    if (entry_.OnChange()) OnOK();
 }
 
 void CApiSignPin::OnOK() {
     if (!CanClose()) return;
     Pin.Assign("");
-    if (!edit_ || !::IsWindow(edit_)) return;
+    if (!entry_.exists()) return;
     CAnsiString text;
-    kit_.ReadKeySaferText(edit_, text);
+    entry_.Read(text);
     if (text.GetLength() < kCloudPinLength) {
         text.SecureEmpty();
         ShowBox(kPinSixDigitsText);
@@ -119,11 +109,7 @@ void CApiSignPin::OnOK() {
 }
 
 void CApiSignPin::ResetEntry() {
-    kit_.ClearKeySaferTexts();
-    for (HWND bullet : bullets_) ::ShowWindow(bullet, SW_HIDE);
-    ::SetWindowTextA(edit_, "");
-    ::SetFocus(edit_);
-    nextBullet_ = 1;
+    entry_.Reset();
 }
 
 void CApiSignPin::OnCancel() {
@@ -133,11 +119,11 @@ void CApiSignPin::OnCancel() {
 }
 
 void CApiSignPin::OnLButtonDown(UINT, int x, int y) {
-    PressOnTypedPinDialog(window_, edit_, bullets_, kBulletCount, x, y);
+    entry_.Press(x, y);
 }
 
 void CApiSignPin::OnDestroy() {
-    kit_.ReleaseKeySaferKit();
+    entry_.Release();
     CDialogSet::OnDestroy();
 }
 
@@ -153,7 +139,7 @@ HBRUSH CApiSignPin::OnCtlColor(HDC dc, HWND control, int kind) {
         DrawModuleBitmap(control, b.bitmap, b.width, b.height);
         return KeepGdiObject(::CreateSolidBrush(b.background));
     }
-    if (id >= IDC_SIGNPIN_BULLET1 && id <= IDC_SIGNPIN_BULLET6) {
+    if (entry_.IsBullet(control)) {
         ::SetBkMode(dc, TRANSPARENT);
         ::SetTextColor(dc, kPinBulletBlue);
         return static_cast<HBRUSH>(::GetStockObject(HOLLOW_BRUSH));

@@ -4,7 +4,7 @@
 
 #include "cloud/pin/pin_look.h"
 #include "cloud/pin/pin_dialog.h"
-#include "ui/keysafer/keysafer_kit.h"
+#include "cloud/pin/typed_entry.h"
 
 namespace tarvo::cloud {
 
@@ -24,7 +24,7 @@ public:
     HBRUSH OnCtlColor(HDC dc, HWND control, int kind) override;
 
     void UpdatePinBullets();
-    int activeKit() const { return kit_.activeKit(); }
+    int activeKit() const { return entry_.activeKit(); }
 
 protected:
     void ResetEntry() override;
@@ -32,12 +32,8 @@ protected:
     const char* UnlockedText() const override;
 
 private:
-    HWND edit_ = nullptr;
-    HWND bullets_[6] = {};
-    HWND userLine_ = nullptr;
     PinBrushes brushes_;
-    int nextBullet_ = 1;
-    KeySaferKit kit_;
+    TypedPinEntry entry_;
 };
 
 } // namespace tarvo::cloud

@@ -60,15 +60,7 @@ protected:
                 "dev_CloudSeedUser")(L"user0001", L"김클라", L"01012345678", L"19800101", 1),
             0);
         ASSERT_NO_FATAL_FAILURE(SeedSet(kStorePassword));
-        ICCWClient* client = Client();
-        ICCWEntity* reference = nullptr;
-        ASSERT_TRUE(client->vtbl->CreateEntity(client, &reference, TV_CCW_ENTITY_REFERENCE));
-        reinterpret_cast<ICCWReference*>(reference)->vtbl->SetCertId(
-            reinterpret_cast<ICCWReference*>(reference), certId_.c_str());
-        ASSERT_TRUE(client->vtbl->CreateEntity(client, &entity_, TV_CCW_ENTITY_CERTIFICATE));
-        reinterpret_cast<ICCWCertEntity*>(entity_)->vtbl->SetReference(
-            reinterpret_cast<ICCWCertEntity*>(entity_), reference);
-        client->vtbl->ReleaseEntity(client, reference);
+        ASSERT_NO_FATAL_FAILURE(NameTheSet());
     }
 
     void TearDown() override {
@@ -96,6 +88,19 @@ protected:
                                                            storePassword, kPin, id, 64),
                   0);
         certId_ = id;
+    }
+
+    // The certificate entity the dialogs act on, naming the stored set.
+    void NameTheSet() {
+        ICCWClient* client = Client();
+        ICCWEntity* reference = nullptr;
+        ASSERT_TRUE(client->vtbl->CreateEntity(client, &reference, TV_CCW_ENTITY_REFERENCE));
+        reinterpret_cast<ICCWReference*>(reference)->vtbl->SetCertId(
+            reinterpret_cast<ICCWReference*>(reference), certId_.c_str());
+        ASSERT_TRUE(client->vtbl->CreateEntity(client, &entity_, TV_CCW_ENTITY_CERTIFICATE));
+        reinterpret_cast<ICCWCertEntity*>(entity_)->vtbl->SetReference(
+            reinterpret_cast<ICCWCertEntity*>(entity_), reference);
+        client->vtbl->ReleaseEntity(client, reference);
     }
 
     template <typename Dialog> void Prepare(Dialog& dialog, std::uint32_t mode) {
@@ -173,15 +178,7 @@ TEST_F(CloudPinModes, AStoreValueLongerThanItsBufferIsRefusedNotCut) {
     Client()->vtbl->ReleaseEntity(Client(), entity_);
     entity_ = nullptr;
     ASSERT_NO_FATAL_FAILURE(SeedSet(longPassword.c_str()));
-    ICCWClient* client = Client();
-    ICCWEntity* reference = nullptr;
-    ASSERT_TRUE(client->vtbl->CreateEntity(client, &reference, TV_CCW_ENTITY_REFERENCE));
-    reinterpret_cast<ICCWReference*>(reference)->vtbl->SetCertId(reinterpret_cast<ICCWReference*>(reference),
-                                                                 certId_.c_str());
-    ASSERT_TRUE(client->vtbl->CreateEntity(client, &entity_, TV_CCW_ENTITY_CERTIFICATE));
-    reinterpret_cast<ICCWCertEntity*>(entity_)->vtbl->SetReference(reinterpret_cast<ICCWCertEntity*>(entity_),
-                                                                   reference);
-    client->vtbl->ReleaseEntity(client, reference);
+    ASSERT_NO_FATAL_FAILURE(NameTheSet());
 
     CApiKeyPadPin keypad(nullptr);
     Prepare(keypad, kPinModeUse);
