@@ -197,15 +197,7 @@ HBRUSH CApiKeyPadPin::OnCtlColor(HDC dc, HWND control, int kind) {
             ::SetTextColor(dc, kPinBulletBlue);
             return static_cast<HBRUSH>(::GetStockObject(HOLLOW_BRUSH));
         }
-        if (id == IDC_KEYPAD_HOLDER || id == IDC_KEYPAD_VALIDITY || id == IDC_KEYPAD_ISSUER) {
-            ::SetBkColor(dc, kPinWhite);
-            return brushes_.Solid(kPinWhite);
-        }
-        if (id == IDC_KEYPAD_USER_LINE) {
-            ::SetBkColor(dc, kPinGrey);
-            ::SetTextColor(dc, kPinBulletBlue);
-            return brushes_.Solid(kPinGrey);
-        }
+        if (HBRUSH brush = LabelColours(dc, control)) return brush;
     }
     if (kind == kCtlColorStatic) {
         // Labels stand on the dialog's picture.

@@ -49,7 +49,6 @@ private:
     std::uint32_t confirmed_ = 0;
     HWND bullets_[6] = {};
     HWND userLine_ = nullptr;
-    PinBrushes brushes_;
     int nextBullet_ = 1;
     int captionVariant_ = 0;
     std::uint32_t keypadPlaced_ = 0;

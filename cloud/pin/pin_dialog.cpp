@@ -302,7 +302,22 @@ HFONT CloudPinDialog::PinFont(int height) {
                                        DEFAULT_PITCH, "돋움"));
 }
 
+HBRUSH CloudPinDialog::LabelColours(HDC dc, HWND control) {
+    const int id = control ? ::GetDlgCtrlID(control) : 0;
+    if (id == labels_.holder || id == labels_.validity || id == labels_.issuer) {
+        ::SetBkColor(dc, kPinWhite);
+        return brushes_.Solid(kPinWhite);
+    }
+    if (id == labels_.userLine) {
+        ::SetBkColor(dc, kPinGrey);
+        ::SetTextColor(dc, kPinBulletBlue);
+        return brushes_.Solid(kPinGrey);
+    }
+    return nullptr;
+}
+
 void CloudPinDialog::PlaceLabels(const LabelIds& ids) {
+    labels_ = ids;
     ::SendMessageA(item(ids.holder), WM_SETFONT, reinterpret_cast<WPARAM>(PinFont(kHolderFont)), TRUE);
     HFONT small = PinFont(kDetailFont);
     ::SendMessageA(item(ids.validity), WM_SETFONT, reinterpret_cast<WPARAM>(small), TRUE);

@@ -5,6 +5,7 @@
 // how its entry is read and reset.
 #pragma once
 
+#include "cloud/pin/pin_look.h"
 #include "cloud/pin/pin_password.h"
 #include "foundation/error_report.h"
 #include "outside/ZizodIDOZ.h"
@@ -97,6 +98,8 @@ protected:
     // Fonts and texts of the labels, the renewal hint of a certificate close
     // to its end, and the user line (none in the offline check).
     void PlaceLabels(const LabelIds& ids);
+    // The colours of the bullets and labels; null for any other control.
+    HBRUSH LabelColours(HDC dc, HWND control);
     // A bold "돋움" of the given pixel height, owned by the dialog.
     HFONT PinFont(int height);
 
@@ -110,6 +113,8 @@ protected:
     void EndWith(INT_PTR result);
 
     const char* logName_;
+    LabelIds labels_{};
+    PinBrushes brushes_;
     ICCWEntity* certEntity_ = nullptr;
     const wchar_t* certId_ = nullptr;
     EntityList* entities_ = nullptr;

@@ -144,15 +144,7 @@ HBRUSH CApiSignPin::OnCtlColor(HDC dc, HWND control, int kind) {
         ::SetTextColor(dc, kPinBulletBlue);
         return static_cast<HBRUSH>(::GetStockObject(HOLLOW_BRUSH));
     }
-    if (id == IDC_SIGNPIN_HOLDER || id == IDC_SIGNPIN_VALIDITY || id == IDC_SIGNPIN_ISSUER) {
-        ::SetBkColor(dc, kPinWhite);
-        return brushes_.Solid(kPinWhite);
-    }
-    if (id == IDC_SIGNPIN_USER_LINE) {
-        ::SetBkColor(dc, kPinGrey);
-        ::SetTextColor(dc, kPinBulletBlue);
-        return brushes_.Solid(kPinGrey);
-    }
+    if (HBRUSH brush = LabelColours(dc, control)) return brush;
     if (kind == kCtlColorStatic) {
         // Labels stand on the dialog's picture.
         ::SetBkMode(dc, TRANSPARENT);

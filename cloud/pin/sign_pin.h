@@ -32,7 +32,6 @@ protected:
     const char* UnlockedText() const override;
 
 private:
-    PinBrushes brushes_;
     TypedPinEntry entry_;
 };
 

@@ -103,6 +103,16 @@ protected:
         client->vtbl->ReleaseEntity(client, reference);
     }
 
+    // The keypad run with one PIN typed; the dialog is to end with it.
+    static INT_PTR RunWithPin(CApiKeyPadPin& keypad, const char* pin) {
+        return DialogDriver::Run([&] { return keypad.DoModal(); },
+                                 [&](DialogDriver& d) {
+                                     HWND w = WaitForPinWindow(d, IDC_KEYPAD_SHUFFLE);
+                                     if (w) PressDigits(d, w, pin);
+                                     if (w) d.WaitGone(w);
+                                 });
+    }
+
     template <typename Dialog> void Prepare(Dialog& dialog, std::uint32_t mode) {
         dialog.PinMode = mode;
         dialog.SetCertEntities(entity_, certId_.c_str());
@@ -182,12 +192,7 @@ TEST_F(CloudPinModes, AStoreValueLongerThanItsBufferIsRefusedNotCut) {
 
     CApiKeyPadPin keypad(nullptr);
     Prepare(keypad, kPinModeUse);
-    const INT_PTR result = DialogDriver::Run([&] { return keypad.DoModal(); },
-                                             [&](DialogDriver& d) {
-                                                 HWND w = WaitForPinWindow(d, IDC_KEYPAD_SHUFFLE);
-                                                 if (w) PressDigits(d, w, kPin);
-                                                 if (w) d.WaitGone(w);
-                                             });
+    const INT_PTR result = RunWithPin(keypad, kPin);
     EXPECT_EQ(result, kDialogCancelled);
     EXPECT_EQ(keypad.ResultCode, kPinCodeStoreKeyFailed);
     EXPECT_EQ(LastErrorCode, kPinCodeStoreKeyFailed);
@@ -199,12 +204,7 @@ TEST_F(CloudPinModes, LockedCertificateIsLeftToTheCallerOrUnlockedOnRequest) {
         CApiKeyPadPin keypad(nullptr);
         Prepare(keypad, kPinModeUse);
         keypad.LockHandledByCaller = 1;
-        const INT_PTR result = DialogDriver::Run([&] { return keypad.DoModal(); },
-                                                 [&](DialogDriver& d) {
-                                                     HWND w = WaitForPinWindow(d, IDC_KEYPAD_SHUFFLE);
-                                                     if (w) PressDigits(d, w, kPin);
-                                                     if (w) d.WaitGone(w);
-                                                 });
+        const INT_PTR result = RunWithPin(keypad, kPin);
         EXPECT_EQ(result, kDialogCancelled);
         EXPECT_EQ(keypad.ResultCode, kPinCodeCertLocked);
         EXPECT_EQ(LastErrorCode, kPinCodeCertLocked);
@@ -260,12 +260,7 @@ TEST_F(CloudPinModes, RefusedDeletionAndChangeAreFailuresWithTheirReason) {
     CloudCall<FailNext>("dev_CloudFailNext")("DeleteCertificate", 20002, 0, L"no such certificate", 1);
     CApiKeyPadPin keypad(nullptr);
     Prepare(keypad, kPinModeDelete);
-    const INT_PTR result = DialogDriver::Run([&] { return keypad.DoModal(); },
-                                             [&](DialogDriver& d) {
-                                                 HWND w = WaitForPinWindow(d, IDC_KEYPAD_SHUFFLE);
-                                                 if (w) PressDigits(d, w, kPin);
-                                                 if (w) d.WaitGone(w);
-                                             });
+    const INT_PTR result = RunWithPin(keypad, kPin);
     EXPECT_EQ(result, kDialogCancelled);
     EXPECT_EQ(keypad.ResultCode, MapCloudError(20002));
     EXPECT_EQ(LastErrorCode, MapCloudError(20002));
