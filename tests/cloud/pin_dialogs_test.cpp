@@ -114,6 +114,7 @@ TEST_F(CloudPinWindows, NewPinDialogWantsTwelveDigitsAlikeThatKeepTheRule) {
                       11);
             d.Click(w, IDC_NEWPIN_OK);
             AnswerBox(d, "간편비밀번호를 입력하여 주십시오.");
+            ::Sleep(100); // the dialog resets once its box has gone
             EXPECT_EQ(VisibleBullets(w, IDC_NEWPIN_BULLET1), 0) << "a refused entry starts again";
             TypeSubmitting(d, w, IDC_NEWPIN_EDIT, "135792135793");
             AnswerBox(d, "같은 간편비밀번호를 입력해주세요.");
@@ -285,6 +286,7 @@ TEST_F(OfflineCheck, TypedPinCutsLongEntriesAndRefusesLetters) {
                               d.Screenshot(w, "cloud_typed_pin");
                               TypeSubmitting(d, w, IDC_SIGNPIN_EDIT, "12a456");
                               AnswerBox(d, "숫자만 입력해 주십시오.");
+                              ::Sleep(100);
                               EXPECT_EQ(VisibleBullets(w, IDC_SIGNPIN_BULLET1), 0);
                               TypeSubmitting(d, w, IDC_SIGNPIN_EDIT, "135791");
                               AnswerBox(d, "[2/5]");

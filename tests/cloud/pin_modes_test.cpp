@@ -113,6 +113,22 @@ protected:
                                  });
     }
 
+    // The library's log goes to a file of the run folder from now on.
+    static std::string LogToFile(const char* name) {
+        const std::string log = RunFolder() + "\\" + name;
+        HKEY report = nullptr;
+        RegOpenConfigKey(&report, kReportKeyPath, kReportSubkey);
+        RegSetString(report, "LOG_FLAG", "t");
+        RegSetString(report, kLogFileValue, log.c_str());
+        RegCloseKeyPair(&report);
+        return log;
+    }
+    static void ExpectNoneLogged(const std::string& log, std::initializer_list<std::string> secrets) {
+        const std::vector<uint8_t> logged = ReadFileBytes(log);
+        const std::string text(logged.begin(), logged.end());
+        for (const std::string& secret : secrets) EXPECT_EQ(text.find(secret), std::string::npos) << secret;
+    }
+
     template <typename Dialog> void Prepare(Dialog& dialog, std::uint32_t mode) {
         dialog.PinMode = mode;
         dialog.SetCertEntities(entity_, certId_.c_str());
@@ -139,6 +155,7 @@ protected:
 SD_API_CONTEXT_NEW CloudPinModes::set_{};
 
 TEST_F(CloudPinModes, UseReencryptsTheKeyUnderThePinPasswordAfterAWrongPin) {
+    const std::string log = LogToFile("pin-use.log");
     CApiKeyPadPin keypad(nullptr);
     Prepare(keypad, kPinModeUse);
     const INT_PTR result = DialogDriver::Run([&] { return keypad.DoModal(); },
@@ -178,6 +195,7 @@ TEST_F(CloudPinModes, UseReencryptsTheKeyUnderThePinPasswordAfterAWrongPin) {
     EXPECT_NE(
         cert_DecryptPriKey(out.bytes[2], out.blobs[2].length, kStorePassword, plain, &plainLength, nullptr),
         0);
+    ExpectNoneLogged(log, {kPin, "135792", password, kStorePassword});
     // The host's openssl opens the same key with the same password.
     WriteFileBytes(RunFolder() + "\\reencrypted-key.der", out.bytes[2], out.blobs[2].length);
     WriteFileBytes(RunFolder() + "\\reencrypted-key.pass", password.data(), password.size());
@@ -196,6 +214,48 @@ TEST_F(CloudPinModes, AStoreValueLongerThanItsBufferIsRefusedNotCut) {
     EXPECT_EQ(result, kDialogCancelled);
     EXPECT_EQ(keypad.ResultCode, kPinCodeStoreKeyFailed);
     EXPECT_EQ(LastErrorCode, kPinCodeStoreKeyFailed);
+}
+
+TEST_F(CloudPinModes, RefusedPinsEndWithTheirOwnCodes) {
+    const std::string log = LogToFile("pin-refused.log");
+    using FailNext = int(__cdecl*)(const char*, int, int, const wchar_t*, int);
+    // A wrong-PIN text without a slash gives its digits and no limit.
+    CloudCall<FailNext>("dev_CloudFailNext")("getCertificates", 20109, 0, L"tries 3", 1);
+    SetFlag("acceptanceLocked", 1);
+    CApiKeyPadPin accepted(nullptr);
+    Prepare(accepted, kPinModeUse);
+    const INT_PTR result = DialogDriver::Run([&] { return accepted.DoModal(); },
+                                             [&](DialogDriver& d) {
+                                                 HWND w = WaitForPinWindow(d, IDC_KEYPAD_SHUFFLE);
+                                                 if (!w) return;
+                                                 PressDigits(d, w, kPin);
+                                                 AnswerBox(d, "[3/0]");
+                                                 PressDigits(d, w, kPin);
+                                                 d.WaitGone(w);
+                                             });
+    EXPECT_EQ(result, kDialogCancelled);
+    EXPECT_EQ(accepted.ResultCode, kPinCodeAcceptanceLocked);
+    EXPECT_EQ(LastErrorCode, kPinCodeAcceptanceLocked);
+    SetFlag("acceptanceLocked", 0);
+
+    // Locked, told through the second code: declining the unlock cancels.
+    SetFlag("locked", 1);
+    SetFlag("lockAsCode2", 1);
+    CApiKeyPadPin locked(nullptr);
+    Prepare(locked, kPinModeUse);
+    const INT_PTR declined = DialogDriver::Run([&] { return locked.DoModal(); },
+                                               [&](DialogDriver& d) {
+                                                   HWND w = WaitForPinWindow(d, IDC_KEYPAD_SHUFFLE);
+                                                   if (!w) return;
+                                                   PressDigits(d, w, kPin);
+                                                   AnswerBox(d, "인증서가 잠겨 있습니다.", false);
+                                                   d.WaitGone(w);
+                                               });
+    EXPECT_EQ(declined, kDialogCancelled);
+    EXPECT_EQ(locked.ResultCode, kErrCancelled);
+    const std::vector<uint8_t> logged = ReadFileBytes(log);
+    EXPECT_NE(std::string(logged.begin(), logged.end()).find("ACCEPTANCE_CERT_IS_LOCKED"), std::string::npos);
+    ExpectNoneLogged(log, {kPin, kStorePassword});
 }
 
 TEST_F(CloudPinModes, LockedCertificateIsLeftToTheCallerOrUnlockedOnRequest) {
