@@ -29,7 +29,9 @@ constexpr int kCaptionHeight = 30;
 constexpr int kCloseSize = 42;
 constexpr int kNewPinBulletStep = 30;
 constexpr int kNewPinBulletLift = 46;
-constexpr int kNewPinBulletSize = 17;
+// Large enough for the bullet glyph of the 21-pixel font, and within the
+// 30-pixel step, so that no bullet is clipped or overlaps the next.
+constexpr int kNewPinBulletSize = 26;
 constexpr int kSelectorBlack = 0;
 constexpr int kSelectorMagenta = 1;
 constexpr int kSelectorWhite = 2;

@@ -56,6 +56,7 @@ TEST_F(CloudPinWindows, KeypadShufflesItsDigitsAndAsksANewPinTwiceUnderTheRule) 
 
             PressDigits(d, w, "135");
             EXPECT_EQ(VisibleBullets(w, IDC_KEYPAD_BULLET1), 3);
+            d.Screenshot(w, "cloud_keypad_three_digits");
             d.Click(w, IDC_KEYPAD_BACKSPACE);
             d.Pause(50);
             EXPECT_EQ(VisibleBullets(w, IDC_KEYPAD_BULLET1), 2) << "removing hides the bullet on the right";
