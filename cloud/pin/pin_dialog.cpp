@@ -413,9 +413,11 @@ void CloudPinDialog::SubmitPin() {
 
     ICCWClient* client = Client();
     if (!client) {
+        // The callers make the client ready first; without one nothing can be proved.
         Pin.SecureEmpty();
-        ResultCode = MakeCloudClientReady();
-        if (ResultCode == 0) ResultCode = kPinCodeStoreKeyFailed;
+        CAnsiString message;
+        message.Format("%s / cloud client not ready", logName_);
+        ResultCode = ReportFailure(kCompInterface, kErrCloudModuleUnusable, message);
         EndWith(kDialogCancelled);
         return;
     }
