@@ -64,6 +64,11 @@ TEST_F(CloudPinWindows, KeypadShufflesItsDigitsAndAsksANewPinTwiceUnderTheRule) 
             d.Pause(100);
             EXPECT_EQ(VisibleBullets(w, IDC_KEYPAD_BULLET1), 0) << "a new shuffle empties the entry";
 
+            PressDigits(d, w, "246");
+            ::PostMessageA(w, WM_COMMAND, IDOK, 0); // Enter before the sixth digit
+            AnswerBox(d, "간편비밀번호 6자리를 입력하여");
+            ::Sleep(100);
+            EXPECT_EQ(VisibleBullets(w, IDC_KEYPAD_BULLET1), 0);
             PressDigits(d, w, "111357");
             AnswerBox(d, "간편비밀번호 규칙에 맞게");
             PressDigits(d, w, "246357");

@@ -358,6 +358,24 @@ TEST_F(CloudPinModes, TypedPinEndsTheChangeOnceTheStoreAcceptedIt) {
     EXPECT_STREQ(dialog.Pin.GetBuffer(), kPin) << "the proved PIN is left for the caller";
 }
 
+TEST_F(CloudPinModes, RenewalHandsOutTheKeyUnderThePinAndDeletionRemovesTheSet) {
+    CApiKeyPadPin renewal(nullptr);
+    Prepare(renewal, kPinModeRenewal);
+    ASSERT_EQ(RunWithPin(renewal, kPin), kDialogAccepted);
+    CredentialBuffers out;
+    ASSERT_EQ(
+        renewal.GetCredentials(&out.blobs[0], &out.blobs[1], &out.blobs[2], &out.blobs[3], &out.blobs[4]), 0);
+    EXPECT_EQ(out.Text(0), kPin);
+    std::uint8_t plain[2048];
+    std::uint32_t plainLength = sizeof plain;
+    EXPECT_EQ(cert_DecryptPriKey(out.bytes[2], out.blobs[2].length, kPin, plain, &plainLength, nullptr), 0);
+
+    CApiKeyPadPin deletion(nullptr);
+    Prepare(deletion, kPinModeDelete);
+    EXPECT_EQ(RunWithPin(deletion, kPin), kDialogAccepted);
+    EXPECT_EQ(CheckPin(kPin), -1) << "the store no longer knows the set";
+}
+
 TEST_F(CloudPinModes, DownloadHandsOutTheKeyUnderTheNewPassword) {
     CApiKeyPadPin keypad(nullptr);
     Prepare(keypad, kPinModeDownload);

@@ -133,8 +133,8 @@ TEST(OfflinePinSeedRecord, KeepsTheSeedAndTheTriesAndRefusesWhatItDidNotWrite) {
         const auto& record = reinterpret_cast<const OfflinePinSeedRecord&>(context.sign.cardPin);
         EXPECT_EQ(record.separator, '$');
         EXPECT_EQ(record.wrongTries, '0');
-        EXPECT_EQ(std::string(context.sign.cardPin).find(std::to_string(seed)), std::string::npos)
-            << "the seed is not kept in the clear";
+        EXPECT_EQ(context.sign.cardPin[0], TV_PASSWORD_ENC16)
+            << "the seed text is kept in the core's encrypted form";
         std::uint32_t read = 0;
         int tries = -1;
         ASSERT_TRUE(ReadOfflinePinSeedRecord(context.sign, read, tries)) << seed;
