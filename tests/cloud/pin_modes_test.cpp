@@ -201,6 +201,41 @@ TEST_F(CloudPinModes, UseReencryptsTheKeyUnderThePinPasswordAfterAWrongPin) {
     WriteFileBytes(RunFolder() + "\\reencrypted-key.pass", password.data(), password.size());
 }
 
+TEST_F(CloudPinModes, AFailedDerivationIsRetriedNotUsed) {
+    const std::string log = LogToFile("pin-derive.log");
+    auto failHashAfter = StandinCall<void(__cdecl*)(int)>("dev_CoreFailHashAfter");
+    ASSERT_NE(failHashAfter, nullptr);
+    CApiKeyPadPin keypad(nullptr);
+    Prepare(keypad, kPinModeUse);
+    LastErrorCode = 0;
+    const INT_PTR result = DialogDriver::Run([&] { return keypad.DoModal(); },
+                                             [&](DialogDriver& d) {
+                                                 HWND w = WaitForPinWindow(d, IDC_KEYPAD_SHUFFLE);
+                                                 if (!w) return;
+                                                 failHashAfter(3); // a round in the middle of the derivation
+                                                 PressDigits(d, w, kPin);
+                                                 AnswerBox(d, "간편비밀번호를\n다시 입력하여 주십시오.");
+                                                 EXPECT_TRUE(::IsWindowVisible(w))
+                                                     << "the user may try again";
+                                                 PressDigits(d, w, kPin);
+                                                 d.WaitGone(w);
+                                             });
+    failHashAfter(-1);
+    ASSERT_EQ(result, kDialogAccepted);
+    EXPECT_EQ(LastErrorCode, 0) << "the failed try is only logged";
+    const std::vector<uint8_t> logged = ReadFileBytes(log);
+    EXPECT_NE(std::string(logged.begin(), logged.end()).find("PriKey Encrypt Fail"), std::string::npos);
+    CredentialBuffers out;
+    ASSERT_EQ(
+        keypad.GetCredentials(&out.blobs[0], &out.blobs[1], &out.blobs[2], &out.blobs[3], &out.blobs[4]), 0);
+    std::uint8_t plain[2048];
+    std::uint32_t plainLength = sizeof plain;
+    EXPECT_EQ(cert_DecryptPriKey(out.bytes[2], out.blobs[2].length, out.Text(0).c_str(), plain, &plainLength,
+                                 nullptr),
+              0);
+    EXPECT_EQ(out.Text(0).size(), kPinPasswordLength);
+}
+
 TEST_F(CloudPinModes, AStoreValueLongerThanItsBufferIsRefusedNotCut) {
     const std::string longPassword(200, 'p');
     Client()->vtbl->ReleaseEntity(Client(), entity_);
