@@ -195,16 +195,13 @@ HBRUSH CApiKeyPadPin::OnCtlColor(HDC dc, HWND control, int kind) {
             return brushes_.Solid(kPinWhite);
         }
         if (id >= IDC_KEYPAD_BULLET1 && id <= IDC_KEYPAD_BULLET6) {
-            ::SetBkMode(dc, TRANSPARENT);
-            ::SetTextColor(dc, kPinBulletBlue);
-            return static_cast<HBRUSH>(::GetStockObject(HOLLOW_BRUSH));
+            return TransparentText(dc, kPinBulletBlue);
         }
         if (HBRUSH brush = LabelColours(dc, control)) return brush;
     }
     if (kind == kCtlColorStatic) {
         // Labels stand on the dialog's picture.
-        ::SetBkMode(dc, TRANSPARENT);
-        return static_cast<HBRUSH>(::GetStockObject(HOLLOW_BRUSH));
+        return TransparentText(dc);
     }
     return CDialogSet::OnCtlColor(dc, control, kind);
 }

@@ -21,14 +21,7 @@ constexpr std::uint32_t kChangeMode = 4;
 constexpr char kEnterPinText[] = "간편비밀번호를 입력하여 주십시오.";
 constexpr char kRepeatDiffersText[] = "입력된 간편비밀번호가 다릅니다.\n같은 간편비밀번호를 입력해주세요.";
 
-struct ButtonLook {
-    int id;
-    WORD bitmap;
-    int width;
-    int height;
-    COLORREF background;
-};
-constexpr ButtonLook kButtons[] = {
+constexpr PinButtonLook kButtons[] = {
     {IDC_NEWPIN_CLOSE, IDB_PIN_CLOSE, 42, 42, kPinGrey},
     {IDC_NEWPIN_CANCEL, IDB_PIN_CANCEL, 128, 48, kPinWhite},
     {IDC_NEWPIN_OK, IDB_PIN_WIDE_OK, 257, 48, kPinWhite},
@@ -140,27 +133,18 @@ void CCertSignPindDlg::OnDestroy() {
 }
 
 HBRUSH CCertSignPindDlg::OnCtlColor(HDC dc, HWND control, int kind) {
-    const int id = control ? ::GetDlgCtrlID(control) : 0;
     if (kind == kCtlColorDialog) {
         ::SetBkColor(dc, kPinGrey);
         return brushes_.Background(ui::DialogModule(), PinMode == kChangeMode ? IDB_NEWPIN_CHANGE_BACKGROUND
                                                                               : IDB_NEWPIN_BACKGROUND);
     }
-    for (const ButtonLook& b : kButtons) {
-        if (b.id != id) continue;
-        ::SetBkColor(dc, b.background);
-        DrawModuleBitmap(control, b.bitmap, b.width, b.height);
-        return KeepGdiObject(::CreateSolidBrush(b.background));
-    }
+    if (HBRUSH brush = PaintPinButton(kButtons, dc, control, brushes_)) return brush;
     if (entry_.IsBullet(control)) {
-        ::SetBkMode(dc, TRANSPARENT);
-        ::SetTextColor(dc, kPinBulletBlue);
-        return static_cast<HBRUSH>(::GetStockObject(HOLLOW_BRUSH));
+        return TransparentText(dc, kPinBulletBlue);
     }
     if (kind == kCtlColorStatic) {
         // Labels stand on the dialog's picture.
-        ::SetBkMode(dc, TRANSPARENT);
-        return static_cast<HBRUSH>(::GetStockObject(HOLLOW_BRUSH));
+        return TransparentText(dc);
     }
     return CDialogSet::OnCtlColor(dc, control, kind);
 }

@@ -3,6 +3,8 @@
 // so that painting makes no new GDI objects.
 #pragma once
 
+#include "cloud/dialogs/cloud_comment.h"
+
 #include <windows.h>
 
 #include <utility>
@@ -85,5 +87,36 @@ private:
     HBITMAP bitmap_ = nullptr;
     HBRUSH pattern_ = nullptr;
 };
+
+// A bitmap button of a PIN dialog: its picture, drawn magenta transparent,
+// and the colour around it.
+struct PinButtonLook {
+    int id;
+    WORD bitmap;
+    int width;
+    int height;
+    COLORREF background;
+};
+
+// Paints the control when it is one of the table's buttons and answers its
+// brush; null otherwise.
+template <std::size_t N>
+HBRUSH PaintPinButton(const PinButtonLook (&table)[N], HDC dc, HWND control, PinBrushes& brushes) {
+    const int id = control ? ::GetDlgCtrlID(control) : 0;
+    for (const PinButtonLook& b : table) {
+        if (b.id != id) continue;
+        ::SetBkColor(dc, b.background);
+        DrawModuleBitmap(control, b.bitmap, b.width, b.height);
+        return brushes.Solid(b.background);
+    }
+    return nullptr;
+}
+
+// Bullets and labels drawn straight onto the dialog's picture.
+inline HBRUSH TransparentText(HDC dc, COLORREF text = CLR_INVALID) {
+    ::SetBkMode(dc, TRANSPARENT);
+    if (text != CLR_INVALID) ::SetTextColor(dc, text);
+    return static_cast<HBRUSH>(::GetStockObject(HOLLOW_BRUSH));
+}
 
 } // namespace tarvo::cloud

@@ -20,14 +20,7 @@ constexpr int kBulletFont = 21;
 constexpr char kUnlockedTypedText[] =
     "인증서 잠금해제 성공 하였습니다.\n간편비밀번호를\n다시 입력하여 주십시오.";
 
-struct ButtonLook {
-    int id;
-    WORD bitmap;
-    int width;
-    int height;
-    COLORREF background;
-};
-constexpr ButtonLook kButtons[] = {
+constexpr PinButtonLook kButtons[] = {
     {IDC_SIGNPIN_CLOSE, IDB_PIN_CLOSE, 42, 42, kPinGrey},
     {IDC_SIGNPIN_SWITCH_USER, IDB_PIN_SWITCH_USER, 101, 33, kPinGrey},
     {IDC_SIGNPIN_CANCEL, IDB_PIN_CANCEL, 128, 48, kPinWhite},
@@ -128,27 +121,18 @@ void CApiSignPin::OnDestroy() {
 }
 
 HBRUSH CApiSignPin::OnCtlColor(HDC dc, HWND control, int kind) {
-    const int id = control ? ::GetDlgCtrlID(control) : 0;
     if (kind == kCtlColorDialog) {
         ::SetBkColor(dc, kPinGrey);
         return brushes_.Background(ui::DialogModule(), IDB_SIGNPIN_BACKGROUND);
     }
-    for (const ButtonLook& b : kButtons) {
-        if (b.id != id) continue;
-        ::SetBkColor(dc, b.background);
-        DrawModuleBitmap(control, b.bitmap, b.width, b.height);
-        return KeepGdiObject(::CreateSolidBrush(b.background));
-    }
+    if (HBRUSH brush = PaintPinButton(kButtons, dc, control, brushes_)) return brush;
     if (entry_.IsBullet(control)) {
-        ::SetBkMode(dc, TRANSPARENT);
-        ::SetTextColor(dc, kPinBulletBlue);
-        return static_cast<HBRUSH>(::GetStockObject(HOLLOW_BRUSH));
+        return TransparentText(dc, kPinBulletBlue);
     }
     if (HBRUSH brush = LabelColours(dc, control)) return brush;
     if (kind == kCtlColorStatic) {
         // Labels stand on the dialog's picture.
-        ::SetBkMode(dc, TRANSPARENT);
-        return static_cast<HBRUSH>(::GetStockObject(HOLLOW_BRUSH));
+        return TransparentText(dc);
     }
     return CDialogSet::OnCtlColor(dc, control, kind);
 }
