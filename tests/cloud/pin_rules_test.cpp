@@ -48,6 +48,27 @@ TEST(CloudPinRule, RefusesRunsAndMismatchesInTheirOrder) {
             << c.text << " confirm " << c.confirm;
 }
 
+TEST(CloudUserName, KeepsMaskedDoubleByteCharactersWhole) {
+    struct Case {
+        const char* name;
+        const char* shown;
+        bool cut;
+    };
+    const Case cases[] = {
+        {"", "***", false},
+        {"abcdefghijkl", "abcdefghijkl", false}, // 12 bytes stay whole
+        {"abcdefghijk*m", "abcdefghijk", true},  // odd, '*' twelfth: 11
+        {"abcdefghijk*mn", "abcdefghij", true},  // even: 10 even so
+        {"abcdefghijklm", "abcdefghij", true},   // odd without the mask: 10
+    };
+    for (const Case& c : cases) {
+        char out[64];
+        std::memset(out, 'x', sizeof out);
+        EXPECT_EQ(CutCloudUserName(c.name, out, sizeof out), c.cut) << c.name;
+        EXPECT_STREQ(out, c.shown) << c.name;
+    }
+}
+
 bool IsBase64Text(const char* text, std::size_t length) {
     for (std::size_t i = 0; i < length; ++i) {
         const char c = text[i];
