@@ -1162,6 +1162,16 @@ int TV_IF_CALL tv_if_Cloud_AbroadPhoneAuthenticationOnOff(uint32_t value);
  * or nobody signed in (the client's code). */
 int TV_IF_CALL tv_if_Cloud_GetCurrentUserID(char* out);
 
+/* ---- Cloud certificate store: the signed-in user -------------------------- */
+
+/* Asks the cloud client about its signed-in user (the client is loaded and
+ * initialised first when needed). mode 1: 0 when a user is signed in; mode
+ * 2: signs out without asking, 1; any other mode shows the user's name and
+ * phone in a window with a button to sign out: 1 when the user signed out
+ * there, else 0. -1 with LastErrorCode when the client cannot be made ready
+ * or no user is signed in (30001). */
+int TV_IF_CALL tv_if_Connected_CloudUser_Confirm(int mode);
+
 #ifdef __cplusplus
 }
 #endif
