@@ -6,7 +6,8 @@
 #include <windows.h>
 
 BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved) {
-    if (reason == DLL_PROCESS_ATTACH) return OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr) ? TRUE : FALSE;
+    if (reason == DLL_PROCESS_ATTACH)
+        return OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr) ? TRUE : FALSE;
     // At process exit (reserved non-null) the process takes everything with it.
     if (reason == DLL_PROCESS_DETACH && reserved == nullptr) OPENSSL_cleanup();
     return TRUE;

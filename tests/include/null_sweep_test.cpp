@@ -102,7 +102,8 @@ LONG WINAPI ReportFault(EXCEPTION_POINTERS* e) {
     void* at = e->ExceptionRecord->ExceptionAddress;
     HMODULE module = nullptr;
     char name[MAX_PATH] = "?";
-    if (::GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+    if (::GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
+                                 GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
                              static_cast<LPCSTR>(at), &module))
         ::GetModuleFileNameA(module, name, sizeof name);
     std::printf("fault 0x%08lx at %p (thread %lu) in %s at +0x%lx\n", e->ExceptionRecord->ExceptionCode, at,
@@ -114,7 +115,8 @@ LONG WINAPI ReportFault(EXCEPTION_POINTERS* e) {
         void* ret = frame[1];
         HMODULE m = nullptr;
         char n[MAX_PATH] = "?";
-        if (::GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+        if (::GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
+                                     GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
                                  static_cast<LPCSTR>(ret), &m))
             ::GetModuleFileNameA(m, n, sizeof n);
         std::printf("  called from %p %s +0x%lx\n", ret, n,
