@@ -429,7 +429,8 @@ TEST_F(CloudScenario, K_TheAuthoritysRenewalOfACloudClassSetStoresItInTheCloud) 
     // A set of a cloud-kept policy class on the hard disk.
     SD_API_CONTEXT_NEW set;
     auto registerApplicant = StandinCall<RegisterApplicantFn>("dev_CaRegisterApplicant");
-    ASSERT_EQ(registerApplicant("REF-C004", "AUTH-0001", kRenewDn, kHolderNumber, "1.2.410.200004.5.1.1.5"), 0);
+    ASSERT_EQ(registerApplicant("REF-C004", "AUTH-0001", kRenewDn, kHolderNumber, "1.2.410.200004.5.1.1.5"),
+              0);
     std::memset(&set, 0, sizeof(set));
     std::strcpy(set.sign.referenceNumber, "REF-C004");
     std::strcpy(set.sign.authorisationCode, "AUTH-0001");
@@ -442,26 +443,27 @@ TEST_F(CloudScenario, K_TheAuthoritysRenewalOfACloudClassSetStoresItInTheCloud) 
     CertKeySetBlock block;
     std::memset(&block, 0, sizeof(block));
     std::strcpy(block.operationText, kRenewDn);
-    const INT_PTR result = DialogDriver::Run([&] { return tv_if_CertManager_CertNew(&block); },
-                                             [](DialogDriver& d) {
-                                                 HWND select = Next(d, IDC_SEL_PASSWORD);
-                                                 d.Type(select, IDC_SEL_PASSWORD, kSetPassword);
-                                                 d.Click(select, IDOK);
-                                                 // The renewed set's password.
-                                                 HWND password = Next(d, IDC_PWC_CONFIRM);
-                                                 if (::IsWindowVisible(::GetDlgItem(password, IDC_PWC_CURRENT)) &&
-                                                     DialogDriver::IsEnabled(password, IDC_PWC_CURRENT))
-                                                     d.Type(password, IDC_PWC_CURRENT, kSetPassword);
-                                                 d.Type(password, IDC_PWC_NEW, kDownloadPassword);
-                                                 d.Type(password, IDC_PWC_CONFIRM, kDownloadPassword);
-                                                 d.Click(password, IDOK);
-                                                 Notice(d, "클라우드에도 인증서를 저장합니다.");
-                                                 SignUp(d);
-                                                 Notice(d, "간편비밀번호를 등록하여 주십시오.");
-                                                 OnKeypad(d, "258147258147");
-                                                 Notice(d, "클라우드 저장을 실행합니다.");
-                                                 Notice(d, "클라우드에 인증서 저장을\n성공하였습니다.");
-                                             });
+    const INT_PTR result =
+        DialogDriver::Run([&] { return tv_if_CertManager_CertNew(&block); },
+                          [](DialogDriver& d) {
+                              HWND select = Next(d, IDC_SEL_PASSWORD);
+                              d.Type(select, IDC_SEL_PASSWORD, kSetPassword);
+                              d.Click(select, IDOK);
+                              // The renewed set's password.
+                              HWND password = Next(d, IDC_PWC_CONFIRM);
+                              if (::IsWindowVisible(::GetDlgItem(password, IDC_PWC_CURRENT)) &&
+                                  DialogDriver::IsEnabled(password, IDC_PWC_CURRENT))
+                                  d.Type(password, IDC_PWC_CURRENT, kSetPassword);
+                              d.Type(password, IDC_PWC_NEW, kDownloadPassword);
+                              d.Type(password, IDC_PWC_CONFIRM, kDownloadPassword);
+                              d.Click(password, IDOK);
+                              Notice(d, "클라우드에도 인증서를 저장합니다.");
+                              SignUp(d);
+                              Notice(d, "간편비밀번호를 등록하여 주십시오.");
+                              OnKeypad(d, "258147258147");
+                              Notice(d, "클라우드 저장을 실행합니다.");
+                              Notice(d, "클라우드에 인증서 저장을\n성공하였습니다.");
+                          });
     EXPECT_EQ(result, 1) << LastErrorCode;
     const auto sets = standin_.Sets(kUser);
     ASSERT_EQ(sets.size(), stored + 1);
