@@ -147,6 +147,46 @@ bool AskNewCloudPin(CAnsiString& pin, bool noCancel) {
     return ok && !pin.IsEmpty();
 }
 
+int ChangeProvedPin(CloudPinDialog& proved, ICCWEntity* certificate, const char* subjectDn) {
+    CCertSignPindDlg second(nullptr);
+    second.PinMode = kPinModeChangePin;
+    struct Wipe {
+        CAnsiString& a;
+        CAnsiString& b;
+        ~Wipe() {
+            a.SecureEmpty();
+            b.SecureEmpty();
+        }
+    } wipe{second.Pin, proved.Pin};
+    if (second.DoModal() != kDialogAccepted) return 1;
+    CloudBlob* newPin = ProtectSecret(second.Pin.GetBuffer(), second.Pin.GetLength());
+    CloudBlob* pin = ProtectSecret(proved.Pin.GetBuffer(), proved.Pin.GetLength());
+    ShowCloudStatus(nullptr, true);
+    const bool changed = C()->vtbl->ChangePin(C(), newPin, pin, certificate);
+    ShowCloudStatus(nullptr, false);
+    FreeSecureBlob(&newPin);
+    FreeSecureBlob(&pin);
+    if (!changed) {
+        // A refused change is a failure the caller must see.
+        ReportFailure(kCompInterface, MapCloudError(ClientErrorCode()),
+                      "ChangePin / ccwc->ChangePin() error");
+        return -1;
+    }
+    WriteRecentCertDn(subjectDn);
+    return 0;
+}
+
+COLORREF PaintButtonLook(const ButtonLook* looks, std::size_t count, HDC dc, HWND control) {
+    const int id = control ? ::GetDlgCtrlID(control) : 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (looks[i].id != id) continue;
+        ::SetBkColor(dc, looks[i].back);
+        DrawModuleBitmap(control, looks[i].bitmap, looks[i].width, looks[i].height);
+        return looks[i].back;
+    }
+    return CLR_INVALID;
+}
+
 void CloudNotice(const char* text, std::uint32_t icon) {
     CCloudComment box(nullptr);
     box.SetMessage(text, icon);

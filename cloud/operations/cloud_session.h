@@ -80,6 +80,28 @@ std::unique_ptr<CloudPinDialog> MakeCloudPinDialog(HWND parent);
 // with the PIN in pin; the dialog's copy is wiped.
 bool AskNewCloudPin(CAnsiString& pin, bool noCancel);
 
+// The question of a certificate close to its end.
+inline constexpr char kRenewalQuestion[] =
+    "인증서 유효기간이 얼마 남지\n않았습니다.\n갱신 하시겠습니까?\n\"예\"선택시 현재작업은 취소됩니다.";
+
+// After the typed PIN dialog proved the current PIN: the new PIN typed twice
+// goes to the store. 0 changed (the DN is remembered as the recent one); 1
+// the new PIN was not given; -1 the client refused (its mapped code
+// reported). Both PIN texts are wiped.
+int ChangeProvedPin(CloudPinDialog& proved, ICCWEntity* certificate, const char* subjectDn);
+
+// A bitmap button of a cloud dialog's colour handler: the picture, its size
+// and the colour around it.
+struct ButtonLook {
+    int id;
+    WORD bitmap;
+    int width, height;
+    COLORREF back;
+};
+// Paints the control's picture when the table holds it and returns the
+// colour it stands on; CLR_INVALID when the control is not in the table.
+COLORREF PaintButtonLook(const ButtonLook* looks, std::size_t count, HDC dc, HWND control);
+
 // The one-button box and the yes/no box (true for yes).
 void CloudNotice(const char* text, std::uint32_t icon = 0);
 bool CloudQuestion(const char* text, std::uint32_t icon = 0);

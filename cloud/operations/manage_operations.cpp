@@ -47,37 +47,6 @@ int RunListDialog(CloudSession& session, std::uint32_t mode, Accepted onAccepted
     return AfterListDialog(session, dialog);
 }
 
-// The new PIN goes to the store for a PIN the typed dialog has proved. The
-// client's refusal is the operation's failure.
-int ChangeTypedPin(CloudPinDialog& proved, ICCWEntity* certificate, const char* subjectDn,
-                   const char* cancelText) {
-    CCertSignPindDlg second(nullptr);
-    second.PinMode = kPinModeChangePin;
-    const bool entered = second.DoModal() == kDialogAccepted;
-    if (!entered) {
-        second.Pin.SecureEmpty();
-        proved.Pin.SecureEmpty();
-        if (cancelText) ReportFailure(kCompInterface, kErrCancelled, cancelText);
-        return -1;
-    }
-    CloudBlob* newPin = ProtectSecret(second.Pin.GetBuffer(), second.Pin.GetLength());
-    CloudBlob* pin = ProtectSecret(proved.Pin.GetBuffer(), proved.Pin.GetLength());
-    ShowCloudStatus(nullptr, true);
-    const bool changed = Client()->vtbl->ChangePin(Client(), newPin, pin, certificate);
-    ShowCloudStatus(nullptr, false);
-    FreeSecureBlob(&newPin);
-    FreeSecureBlob(&pin);
-    second.Pin.SecureEmpty();
-    proved.Pin.SecureEmpty();
-    if (!changed) {
-        ReportFailure(kCompInterface, MapCloudError(ClientErrorCode()),
-                      "ChangePin / ccwc->ChangePin() error");
-        return -1;
-    }
-    WriteRecentCertDn(subjectDn);
-    return 0;
-}
-
 } // namespace
 
 // The user name in the withdrawal question: more than 16 bytes become 14
@@ -135,8 +104,10 @@ int CertChangePininCloud(const SD_API_CONTEXT_NEW* context) {
             dialog->SetCertDisplayInfo(match.holder, match.subjectDn, match.date, match.organisation);
             if (dialog->DoModal() == kDialogAccepted) {
                 if (CloudPinUsesKeypad()) return 0;
-                return ChangeTypedPin(*dialog, match.certificate, match.subjectDn,
-                                      "CertChangePininCloud / User CanCelr");
+                const int changed = ChangeProvedPin(*dialog, match.certificate, match.subjectDn);
+                if (changed == 1)
+                    ReportFailure(kCompInterface, kErrCancelled, "CertChangePininCloud / User CanCelr");
+                return changed == 0 ? 0 : -1;
             }
             if (dialog->ResultCode != kListSwitchUser) return -1;
             // The PIN dialog's own switch button: no notice on this path.

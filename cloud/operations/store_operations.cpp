@@ -34,6 +34,11 @@ constexpr const char kProgressText[] = "Kestrelia 인증서생성관리시스템
 constexpr const char kAlreadyStored[] = "클라우드에 이미 인증서가\n올라가 있습니다.";
 constexpr std::size_t kBillingBuffer = 257;
 
+// The selection's mark goes back to 0 whenever a renewal or an upload ends.
+struct MarkReset {
+    ~MarkReset() { CloudSelectionCallMark() = 0; }
+};
+
 std::unique_ptr<SD_API_CONTEXT_NEW> ZeroContext() {
     auto context = std::make_unique<SD_API_CONTEXT_NEW>();
     std::memset(context.get(), 0, sizeof(SD_API_CONTEXT_NEW));
@@ -198,9 +203,7 @@ int IssueCerttoCloud(CStatusBar* progress, SD_API_CONTEXT_NEW* context) {
 int CertNewtoCloud(CStatusBar* progress, SD_API_CONTEXT_NEW* context) {
     CloudSession session("CertNewtoCloud");
     if (session.Open(false) != 0) return -1;
-    struct MarkReset {
-        ~MarkReset() { CloudSelectionCallMark() = 0; }
-    } markReset;
+    const MarkReset markReset;
     const bool called = CloudSelectionCallMark() == kSelectionCallMark;
     auto copy = ZeroContext();
     struct WipeCopy {
@@ -257,9 +260,7 @@ int CertNewtoCloud(CStatusBar* progress, SD_API_CONTEXT_NEW* context) {
 int UploadCerttoCloud(CStatusBar* progress, SD_API_CONTEXT_NEW* context) {
     CloudSession session("UploadCerttoCloud");
     if (session.Open(true) != 0) return -1;
-    struct MarkReset {
-        ~MarkReset() { CloudSelectionCallMark() = 0; }
-    } markReset;
+    const MarkReset markReset;
     auto upload = ZeroContext();
     struct WipeUpload {
         SD_API_CONTEXT_NEW* upload;

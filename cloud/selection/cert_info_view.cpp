@@ -125,24 +125,14 @@ HBRUSH CCertInfoView::OnCtlColor(HDC dc, HWND control, int kind) {
         return static_cast<HBRUSH>(::GetStockObject(NULL_BRUSH));
     }
     if (kind == kCtlColorButton) {
-        struct Look {
-            int id;
-            WORD bitmap;
-            int width, height;
-            bool onWhite;
+        static constexpr ButtonLook kButtons[] = {
+            {IDC_CLOUD_INFO_OK, IDB_CLOUD_OK_WIDE, 257, 48, RGB(255, 255, 255)},
+            {IDC_CLOUD_INFO_CANCEL, IDB_CLOUD_CANCEL, 128, 48, RGB(255, 255, 255)},
+            {IDC_CLOUD_INFO_SWITCH_USER, IDB_CLOUD_SWITCH_USER, 101, 33, kCloudBackground},
+            {IDC_CLOUD_INFO_CLOSE, IDB_CLOUD_CLOSE, 42, 42, kCloudBackground},
         };
-        static constexpr Look kButtons[] = {
-            {IDC_CLOUD_INFO_OK, IDB_CLOUD_OK_WIDE, 257, 48, true},
-            {IDC_CLOUD_INFO_CANCEL, IDB_CLOUD_CANCEL, 128, 48, true},
-            {IDC_CLOUD_INFO_SWITCH_USER, IDB_CLOUD_SWITCH_USER, 101, 33, false},
-            {IDC_CLOUD_INFO_CLOSE, IDB_CLOUD_CLOSE, 42, 42, false},
-        };
-        for (const Look& look : kButtons) {
-            if (look.id != id) continue;
-            ::SetBkColor(dc, look.onWhite ? RGB(255, 255, 255) : kCloudBackground);
-            DrawModuleBitmap(control, look.bitmap, look.width, look.height);
-            return look.onWhite ? white_ : grey_;
-        }
+        const COLORREF back = PaintButtonLook(kButtons, std::size(kButtons), dc, control);
+        if (back != CLR_INVALID) return back == kCloudBackground ? grey_ : white_;
     }
     return CDialogSet::OnCtlColor(dc, control, kind);
 }

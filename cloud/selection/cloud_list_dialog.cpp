@@ -43,8 +43,6 @@ constexpr COLORREF kSelectedRowColour = 0xD6780F;
 constexpr int kListFontHeight = 12;
 constexpr int kShownHolderLimit = 28;
 constexpr std::size_t kRecentDnMax = 512;
-constexpr const char kRenewalQuestion[] =
-    "인증서 유효기간이 얼마 남지\n않았습니다.\n갱신 하시겠습니까?\n\"예\"선택시 현재작업은 취소됩니다.";
 constexpr const char kDeleteQuestion[] =
     "인증서를 삭제하시면,\n클라우드에 보관된 인증서가 영구적으로\n삭제됩니다.\n삭제 하시겠습니까?";
 
@@ -372,31 +370,9 @@ bool CCommonCloudCertSetSelect::FinishAccepted(CloudPinDialog& pin, ICCWEntity*&
         return true;
     }
     if (mode == kListChangePin) {
-        CCertSignPindDlg second(window_);
-        second.PinMode = kPinModeChangePin;
-        if (second.DoModal() != kDialogAccepted) {
-            second.Pin.SecureEmpty();
-            pin.Pin.SecureEmpty();
-            return false;
-        }
-        CloudBlob* current = ProtectSecret(pin.Pin.GetBuffer(), pin.Pin.GetLength());
-        CloudBlob* next = ProtectSecret(second.Pin.GetBuffer(), second.Pin.GetLength());
-        ShowCloudStatus(nullptr, true);
-        const bool changed = C()->vtbl->ChangePin(C(), next, current, certificate);
-        ShowCloudStatus(nullptr, false);
-        FreeSecureBlob(&current);
-        FreeSecureBlob(&next);
-        second.Pin.SecureEmpty();
-        pin.Pin.SecureEmpty();
-        if (!changed) {
-            // A refused change is a failure the caller must see.
-            const int code = MapCloudError(ClientErrorCode());
-            ReportFailure(kCompInterface, code, "CommonCloudCertSetSelect / ccwc->ChangePin error ");
-            EndWithCode(code);
-            return false;
-        }
-        WriteRecentCertDn(subjectDn);
-        return true;
+        const int changed = ChangeProvedPin(pin, certificate, subjectDn);
+        if (changed < 0) EndWithCode(LastErrorCode);
+        return changed == 0;
     }
     if (mode == kListDownload && !keypad) {
         CCertSignPasswdDlg password(window_);
@@ -632,25 +608,15 @@ HBRUSH CCommonCloudCertSetSelect::OnCtlColor(HDC dc, HWND control, int kind) {
         return Brush(kCloudBackground);
     }
     if (kind == kCtlColorButton) {
-        struct Look {
-            int id;
-            WORD bitmap;
-            int width, height;
-            COLORREF back;
-        };
-        static constexpr Look kButtons[] = {
+        static constexpr ButtonLook kButtons[] = {
             {IDC_CLOUD_LIST_CLOSE, IDB_CLOUD_CLOSE, 42, 42, kCloudBackground},
             {IDC_CLOUD_LIST_SWITCH_USER, IDB_CLOUD_SWITCH_USER, 101, 33, kCloudBackground},
             {IDC_CLOUD_LIST_CANCEL, IDB_CLOUD_CANCEL, 128, 48, kCloudBackground},
             {IDC_CLOUD_LIST_OK, IDB_CLOUD_SELECT, 257, 48, kCloudBackground},
             {IDC_CLOUD_LIST_UPLOAD, IDB_CLOUD_UPLOAD, 465, 53, RGB(255, 255, 255)},
         };
-        for (const Look& look : kButtons) {
-            if (look.id != id) continue;
-            ::SetBkColor(dc, look.back);
-            DrawModuleBitmap(control, look.bitmap, look.width, look.height);
-            return Brush(look.back);
-        }
+        const COLORREF back = PaintButtonLook(kButtons, std::size(kButtons), dc, control);
+        if (back != CLR_INVALID) return Brush(back);
     }
     return CDialogSet::OnCtlColor(dc, control, kind);
 }

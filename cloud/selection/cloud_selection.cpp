@@ -32,8 +32,6 @@ constexpr WORD kHiddenSelectTemplate = 2244;
 constexpr int kCertLocked = 20012;
 constexpr int kKeyNotOpened = 30201;
 constexpr std::size_t kPlainKeyBytes = 4096;
-constexpr const char kRenewalQuestion[] =
-    "인증서 유효기간이 얼마 남지\n않았습니다.\n갱신 하시겠습니까?\n\"예\"선택시 현재작업은 취소됩니다.";
 
 // Results of the PIN entry for a matched certificate.
 enum PinOutcome : int {
