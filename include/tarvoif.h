@@ -746,6 +746,21 @@ int TV_IF_CALL tv_if_CountCertSet(void);
 int TV_IF_CALL tv_if_CertSetSearch(CertSetNode** list, uint32_t operationWord, uint32_t mediaFlags);
 int TV_IF_CALL tv_if_CertSetResultFree(CertSetNode** list);
 
+/* Selection of a set by its subject DN: filter (at most 512 bytes, null for
+ * none) narrows the list like the operation text, suffix (null for none)
+ * keeps the DNs that end in it; when nothing matches, the scan widens once to
+ * every CA. The selection window is shown unless one set is taken alone;
+ * askPasswordInDialog asks the password there. The block forms work on a
+ * copy and receive the chosen set only on success; First keeps only the
+ * first set found. 0 chosen, else minus the last recorded error code (-2500
+ * nothing matched, -2501 cancelled, -2417 wrong passwords); -1 for a null
+ * argument (code 3). */
+int TV_IF_CALL tv_if_SelectFirstMatchedContext(CertKeySetBlock* block, const char* filter,
+                                               const char* suffix);
+int TV_IF_CALL tv_if_SelectMatchedContext(CertKeySetBlock* block, const char* filter, const char* suffix);
+int TV_IF_CALL tv_if_SelectMatchedContextExt(SD_API_CONTEXT_NEW* context, const char* filter,
+                                             const char* suffix);
+
 /* ---------------------------------------------------------------------------
  * Signing and decryption with a chosen set
  *
@@ -860,6 +875,14 @@ int TV_IF_CALL tv_if_cert_export_mobile(uint32_t unused, const CertBlob* key, co
                                         const CertBlob* kmKey, const CertBlob* kmCertificate);
 int TV_IF_CALL tv_if_cert_import_mobile(uint32_t unused, CertBlob* key, CertBlob* certificate,
                                         CertBlob* kmKey, CertBlob* kmCertificate);
+/* The whole transfer in one call. export_ToMobile lets the user select a set
+ * of any CA on any medium in the selection window, with its password proved
+ * there, and sends it as tv_if_cert_export_mobile does; import_FromMobile
+ * receives a set as tv_if_cert_import_mobile does and stores it on the
+ * medium the user chooses (any but a security token). 0 done, -1 otherwise
+ * (the code in tv_if_GetLastErrorCode). */
+int TV_IF_CALL tv_if_cert_export_ToMobile(void);
+int TV_IF_CALL tv_if_cert_import_FromMobile(void);
 
 /* The hardware identity of the PC (1,140 bytes, filled by
  * tv_if_GetPCIdentity). Texts are NUL-terminated within their fields. */
@@ -1120,6 +1143,11 @@ int TV_IF_CALL tv_if_SelectStorageCheck(uint8_t medium);
  * drive list of the media layer: out (null, or 105 bytes) receives the
  * four-byte roots; returns their number. */
 int TV_IF_CALL tv_if_GetRemovableList(char* out, int withCdRom);
+/* The storage choice: every medium but leftOut (a MediumCode; one drive
+ * stands for every removable drive; 0 leaves none out). title is not shown.
+ * 0 with *medium the chosen MediumCode (a smart-card PIN entered there
+ * becomes the process-wide card PIN), -1 cancelled (code 2501). */
+int TV_IF_CALL tv_if_SelectStorage(const char* title, uint8_t leftOut, uint8_t* medium);
 
 /* ---------------------------------------------------------------------------
  * Cloud certificate store: configuration and switches
