@@ -45,6 +45,7 @@ constexpr char kDn[] = "cn=홍길동()C001,ou=personal4IB,o=Kestrelia,c=KR";
 constexpr char kOtherDn[] = "cn=김철수()C002,ou=personal4IB,o=Kestrelia,c=KR";
 constexpr char kTypedDn[] = "cn=이영희()C003,ou=personal4IB,o=Kestrelia,c=KR";
 constexpr char kRenewDn[] = "cn=박민수()C004,ou=personal4IB,o=Kestrelia,c=KR";
+constexpr char kIssueDn[] = "cn=최지우()C005,ou=personal4IB,o=Kestrelia,c=KR";
 constexpr wchar_t kUser[] = L"user0001";
 constexpr wchar_t kTypedUser[] = L"user0002";
 constexpr char kPin[] = "135792";
@@ -470,11 +471,32 @@ TEST_F(CloudScenario, K_TheAuthoritysRenewalOfACloudClassSetStoresItInTheCloud) 
     EXPECT_EQ(standin_.CheckPin(sets.back().c_str(), "258147"), 1);
 }
 
+TEST_F(CloudScenario, L_IssuesANewCertificateStraightIntoTheStore) {
+    auto registerApplicant = StandinCall<RegisterApplicantFn>("dev_CaRegisterApplicant");
+    ASSERT_EQ(registerApplicant("REF-C005", "AUTH-0005", kIssueDn, kHolderNumber, nullptr), 0);
+    const std::size_t stored = standin_.Sets(kUser).size();
+    SD_API_CONTEXT_NEW context;
+    std::memset(&context, 0, sizeof(context));
+    std::strcpy(context.sign.referenceNumber, "REF-C005  ");
+    std::strcpy(context.sign.authorisationCode, "AUTH-0005");
+    std::strcpy(context.sign.operationText, "no_cps");
+    const INT_PTR result = DialogDriver::Run([&] { return tv_if_IssueCert_toCloud(&context); },
+                                             [](DialogDriver& d) { OnKeypad(d, "369147369147"); });
+    ASSERT_EQ(result, 0) << LastErrorCode;
+    const auto sets = standin_.Sets(kUser);
+    ASSERT_EQ(sets.size(), stored + 1);
+    EXPECT_EQ(standin_.CheckPin(sets.back().c_str(), "369147"), 1);
+    EXPECT_EQ(context.sign.medium, TV_MEDIUM_CLOUD);
+    EXPECT_EQ(context.sign.password.bytes[0], 0);
+    EXPECT_EQ(context.sign.privateKeyLength, 0u);
+}
+
 TEST_F(CloudScenario, Z_NoPinReachesTheLogOrTheRegistry) {
     std::string registry;
     CollectRegistry(HKEY_CURRENT_USER, "", registry);
     const std::string log = ReadLog();
-    for (const char* secret : {kPin, kNewPin, kWrongPin, kSetPassword, kDownloadPassword, "258147"}) {
+    for (const char* secret :
+         {kPin, kNewPin, kWrongPin, kSetPassword, kDownloadPassword, "258147", "369147"}) {
         EXPECT_EQ(registry.find(secret), std::string::npos) << secret;
         EXPECT_EQ(log.find(secret), std::string::npos) << secret;
     }
