@@ -491,6 +491,20 @@ TEST_F(CloudScenario, L_IssuesANewCertificateStraightIntoTheStore) {
     EXPECT_EQ(context.sign.privateKeyLength, 0u);
 }
 
+TEST_F(CloudScenario, M_WithdrawsAfterTheSmsProof) {
+    const INT_PTR result = DialogDriver::Run([] { return tv_if_CloudUser_DeleteAccount(0); },
+                                             [](DialogDriver& d) {
+                                                 Question(d, "탈퇴하시겠습니까?", true);
+                                                 Notice(d, "MO인증");
+                                                 HWND sms = Next(d, IDC_CA_MO_DIGIT1);
+                                                 d.WaitGone(sms, 15000);
+                                                 Notice(d, "회원 탈퇴에 성공하였습니다.");
+                                             });
+    EXPECT_EQ(result, 0) << LastErrorCode;
+    EXPECT_EQ(standin_.AccountCount(nullptr), 0);
+    EXPECT_TRUE(standin_.Sets(kUser).empty());
+}
+
 TEST_F(CloudScenario, Z_NoPinReachesTheLogOrTheRegistry) {
     std::string registry;
     CollectRegistry(HKEY_CURRENT_USER, "", registry);
