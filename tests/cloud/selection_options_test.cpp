@@ -14,6 +14,8 @@
 #include "cloud/selection/cloud_selection.h"
 #include "foundation/error_report.h"
 #include "foundation/registry.h"
+#include "resources/cloud_account_ids.h"
+#include "resources/cloud_dialogs_ids.h"
 #include "resources/cloud_selection_ids.h"
 #include "tarvoif.h"
 #include "tests/standins/cloud_standin.h"
@@ -142,6 +144,44 @@ TEST_F(CloudSelectionOptions, TheRecentCertificateComesFirstAndTheOthersKeepTheS
     EXPECT_EQ(result, -1);
     EXPECT_EQ(LastErrorCode, 2501);
     EXPECT_EQ(order, (std::vector<std::string>{kDns[2], kDns[0], kDns[1]}));
+}
+
+TEST_F(CloudSelectionOptions, SwitchingTheUserSignsOutAndListsTheNextUsersStore) {
+    SD_API_CONTEXT_NEW context;
+    std::memset(&context, 0, sizeof(context));
+    int nextRows = -1;
+    const INT_PTR result = DialogDriver::Run(
+        [&] { return tv_if_CloudCertSetSelectExt(&context, 0); },
+        [&](DialogDriver& d) {
+            HWND first = d.WaitForDialog("");
+            ASSERT_TRUE(::GetDlgItem(first, IDC_CLOUD_LIST_VIEW)) << DialogDriver::Describe(first);
+            d.Click(first, IDC_CLOUD_LIST_SWITCH_USER);
+            HWND notice = d.WaitForDialog("");
+            EXPECT_EQ(DialogDriver::Text(notice, IDC_CLOUD_COMMENT_TEXT), "클라우드 연결을 끊습니다.");
+            d.Click(notice, IDC_CLOUD_COMMENT_OK);
+            // The client signs the next user in.
+            HWND terms = d.WaitForDialog("클라우드 이용약관");
+            for (int box : {IDC_CA_TERMS_AGREE1, IDC_CA_TERMS_AGREE2, IDC_CA_TERMS_AGREE3})
+                ::SendDlgItemMessageA(terms, box, BM_SETCHECK, BST_CHECKED, 0);
+            d.Click(terms, IDC_CA_TERMS_OK);
+            d.WaitGone(terms);
+            HWND data = d.WaitForDialog("");
+            ::SetDlgItemTextA(data, IDC_CA_UI_NAME, "다른이");
+            ::SetDlgItemTextA(data, IDC_CA_UI_MOBILE, "01077778888");
+            ::SetDlgItemTextA(data, IDC_CA_UI_BIRTH, "19700707");
+            d.Click(data, IDC_CA_UI_OK);
+            d.WaitGone(data);
+            HWND sms = d.WaitForDialog("");
+            d.WaitGone(sms, 15000);
+            HWND next = d.WaitForDialog("");
+            ASSERT_TRUE(::GetDlgItem(next, IDC_CLOUD_LIST_VIEW)) << DialogDriver::Describe(next);
+            nextRows = ListView_GetItemCount(::GetDlgItem(next, IDC_CLOUD_LIST_VIEW));
+            EXPECT_NE(DialogDriver::Text(next, IDC_CLOUD_LIST_HEADER).find("다른이"), std::string::npos);
+            d.Click(next, IDC_CLOUD_LIST_CANCEL);
+        });
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(LastErrorCode, 2501);
+    EXPECT_EQ(nextRows, 0);
 }
 
 } // namespace
