@@ -57,12 +57,21 @@ void CutTrailingBlanks(char* field, std::size_t size) {
     while (length > 1 && field[length - 1] == ' ') field[--length] = '\0';
 }
 
+// A failure of the authority's calls carries the crypto core's reason, so
+// that the host never sees -1 without a code.
+void TakeCoreReason() {
+    if (LastErrorCode == 0) LastErrorCode = ReadLastErrorReport(nullptr, 0);
+}
+
 // The CA's confirmation as the operation's result: 1 is success; a failed
 // confirmation (0) must not read as success; any other value is the core's.
 int ConfirmationResult(std::uint32_t handle, std::uint32_t word) {
     const int confirmation = ConfirmCertManager(handle, word);
     if (confirmation == 1) return 0;
-    if (confirmation == 0) return -1;
+    if (confirmation == 0) {
+        TakeCoreReason();
+        return -1;
+    }
     return confirmation;
 }
 
@@ -185,7 +194,10 @@ int IssueCerttoCloud(CStatusBar* progress, SD_API_CONTEXT_NEW* context) {
     if (progress) progress->Show(kProgressText, nullptr);
     const std::uint32_t handle = CMP_CertManager_Issue(context, nullptr);
     if (progress) progress->Close();
-    if (handle == 0) return -1;
+    if (handle == 0) {
+        TakeCoreReason();
+        return -1;
+    }
     const int result = ConfirmationResult(handle, kWordIssue);
     if (StoreOrReport(context, "IssueCerttoCloud") != 0) return -1;
     ShowCloudStatus(nullptr, false);
@@ -231,7 +243,10 @@ int CertNewtoCloud(CStatusBar* progress, SD_API_CONTEXT_NEW* context) {
     if (progress) progress->Show(kProgressText, nullptr);
     const std::uint32_t handle = CMP_CertManager_CertNew(copy.get(), nullptr);
     if (progress) progress->Close();
-    if (handle == 0) return -1;
+    if (handle == 0) {
+        TakeCoreReason();
+        return -1;
+    }
     const int result = ConfirmationResult(handle, kWordRenew);
     // No new PIN is asked here: the renewed set goes back under the secret
     // it was fetched with.
