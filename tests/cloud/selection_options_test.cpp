@@ -14,6 +14,7 @@
 #include "cloud/selection/cloud_selection.h"
 #include "foundation/error_report.h"
 #include "foundation/registry.h"
+#include "foundation/settings.h"
 #include "resources/cloud_account_ids.h"
 #include "resources/cloud_dialogs_ids.h"
 #include "resources/cloud_selection_ids.h"
@@ -144,6 +145,28 @@ TEST_F(CloudSelectionOptions, TheRecentCertificateComesFirstAndTheOthersKeepTheS
     EXPECT_EQ(result, -1);
     EXPECT_EQ(LastErrorCode, 2501);
     EXPECT_EQ(order, (std::vector<std::string>{kDns[2], kDns[0], kDns[1]}));
+}
+
+TEST_F(CloudSelectionOptions, ThePolicyFilterDropsRowsWithoutAnAllowedPolicy) {
+    // The stored sets carry no policy OID: a filter leaves none of them.
+    struct Case {
+        const char* filter;
+        int rows;
+    } cases[] = {{"", 3}, {"1.2.410.200004.5.1.1.5;", 0}};
+    for (const Case& c : cases) {
+        Settings.policyFilter.Assign(c.filter);
+        SD_API_CONTEXT_NEW context;
+        std::memset(&context, 0, sizeof(context));
+        int rows = -1;
+        DialogDriver::Run([&] { return tv_if_CloudCertSetSelectExt(&context, 0); },
+                          [&](DialogDriver& d) {
+                              HWND dialog = d.WaitForDialog("");
+                              rows = ListView_GetItemCount(::GetDlgItem(dialog, IDC_CLOUD_LIST_VIEW));
+                              d.Click(dialog, IDC_CLOUD_LIST_CANCEL);
+                          });
+        EXPECT_EQ(rows, c.rows) << c.filter;
+    }
+    Settings.policyFilter.Assign(nullptr);
 }
 
 TEST_F(CloudSelectionOptions, SwitchingTheUserSignsOutAndListsTheNextUsersStore) {
