@@ -44,6 +44,7 @@ void CCloudUserInfoView::SetUserInfo(const char* name, const char* phone) {
 
 INT_PTR CCloudUserInfoView::OnInitDialog(HWND window, WPARAM wParam, LPARAM lParam) {
     CDialogSet::OnInitDialog(window, wParam, lParam);
+    SetPicture(IDC_CA_UV_PIC_TITLE, IDB_CA_USER_VIEW_TITLE);
     HFONT font = MakeFont(14, FW_BOLD);
     SetFont(IDC_CA_UV_NAME, font);
     SetFont(IDC_CA_UV_PHONE, font);

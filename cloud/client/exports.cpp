@@ -30,7 +30,12 @@ int CloudGetCurrentUserID(char* out) {
         return -1;
     }
     id[kUserIdChars - 1] = L'\0';
-    const std::string text = ToAnsi(id, kUserIdBytes);
+    // An id cut short would name another user: one that does not fit is refused.
+    const std::string text = ToAnsi(id, 2 * kUserIdBytes);
+    if (text.size() >= kUserIdBytes) {
+        ReportFailure(kCompInterface, kErrTooLong, "CloudGetCurrentUserID / user id too long");
+        return -1;
+    }
     std::memcpy(out, text.c_str(), text.size() + 1);
     return 0;
 }

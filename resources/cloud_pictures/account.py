@@ -175,6 +175,7 @@ def main():
 
     # Devices and the user view.
     title(p("device_title"), 340, 60, "자동연결 기기 관리", "이 계정에 자동으로 연결되는 기기")
+    title(p("user_view_title"), 340, 60, "클라우드 연결 사용자", "이 PC에서 클라우드에 연결된 사용자입니다")
     pattern(p("user_view_back"))
 
 

@@ -392,6 +392,12 @@ TvCcwBool __thiscall ImportCertificate(SELF, const CloudBlob* signCert, const Cl
     for (const StoredSet& other : s.sets)
         if (other.userId == set.userId && other.signCert == set.signCert)
             return Fail(kAlreadyStored, L"이미 보관된 인증서입니다.");
+    // A renewed certificate of a stored subject takes the older one's place.
+    s.sets.erase(std::remove_if(s.sets.begin(), s.sets.end(),
+                                [&](const StoredSet& other) {
+                                    return other.userId == set.userId && other.subjectDn == set.subjectDn;
+                                }),
+                 s.sets.end());
     wchar_t id[32];
     wsprintfW(id, L"CLD%06d", s.nextSerial++);
     set.certId = id;

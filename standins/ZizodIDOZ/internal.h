@@ -24,7 +24,6 @@ enum ClientCode : int {
     kSecretRefused = 20004, // a secret that did not come through the provider
     kBadArgument = 20005,
     kNotReady = 20006, // Init was not called
-    kTermsNotAgreed = 20007,
     kOtherOwner = TV_CCW_OTHER_OWNER,
     kAlreadyStored = TV_CCW_ALREADY_STORED,
     kLockedAfterWrongPins = 20012,

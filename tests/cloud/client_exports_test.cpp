@@ -79,6 +79,16 @@ TEST_F(CloudExportsTest, TheCurrentUserIdComesFromTheClientAfterEachReconfigurat
     EXPECT_EQ(dev.ConfigBlock(), block);
     EXPECT_STREQ(static_cast<wchar_t**>(block)[0x2C / sizeof(void*)], L"second");
 
+    // An id whose ANSI form does not fit the host's 128 bytes is refused, not cut.
+    const std::wstring longId(64, L'가');
+    dev.SeedUser(longId.c_str(), L"김하늘", L"01012345678", L"19900101", 1);
+    EXPECT_EQ(userId(id), -1);
+    EXPECT_EQ(lastError(), 1008);
+    const std::wstring fitting(63, L'가');
+    dev.SeedUser(fitting.c_str(), L"김하늘", L"01012345678", L"19900101", 1);
+    ASSERT_EQ(userId(id), 0);
+    EXPECT_EQ(std::strlen(id), 126u);
+
     // Nobody signed in: a failure with the client's reason, not an empty id.
     dev.Reset();
     std::memset(id, 'x', sizeof(id));

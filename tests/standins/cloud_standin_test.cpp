@@ -314,6 +314,17 @@ TEST_F(CloudStandinTest, ImportRefusesDuplicatesAndKeysThatDoNotOpen) {
     ASSERT_EQ(sets.size(), 1u);
     EXPECT_EQ(dev.CheckPin(sets[0].c_str(), kPin), 1);
     EXPECT_EQ(dev.Value(sets[0].c_str(), "signKey"), key);
+
+    // A renewed certificate of the same subject replaces the stored set.
+    std::vector<uint8_t> renewed = ReadFileBytes(Fixture("renewedCert.der"));
+    CloudBlob renewedCert{renewed.data(), static_cast<uint32_t>(renewed.size())};
+    ASSERT_TRUE(c->importCertificate(client, &renewedCert, Sealed(key), nullptr, nullptr,
+                                     Sealed(std::string(kPassword)), Sealed(std::string("246802"))));
+    std::vector<std::wstring> after = dev.Sets(kUser);
+    ASSERT_EQ(after.size(), 1u);
+    EXPECT_NE(after[0], sets[0]);
+    EXPECT_EQ(dev.Value(after[0].c_str(), "signCert"), renewed);
+    EXPECT_EQ(dev.CheckPin(after[0].c_str(), "246802"), 1);
 }
 
 TEST_F(CloudStandinTest, ExportWithASecondSecretReprotectsTheKey) {
