@@ -126,6 +126,13 @@ void SetConfigDword(const char* name, DWORD value) {
     RegCloseKeyPair(&key);
 }
 
+void SetConfigText(const char* name, const char* text) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenConfigKey(&key, kConfigKeyPath, kConfigSubkey), 0);
+    RegSetString(key, name, text);
+    RegCloseKeyPair(&key);
+}
+
 // Every value under a key, as text, for the search for secrets.
 void CollectRegistry(HKEY root, const std::string& path, std::string& all) {
     HKEY key = nullptr;
@@ -275,13 +282,16 @@ TEST_F(CloudScenario, D_ChangesThePinOnTheSameKeypad) {
 }
 
 TEST_F(CloudScenario, E_RenewsIntoTheStore) {
+    const std::wstring before = OnlySet();
     SD_API_CONTEXT_NEW named = Named();
     const INT_PTR result = DialogDriver::Run([&] { return tv_if_CertNew_toCloud(&named); },
                                              [](DialogDriver& d) { OnKeypad(d, kNewPin); });
     ASSERT_EQ(result, 0) << LastErrorCode;
-    const auto sets = standin_.Sets(kUser);
-    ASSERT_EQ(sets.size(), 2u);
-    EXPECT_EQ(standin_.CheckPin(sets[1].c_str(), kNewPin), 1);
+    // The renewed set takes the older one's place, under the same PIN.
+    const std::wstring renewed = OnlySet();
+    ASSERT_FALSE(renewed.empty());
+    EXPECT_NE(renewed, before);
+    EXPECT_EQ(standin_.CheckPin(renewed.c_str(), kNewPin), 1);
     EXPECT_EQ(named.sign.medium, TV_MEDIUM_CLOUD);
     EXPECT_STREQ(named.sign.operationText, kDn);
     EXPECT_EQ(named.sign.password.bytes[0], 0);
@@ -336,20 +346,6 @@ TEST_F(CloudScenario, G_RefusedDeletionAndWithdrawalAreFailures) {
                                [](DialogDriver& d) { Question(d, "탈퇴하시겠습니까?", false); });
     EXPECT_EQ(result, 0);
     EXPECT_EQ(standin_.AccountCount(nullptr), 1);
-}
-
-TEST_F(CloudScenario, H_DeletesAStoredSet) {
-    const std::size_t stored = standin_.Sets(kUser).size();
-    const INT_PTR result = DialogDriver::Run([] { return tv_if_DeleteCert_inCloud(); },
-                                             [](DialogDriver& d) {
-                                                 HWND list = Next(d, IDC_CLOUD_LIST_VIEW);
-                                                 d.Screenshot(list, "cloud_list_delete");
-                                                 d.Click(list, IDC_CLOUD_LIST_OK);
-                                                 Question(d, "삭제 하시겠습니까?", true);
-                                                 OnKeypad(d, kNewPin);
-                                             });
-    EXPECT_EQ(result, 0) << LastErrorCode;
-    EXPECT_EQ(standin_.Sets(kUser).size(), stored - 1);
 }
 
 TEST_F(CloudScenario, I_DownloadsToTheHardDiskUnderANewPassword) {
@@ -489,6 +485,22 @@ TEST_F(CloudScenario, L_IssuesANewCertificateStraightIntoTheStore) {
     EXPECT_EQ(context.sign.medium, TV_MEDIUM_CLOUD);
     EXPECT_EQ(context.sign.password.bytes[0], 0);
     EXPECT_EQ(context.sign.privateKeyLength, 0u);
+}
+
+TEST_F(CloudScenario, H_DeletesAStoredSet) {
+    // The list shows the recent certificate first: the first one stored.
+    SetConfigText("RECENT_USED_CERTDN", kDn);
+    const std::size_t stored = standin_.Sets(kUser).size();
+    const INT_PTR result = DialogDriver::Run([] { return tv_if_DeleteCert_inCloud(); },
+                                             [](DialogDriver& d) {
+                                                 HWND list = Next(d, IDC_CLOUD_LIST_VIEW);
+                                                 d.Screenshot(list, "cloud_list_delete");
+                                                 d.Click(list, IDC_CLOUD_LIST_OK);
+                                                 Question(d, "삭제 하시겠습니까?", true);
+                                                 OnKeypad(d, kNewPin);
+                                             });
+    EXPECT_EQ(result, 0) << LastErrorCode;
+    EXPECT_EQ(standin_.Sets(kUser).size(), stored - 1);
 }
 
 TEST_F(CloudScenario, M_WithdrawsAfterTheSmsProof) {
