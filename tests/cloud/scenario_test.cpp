@@ -422,6 +422,30 @@ TEST_F(CloudScenario, J_NothingMatchingOffersThePcSetOrEndsAsTheHostAsked) {
     EXPECT_GT(other.sign.privateKeyLength, 0u);
 }
 
+TEST_F(CloudScenario, JA_TheOfferedPcSetGoesIntoTheStoreAndIsSelected) {
+    const std::size_t stored = standin_.Sets(kUser).size();
+    SD_API_CONTEXT_NEW other;
+    std::memset(&other, 0, sizeof(other));
+    std::strcpy(other.sign.operationText, kOtherDn);
+    const INT_PTR result = DialogDriver::Run([&] { return tv_if_CloudCertSetSelectExt(&other, 0); },
+                                             [](DialogDriver& d) {
+                                                 HWND view = Next(d, IDC_CLOUD_INFO_HOLDER);
+                                                 d.Click(view, IDC_CLOUD_INFO_OK);
+                                                 Notice(d, "클라우드로 올리기 위해");
+                                                 HWND prompt = Next(d, IDC_SIGN_PASSWORD_EDIT);
+                                                 d.Type(prompt, IDC_SIGN_PASSWORD_EDIT, kSetPassword);
+                                                 d.Click(prompt, IDOK);
+                                                 OnKeypad(d, "147258147258");
+                                                 Notice(d, "클라우드로 인증서 올리기에 성공하였습니다.");
+                                                 // Listed again, the new entry matches and asks its PIN.
+                                                 OnKeypad(d, "147258");
+                                             });
+    ASSERT_EQ(result, 0) << LastErrorCode;
+    EXPECT_EQ(standin_.Sets(kUser).size(), stored + 1);
+    EXPECT_EQ(other.sign.medium, TV_MEDIUM_CLOUD);
+    EXPECT_STREQ(other.sign.operationText, kOtherDn);
+}
+
 TEST_F(CloudScenario, K_TheAuthoritysRenewalOfACloudClassSetStoresItInTheCloud) {
     // A set of a cloud-kept policy class on the hard disk.
     SD_API_CONTEXT_NEW set;
@@ -522,7 +546,7 @@ TEST_F(CloudScenario, Z_NoPinReachesTheLogOrTheRegistry) {
     CollectRegistry(HKEY_CURRENT_USER, "", registry);
     const std::string log = ReadLog();
     for (const char* secret :
-         {kPin, kNewPin, kWrongPin, kSetPassword, kDownloadPassword, "258147", "369147"}) {
+         {kPin, kNewPin, kWrongPin, kSetPassword, kDownloadPassword, "258147", "369147", "147258"}) {
         EXPECT_EQ(registry.find(secret), std::string::npos) << secret;
         EXPECT_EQ(log.find(secret), std::string::npos) << secret;
     }
