@@ -163,20 +163,27 @@ std::string ReadLog() {
     return std::string(bytes.begin(), bytes.end());
 }
 
-// Whether a file of that name under the folder holds exactly these bytes.
-bool HoldsFile(const std::string& folder, const char* name, const std::vector<uint8_t>& bytes) {
+// Whether some folder under this one holds the certificate with a key that
+// opens with the password.
+bool HoldsSetOpeningWith(const std::string& folder, const std::vector<uint8_t>& certificate,
+                         const char* password) {
+    if (ReadFileBytes(folder + "\\signCert.der") == certificate) {
+        std::vector<uint8_t> key = ReadFileBytes(folder + "\\signPri.key");
+        uint8_t plain[4096];
+        uint32_t plainLength = sizeof(plain);
+        KeyRandomInfo r{};
+        if (!key.empty() && cert_DecryptPriKey(key.data(), static_cast<uint32_t>(key.size()), password, plain,
+                                               &plainLength, &r) == 0)
+            return true;
+    }
     WIN32_FIND_DATAA found;
     HANDLE search = ::FindFirstFileA((folder + "\\*").c_str(), &found);
     if (search == INVALID_HANDLE_VALUE) return false;
     bool holds = false;
     do {
         const std::string entry = found.cFileName;
-        if (entry == "." || entry == "..") continue;
-        const std::string path = folder + "\\" + entry;
-        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-            holds = HoldsFile(path, name, bytes);
-        else if (entry == name)
-            holds = ReadFileBytes(path) == bytes;
+        if (entry != "." && entry != ".." && (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+            holds = HoldsSetOpeningWith(folder + "\\" + entry, certificate, password);
     } while (!holds && ::FindNextFileA(search, &found));
     ::FindClose(search);
     return holds;
@@ -371,7 +378,7 @@ TEST_F(CloudScenario, I_DownloadsToTheHardDiskUnderANewPassword) {
     CAnsiString disk;
     HDCheck(disk, TV_CA_OWN, 0, 1);
     ASSERT_FALSE(disk.IsEmpty());
-    const bool found = HoldsFile(disk.GetBuffer(), "signCert.der", stored);
+    const bool found = HoldsSetOpeningWith(disk.GetBuffer(), stored, kDownloadPassword);
     EXPECT_TRUE(found);
 }
 
@@ -639,6 +646,26 @@ TEST_F(CloudScenarioTyped, UploadsSelectsChangesThePinAndDeletes) {
     EXPECT_EQ(result, -1);
     EXPECT_EQ(LastErrorCode, 2501);
     EXPECT_EQ(standin_.CheckPin(sets[0].c_str(), kNewPin), 1);
+
+    // The download asks the PIN, then the password the set will have on the PC.
+    result = DialogDriver::Run([] { return tv_if_DownloadCloudtoPC(); },
+                               [](DialogDriver& d) {
+                                   HWND list = Next(d, IDC_CLOUD_LIST_VIEW);
+                                   d.Click(list, IDC_CLOUD_LIST_OK);
+                                   HWND pin = Next(d, IDC_SIGNPIN_EDIT);
+                                   TypeSubmitting(d, pin, IDC_SIGNPIN_EDIT, kNewPin);
+                                   HWND password = Next(d, IDC_PWC_CONFIRM);
+                                   d.Type(password, IDC_PWC_NEW, ThroughKit(kDownloadPassword));
+                                   d.Type(password, IDC_PWC_CONFIRM, ThroughKit(kDownloadPassword));
+                                   d.Click(password, IDOK);
+                                   HWND storage = Next(d, IDC_STORAGE_LIST);
+                                   d.Click(storage, IDOK);
+                               });
+    ASSERT_EQ(result, 0) << LastErrorCode;
+    CAnsiString disk;
+    HDCheck(disk, TV_CA_OWN, 0, 1);
+    EXPECT_TRUE(HoldsSetOpeningWith(disk.GetBuffer(), standin_.Value(sets[0].c_str(), "signCert"),
+                                    kDownloadPassword));
 
     result = DialogDriver::Run([] { return tv_if_DeleteCert_inCloud(); },
                                [](DialogDriver& d) {
