@@ -187,17 +187,24 @@ COLORREF PaintButtonLook(const ButtonLook* looks, std::size_t count, HDC dc, HWN
     return CLR_INVALID;
 }
 
-void CloudNotice(const char* text, std::uint32_t icon) {
-    CCloudComment box(nullptr);
+namespace {
+
+// Runs one message box and gives its result word.
+template <typename Box> int RunBox(const char* text, std::uint32_t icon) {
+    Box box(nullptr);
     box.SetMessage(text, icon);
     box.DoModal();
+    return box.result();
+}
+
+} // namespace
+
+void CloudNotice(const char* text, std::uint32_t icon) {
+    RunBox<CCloudComment>(text, icon);
 }
 
 bool CloudQuestion(const char* text, std::uint32_t icon) {
-    CCloudComment2 box(nullptr);
-    box.SetMessage(text, icon);
-    box.DoModal();
-    return box.result() == 0;
+    return RunBox<CCloudComment2>(text, icon) == 0;
 }
 
 void NarrowText(const wchar_t* text, char* out, std::size_t size) {

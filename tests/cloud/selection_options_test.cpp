@@ -21,6 +21,7 @@
 #include "tarvoif.h"
 #include "tests/standins/cloud_standin.h"
 #include "tests/standins/core_fixture.h"
+#include "tests/cloud/scenario_steps.h"
 #include "tests/support/dialog_driver.h"
 
 namespace tarvo::test {
@@ -179,23 +180,9 @@ TEST_F(CloudSelectionOptions, SwitchingTheUserSignsOutAndListsTheNextUsersStore)
             HWND first = d.WaitForDialog("");
             ASSERT_TRUE(::GetDlgItem(first, IDC_CLOUD_LIST_VIEW)) << DialogDriver::Describe(first);
             d.Click(first, IDC_CLOUD_LIST_SWITCH_USER);
-            HWND notice = d.WaitForDialog("");
-            EXPECT_EQ(DialogDriver::Text(notice, IDC_CLOUD_COMMENT_TEXT), "클라우드 연결을 끊습니다.");
-            d.Click(notice, IDC_CLOUD_COMMENT_OK);
+            Notice(d, "클라우드 연결을 끊습니다.");
             // The client signs the next user in.
-            HWND terms = d.WaitForDialog("클라우드 이용약관");
-            for (int box : {IDC_CA_TERMS_AGREE1, IDC_CA_TERMS_AGREE2, IDC_CA_TERMS_AGREE3})
-                ::SendDlgItemMessageA(terms, box, BM_SETCHECK, BST_CHECKED, 0);
-            d.Click(terms, IDC_CA_TERMS_OK);
-            d.WaitGone(terms);
-            HWND data = d.WaitForDialog("");
-            ::SetDlgItemTextA(data, IDC_CA_UI_NAME, "다른이");
-            ::SetDlgItemTextA(data, IDC_CA_UI_MOBILE, "01077778888");
-            ::SetDlgItemTextA(data, IDC_CA_UI_BIRTH, "19700707");
-            d.Click(data, IDC_CA_UI_OK);
-            d.WaitGone(data);
-            HWND sms = d.WaitForDialog("");
-            d.WaitGone(sms, 15000);
+            SignUp(d, "다른이", "01077778888", "19700707");
             HWND next = d.WaitForDialog("");
             ASSERT_TRUE(::GetDlgItem(next, IDC_CLOUD_LIST_VIEW)) << DialogDriver::Describe(next);
             nextRows = ListView_GetItemCount(::GetDlgItem(next, IDC_CLOUD_LIST_VIEW));
