@@ -76,12 +76,14 @@ bool ReportFlat(const char* work, int rounds, const std::function<bool()>& once)
     // A leak grows with the rounds; allow what a cache or the heap's own
     // bookkeeping may add once.
     const bool flat = handles <= 2 && gdi <= 2 && windows == 0 && heap < 64 * 1024 && failed == 0;
-    std::printf("%-46s %5d rounds  handles %+ld  GDI %+ld  windows %+ld  heap %+lld bytes%s  %s\n", work, rounds,
-                handles, gdi, windows, heap, failed ? "  (some rounds failed)" : "", flat ? "flat" : "GREW");
+    std::printf("%-46s %5d rounds  handles %+ld  GDI %+ld  windows %+ld  heap %+lld bytes%s  %s\n", work,
+                rounds, handles, gdi, windows, heap, failed ? "  (some rounds failed)" : "",
+                flat ? "flat" : "GREW");
     return flat;
 }
 
-DialogCanceller::DialogCanceller() : thread_(::CreateThread(nullptr, 0, &DialogCanceller::Run, this, 0, nullptr)) {}
+DialogCanceller::DialogCanceller()
+    : thread_(::CreateThread(nullptr, 0, &DialogCanceller::Run, this, 0, nullptr)) {}
 
 DialogCanceller::~DialogCanceller() {
     ::InterlockedExchange(&stop_, 1);
