@@ -1,5 +1,7 @@
 #include "cloud/pin/pin_rule.h"
 
+#include "cloud/client/cloud_text.h"
+
 #include <cstring>
 
 namespace tarvo::cloud {
@@ -41,6 +43,9 @@ bool CutCloudUserName(const char* name, char* out, std::size_t size) {
         cut = true;
     }
     if (keep >= size) keep = size - 1;
+    // A name that is not a masked one may still hold a double-byte
+    // character across the cut: it goes whole.
+    if (cut) keep = FittingLength(name, keep + 1);
     std::memcpy(out, name, keep);
     return cut;
 }

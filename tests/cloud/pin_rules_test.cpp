@@ -60,6 +60,7 @@ TEST(CloudUserName, KeepsMaskedDoubleByteCharactersWhole) {
         {"abcdefghijk*m", "abcdefghijk", true},  // odd, '*' twelfth: 11
         {"abcdefghijk*mn", "abcdefghij", true},  // even: 10 even so
         {"abcdefghijklm", "abcdefghij", true},   // odd without the mask: 10
+        {"a가나다라마bc", "a가나다라", true},    // the tenth byte would split 마
     };
     for (const Case& c : cases) {
         char out[64];
