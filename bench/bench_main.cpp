@@ -321,10 +321,15 @@ int main() {
     });
     {
         bench::DialogCanceller canceller;
+        // The window always shows, even for the lone set.
+        using ModeFn = int(__cdecl*)(int);
+        auto dialogMode = reinterpret_cast<ModeFn>(get("tv_if_SetSelectDialogMode"));
+        dialogMode(1);
         met &= bench::ReportFlat("the selection window opened and cancelled", 100, [&] {
             std::memset(&chosen, 0, sizeof(chosen));
             return select(&chosen) != 1;
         });
+        dialogMode(0);
         met &= bench::ReportFlat("the password prompt opened and cancelled", 100, [&] {
             static CertKeySetBlock unproven;
             std::memcpy(&unproven, &floorSet, sizeof(unproven));

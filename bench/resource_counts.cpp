@@ -1,5 +1,6 @@
 #include "bench/resource_counts.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <vector>
 
@@ -49,13 +50,22 @@ long long HeapBytesInUse() {
     return total;
 }
 
+long HandlesInUse() {
+    DWORD count = 0;
+    if (::GetProcessHandleCount(::GetCurrentProcess(), &count) && count) return static_cast<long>(count);
+    // No count kept: probe the small handle values, where the table grows.
+    long open = 0;
+    DWORD flags = 0;
+    for (std::uintptr_t value = 4; value < 0x40000; value += 4)
+        if (::GetHandleInformation(reinterpret_cast<HANDLE>(value), &flags)) ++open;
+    return open;
+}
+
 } // namespace
 
 ResourceCounts CountResources() {
     ResourceCounts c;
-    DWORD handles = 0;
-    ::GetProcessHandleCount(::GetCurrentProcess(), &handles);
-    c.handles = static_cast<long>(handles);
+    c.handles = HandlesInUse();
     c.gdiObjects = GdiInUse();
     ::EnumWindows(&CountWindow, reinterpret_cast<LPARAM>(&c.windows));
     c.heapBytes = HeapBytesInUse();
