@@ -1,9 +1,13 @@
-# make build | test | demo | bench | setup | format
+# make build | test | demo | bench | setup | format | fuzz | fuzz-smoke
 BUILD ?= build
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc)
+# The native fuzzing build of the parsers, and seconds per harness.
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 300
+FUZZ_SMOKE_SECONDS ?= 12
 
-.PHONY: all build configure test demo bench setup format check-format clean
+.PHONY: all build configure test demo bench setup format check-format clean fuzz fuzz-smoke
 
 all: build
 
@@ -26,6 +30,12 @@ demo: setup build
 bench: setup build
 	@scripts/bench
 
+fuzz: setup
+	@fuzz/run --build $(FUZZ_BUILD) --seconds $(FUZZ_SECONDS)
+
+fuzz-smoke: setup
+	@fuzz/run --build $(FUZZ_BUILD) --seconds $(FUZZ_SMOKE_SECONDS)
+
 format:
 	@git ls-files '*.c' '*.cpp' '*.h' | xargs clang-format -i
 
@@ -33,4 +43,4 @@ check-format:
 	@git ls-files '*.c' '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
 
 clean:
-	@rm -rf $(BUILD)
+	@rm -rf $(BUILD) $(FUZZ_BUILD)
