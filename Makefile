@@ -1,4 +1,4 @@
-# make build | test | demo | bench | setup | format | fuzz | fuzz-smoke
+# make build | test | demo | bench | screenshots | setup | format | fuzz | fuzz-smoke
 BUILD ?= build
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc)
@@ -7,7 +7,7 @@ FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 300
 FUZZ_SMOKE_SECONDS ?= 12
 
-.PHONY: all build configure test demo bench setup format check-format clean fuzz fuzz-smoke
+.PHONY: all build configure test demo bench screenshots setup format check-format clean fuzz fuzz-smoke
 
 all: build
 
@@ -29,6 +29,9 @@ demo: setup build
 
 bench: setup build
 	@scripts/bench
+
+screenshots: setup build
+	@BUILD=$(abspath $(BUILD)) scripts/screenshots
 
 fuzz: setup
 	@fuzz/run --build $(FUZZ_BUILD) --seconds $(FUZZ_SECONDS)
