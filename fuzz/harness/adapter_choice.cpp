@@ -1,13 +1,17 @@
 // The system's adapter list and what each adapter's NDIS device answers, as
-// the identity's two adapter choices read them. Byte 0 picks the choice and
-// its bits; then up to eight adapters, each a type byte, an address length,
-// six address bytes, an answer byte and five texts (name, description, IP,
-// gateway, permanent address) and the current address.
+// the identity's two adapter choices read them, and the MAC address texts
+// made from the list and the registry's route text. Byte 0 picks the choice
+// and its bits, byte 1 the texts' form and selector, byte 2 the caller's
+// buffer size; then the route text, then up to eight adapters, each a type
+// byte, an address length, six address bytes, an answer byte and the texts
+// name, description, IP, gateway, permanent and current address.
 #include "relay/identity/adapter.h"
+#include "relay/identity/mac_address.h"
 #include "support/fuzz_input.h"
 
 #include <cstring>
 #include <map>
+#include <memory>
 
 using namespace tarvo::relay;
 using tarvo::fuzz::FuzzInput;
@@ -43,11 +47,36 @@ std::string AddressOf(std::string text) {
     return text;
 }
 
+// The route's last "{...}" group, and the texts written into exactly the
+// caller's buffer, terminated.
+void CheckMacTexts(const std::vector<AdapterEntry>& list, const std::string& route, std::uint8_t options,
+                   std::size_t size) {
+    std::string guid;
+    if (ExtractLastGuid(route.data(), route.size(), guid) == 0) {
+        FUZZ_CHECK(guid.size() >= 2 && guid.front() == '{' && guid.back() == '}');
+        FUZZ_CHECK(guid.find_first_of("{}", 1) == guid.size() - 1);
+        FUZZ_CHECK(route.find(guid) != std::string::npos);
+    }
+    std::unique_ptr<char[]> out(new char[size ? size : 1]);
+    const int rc = FormatMacTexts(list, guid, options & 0xF, options >> 4, size ? out.get() : nullptr, size);
+    if (size == 0) {
+        FUZZ_CHECK(rc == -1);
+        return;
+    }
+    FUZZ_CHECK(rc == 0 || rc == -1);
+    const std::size_t n = strnlen(out.get(), size);
+    FUZZ_CHECK(n < size);
+    FUZZ_CHECK((rc == 0) == (n > 0));
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzInput in(data, size);
     const std::uint8_t control = in.Byte();
+    const std::uint8_t textOptions = in.Byte();
+    const std::size_t textSize = in.Byte();
+    const std::string route = in.Text();
     std::vector<Listed> listed;
     while (in.left() && listed.size() < kMaxAdapters) {
         Listed a;
@@ -106,5 +135,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         FUZZ_CHECK(owned);
     }
+    CheckMacTexts(list, route, textOptions, textSize);
     return 0;
 }
