@@ -1,8 +1,9 @@
 // Subject DNs and policy OID texts from certificates, and the host's filter
-// texts: the selection list's names, the parenthesis test, the policy grade
-// and class, and the policy filter. The input is a DN, a NUL, the filter;
+// texts: the selection list's names, the parenthesis test, the card label,
+// the policy grade and class, and the policy filter. The input is a DN, a NUL, the filter;
 // its first byte also gives the policy filter bits.
 #include "foundation/policy.h"
+#include "media/card/card_label.h"
 #include "support/fuzz_input.h"
 #include "ui/selection/dn_texts.h"
 
@@ -35,6 +36,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(!filter.empty());
         FUZZ_CHECK(IsPartOf("(" + filter, dn) && IsPartOf(")", dn));
     }
+
+    CAnsiString label;
+    const int labelLength = MakeCardLabel(dn.c_str(), label);
+    FUZZ_CHECK(labelLength == label.GetLength() && labelLength > 0 && labelLength <= kCardLabelMax);
+    const std::string labelText = label.GetBuffer();
+    if (labelText != kUnknownCardLabel) FUZZ_CHECK(labelText.find(" (") != std::string::npos);
 
     bool stockPersonalF = false;
     const int grade = FindPolicyGrade(dn.c_str(), stockPersonalF);
