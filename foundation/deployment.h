@@ -93,3 +93,11 @@ inline constexpr const char* kManagementSite = TARVO_MANAGEMENT_SITE;
 inline constexpr const char* kRootAuthoritySite = TARVO_ROOT_AUTHORITY_SITE;
 inline constexpr const char* kRootHashPage = TARVO_ROOT_HASH_PAGE;
 } // namespace tarvo::deployment
+
+// The optional entropy the cloud client's secrets are protected with (the
+// platform's data protection for the current user): a UTF-16 text whose
+// terminating zero character is part of the entropy. Every protector and
+// unprotector of one deployment must agree on it.
+#ifndef TARVO_CLOUD_SECRET_ENTROPY
+#define TARVO_CLOUD_SECRET_ENTROPY L"DAZIZEV"
+#endif

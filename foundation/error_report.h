@@ -48,6 +48,14 @@ enum ErrorCode : int {
     kErrSessionFile = 9900,   // a session file was not deleted
     kErrKeySafer = 9999,      // the keyboard-security kit is off or failed
     kErrHashAlgorithm = 2208, // a hash algorithm value the export does not take
+    // The cloud store.
+    kErrCloudServerBusy = 20013,     // the client's 5400
+    kErrCloudMacroGuard = 20704,     // the client's 5210: too many tries in a row
+    kErrCloudNotConnected = 30001,   // nobody is signed in to the cloud
+    kErrCloudModuleMissing = 30003,  // the client module's file is missing
+    kErrCloudModuleUnusable = 30004, // present but not loadable, or without a client
+    kErrCloudKeyEncrypt = 30200,     // a fetched key could not be protected again
+    kErrCloudKeyDecrypt = 30201,     // a fetched key or certificate did not open or fit
 };
 
 // The process-wide last-error word; 0 at load, never reset by success.

@@ -746,6 +746,21 @@ int TV_IF_CALL tv_if_CountCertSet(void);
 int TV_IF_CALL tv_if_CertSetSearch(CertSetNode** list, uint32_t operationWord, uint32_t mediaFlags);
 int TV_IF_CALL tv_if_CertSetResultFree(CertSetNode** list);
 
+/* Selection of a set by its subject DN: filter (at most 512 bytes, null for
+ * none) narrows the list like the operation text, suffix (null for none)
+ * keeps the DNs that end in it; when nothing matches, the scan widens once to
+ * every CA. The selection window is shown unless one set is taken alone;
+ * askPasswordInDialog asks the password there. The block forms work on a
+ * copy and receive the chosen set only on success; First keeps only the
+ * first set found. 0 chosen, else minus the last recorded error code (-2500
+ * nothing matched, -2501 cancelled, -2417 wrong passwords); -1 for a null
+ * argument (code 3). */
+int TV_IF_CALL tv_if_SelectFirstMatchedContext(CertKeySetBlock* block, const char* filter,
+                                               const char* suffix);
+int TV_IF_CALL tv_if_SelectMatchedContext(CertKeySetBlock* block, const char* filter, const char* suffix);
+int TV_IF_CALL tv_if_SelectMatchedContextExt(SD_API_CONTEXT_NEW* context, const char* filter,
+                                             const char* suffix);
+
 /* ---------------------------------------------------------------------------
  * Signing and decryption with a chosen set
  *
@@ -860,6 +875,14 @@ int TV_IF_CALL tv_if_cert_export_mobile(uint32_t unused, const CertBlob* key, co
                                         const CertBlob* kmKey, const CertBlob* kmCertificate);
 int TV_IF_CALL tv_if_cert_import_mobile(uint32_t unused, CertBlob* key, CertBlob* certificate,
                                         CertBlob* kmKey, CertBlob* kmCertificate);
+/* The whole transfer in one call. export_ToMobile lets the user select a set
+ * of any CA on any medium in the selection window, with its password proved
+ * there, and sends it as tv_if_cert_export_mobile does; import_FromMobile
+ * receives a set as tv_if_cert_import_mobile does and stores it on the
+ * medium the user chooses (any but a security token). 0 done, -1 otherwise
+ * (the code in tv_if_GetLastErrorCode). */
+int TV_IF_CALL tv_if_cert_export_ToMobile(void);
+int TV_IF_CALL tv_if_cert_import_FromMobile(void);
 
 /* The hardware identity of the PC (1,140 bytes, filled by
  * tv_if_GetPCIdentity). Texts are NUL-terminated within their fields. */
@@ -1120,6 +1143,62 @@ int TV_IF_CALL tv_if_SelectStorageCheck(uint8_t medium);
  * drive list of the media layer: out (null, or 105 bytes) receives the
  * four-byte roots; returns their number. */
 int TV_IF_CALL tv_if_GetRemovableList(char* out, int withCdRom);
+/* The storage choice: every medium but leftOut (a MediumCode; one drive
+ * stands for every removable drive; 0 leaves none out). title is not shown.
+ * 0 with *medium the chosen MediumCode (a smart-card PIN entered there
+ * becomes the process-wide card PIN), -1 cancelled (code 2501). */
+int TV_IF_CALL tv_if_SelectStorage(const char* title, uint8_t leftOut, uint8_t* medium);
+
+/* ---------------------------------------------------------------------------
+ * Cloud certificate store: configuration and switches
+ *
+ * The cloud paths reach the store through the cloud client module
+ * ZizodIDOZ.dll, loaded on the first cloud call from the folder of
+ * tv_if_SetEnvPath (else by its bare name). Failures of every cloud export
+ * leave their code in tv_if_GetLastErrorCode: 30003 the client module is
+ * missing, 30004 it does not load or gives no client, any other code the
+ * client's refusal of its initialisation.
+ * ------------------------------------------------------------------------- */
+
+/* The client's configuration: texts 1 to 10 (1 required, 2 to 10 may be
+ * null or empty), the customer id, texts 12, 13 and 14 (all required), a flag
+ * word handed on as given and a time-out in milliseconds (below 1000 means
+ * 5000, above 10000 means 10000). Texts are ANSI; at most 127 characters for
+ * texts 1 to 10 and the customer id (63 bytes), 1,023 for texts 12 and 13,
+ * 49 for text 14. 0 stored, and the next cloud call starts the client again
+ * with it; -1 with nothing changed for a missing or over-long text. */
+int TV_IF_CALL tv_if_Set_CloudConfig(const char* text1, const char* text2, const char* text3,
+                                     const char* text4, const char* text5, const char* text6,
+                                     const char* text7, const char* text8, const char* text9,
+                                     const char* text10, const char* customerId, const char* text12,
+                                     const char* text13, const char* text14, uint32_t option,
+                                     uint32_t timeoutMs);
+/* Process-wide switches; each returns 0. Non-zero: the cloud list leaves out
+ * expired certificates and those whose end date cannot be read. */
+int TV_IF_CALL tv_if_Set_Show_OnlyValidateCloudCert_flag(int value);
+/* Above 0: cloud PINs are typed on the on-screen keypad even when a
+ * keyboard-security kit is configured (without a kit they always are). */
+int TV_IF_CALL tv_if_Cloud_KeyPadUse(int value);
+/* Non-zero: a cloud PIN may be proved again without the cloud. */
+int TV_IF_CALL tv_if_NotCloudConnect_PinCheckPossibleOnOff(int value);
+/* Non-zero: the sign-up's user-data dialog hides its auto-connect box. */
+int TV_IF_CALL tv_if_Cloud_AutoConnectCheckBoxHide(int value);
+/* 0: the sign-up offers no phone registered abroad; kept as given. */
+int TV_IF_CALL tv_if_Cloud_AbroadPhoneAuthenticationOnOff(uint32_t value);
+/* The signed-in cloud user's id, ANSI, into out (at least 128 bytes, the
+ * caller's). 0; -1 for a null out (2023), a client that cannot be started,
+ * or nobody signed in (the client's code). */
+int TV_IF_CALL tv_if_Cloud_GetCurrentUserID(char* out);
+
+/* ---- Cloud certificate store: the signed-in user -------------------------- */
+
+/* Asks the cloud client about its signed-in user (the client is loaded and
+ * initialised first when needed). mode 1: 0 when a user is signed in; mode
+ * 2: signs out without asking, 1; any other mode shows the user's name and
+ * phone in a window with a button to sign out: 1 when the user signed out
+ * there, else 0. -1 with LastErrorCode when the client cannot be made ready
+ * or no user is signed in (30001). */
+int TV_IF_CALL tv_if_Connected_CloudUser_Confirm(int mode);
 
 #ifdef __cplusplus
 }

@@ -21,6 +21,10 @@ int CStatusBar::Show(const char* text, HWND parent) {
     return 0;
 }
 
+HWND CStatusBar::window() const {
+    return ProgressWindowHandle(window_);
+}
+
 int CStatusBar::Close() {
     if (window_) CloseProgressWindow(window_);
     window_ = nullptr;

@@ -23,6 +23,8 @@ public:
     int Close();
 
     bool showing() const { return window_ != nullptr; }
+    // The please-wait window, or null when none is shown.
+    HWND window() const;
 
     std::uint32_t enabled = 1;
     // Set by the selection dialog while it scans the one medium the user

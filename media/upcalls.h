@@ -31,6 +31,8 @@ int AskMediaPin(HWND parent, int tokenMode, CAnsiString& out);
 // could be made. Closed (destroyed and released) by CloseProgressWindow.
 void* OpenProgressWindow(const char* text, HWND parent);
 void CloseProgressWindow(void* window);
+// The window of an open please-wait window, for dialogs that sit over it.
+HWND ProgressWindowHandle(void* window);
 
 // The PKCS#11 driver choice dialog over a loaded list: 1 with the choice
 // filled, 2 cancelled (the list's result code then tells why).

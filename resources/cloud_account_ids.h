@@ -128,6 +128,7 @@
 /* Signed-in user's view */
 #define IDC_CA_UV_NAME 2214
 #define IDC_CA_UV_PHONE 2215
+#define IDC_CA_UV_PIC_TITLE 2216
 #define IDC_CA_UV_OK 2233
 #define IDC_CA_UV_DISCONNECT 2234
 #define IDC_CA_UV_CLOSE 2301
@@ -177,5 +178,6 @@
 #define IDB_CA_HL_STEP2 2444
 #define IDB_CA_MO_AFTER 2445
 #define IDB_CA_SWITCH_SMS 2446
+#define IDB_CA_USER_VIEW_TITLE 2450
 
 #endif

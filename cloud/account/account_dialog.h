@@ -3,21 +3,17 @@
 // and a press on the free area that drags the borderless window.
 #pragma once
 
+#include "cloud/dialogs/cloud_comment.h"
 #include "ui/framework/dialog_set.h"
 
 #include <windows.h>
 
+#include <cstdint>
 #include <span>
 
 namespace tarvo::cloud {
 
-inline constexpr COLORREF kCloudBackground = RGB(0xF7, 0xF7, 0xF7);
 inline constexpr COLORREF kCloudWhite = RGB(0xFF, 0xFF, 0xFF);
-// COLORREF values as the client's look names them (0x00BBGGRR).
-inline constexpr COLORREF kCloudNumberText = 0xE7AD21;
-inline constexpr COLORREF kCloudNameText = 0xD6780F;
-inline constexpr COLORREF kCloudCountdownText = 0x5D5DFF;
-inline constexpr char kCloudFontFace[] = "돋움";
 
 // One owner-drawn control painted from a bitmap on a background colour.
 struct ButtonSkin {
@@ -35,6 +31,10 @@ struct TextSkin {
     COLORREF background;
 };
 
+// Runs one message box over the owner and returns its result (0 OK, -1
+// cancelled); question: the yes/no box.
+int AskCloudComment(HWND owner, const char* text, std::uint32_t icon, bool question);
+
 class CCloudAccountDialog : public CDialogSet {
 public:
     CCloudAccountDialog(WORD templateId, HWND parent) : CDialogSet(templateId, parent) {}
@@ -51,7 +51,7 @@ protected:
     // A solid brush of the colour, made once per dialog.
     HBRUSH Brush(COLORREF colour);
     // A "돋움" Hangul font of the dialog, kept until it is destroyed.
-    HFONT MakeFont(int height, int weight, int width = 0, const char* face = kCloudFontFace);
+    HFONT MakeFont(int height, int weight, int width = 0, const char* face = nullptr);
     void SetFont(int control, HFONT font);
     // Paints one skinned control's bitmap now.
     void PaintButton(const ButtonSkin& skin, WORD bitmap);

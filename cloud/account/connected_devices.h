@@ -44,7 +44,6 @@ public:
 private:
     void FillRows();
     void Release();
-    void SelectFirstRow();
 
     int result_ = 0;
     HWND header_ = nullptr;

@@ -1,30 +1,68 @@
-// Placeholder bodies until the account dialogs exist: each ends its dialog
-// as cancelled, so a sign-up the client starts fails cleanly.
+// The sign-up dialogs the client runs: each procedure sees only the client's
+// own dialog initialise, runs the library's dialog in its place, and ends
+// the client's window with that dialog's result, so the client's window is
+// never shown.
 #include "cloud/account/registered_dialogs.h"
 
+#include "cloud/account/agreement_confirm.h"
+#include "cloud/account/phone_authentication.h"
+#include "cloud/account/user_info_input.h"
+#include "cloud/client/cloud_client.h"
+
 namespace tarvo::cloud {
+
 namespace {
-INT_PTR Cancelled(HWND window, UINT message) {
-    if (message != WM_INITDIALOG) return FALSE;
-    EndDialog(window, -1);
-    return TRUE;
+
+enum class WaitBoxAfter { Leave, OnDoneOrSwitch, OnDone };
+
+template <typename Dialog> int RunForClient(LPARAM clientParameter, WaitBoxAfter waitBox) {
+    Dialog::client = reinterpret_cast<ICCWClient*>(clientParameter);
+    int result = kCloudDialogCancelled;
+    {
+        Dialog dialog(nullptr);
+        dialog.DoModal();
+        result = dialog.result();
+    }
+    // The client goes on working after the dialog: the wait box says so.
+    const bool show = (waitBox == WaitBoxAfter::OnDoneOrSwitch &&
+                       (result == kCloudDialogDone || result == kCloudDialogSwitchMethod)) ||
+                      (waitBox == WaitBoxAfter::OnDone && result == kCloudDialogDone);
+    if (show) ShowCloudStatus(nullptr, true);
+    return result;
 }
+
 } // namespace
 
-INT_PTR CALLBACK UserInfoInputDlgProc(HWND window, UINT message, WPARAM, LPARAM) {
-    return Cancelled(window, message);
+INT_PTR CALLBACK UserInfoInputDlgProc(HWND window, UINT message, WPARAM, LPARAM lParam) {
+    if (message != WM_INITDIALOG) return FALSE;
+    ShowCloudStatus(nullptr, false);
+    ::EndDialog(window, RunForClient<CCloudUserInfoInput>(lParam, WaitBoxAfter::Leave));
+    return TRUE;
 }
-INT_PTR CALLBACK MoAuthenticationDlgProc(HWND window, UINT message, WPARAM, LPARAM) {
-    return Cancelled(window, message);
+
+INT_PTR CALLBACK MoAuthenticationDlgProc(HWND window, UINT message, WPARAM, LPARAM lParam) {
+    if (message != WM_INITDIALOG) return FALSE;
+    ::EndDialog(window, RunForClient<CCloudMOAuthentication>(lParam, WaitBoxAfter::OnDoneOrSwitch));
+    return FALSE;
 }
-INT_PTR CALLBACK HomeLandArsAuthenticationDlgProc(HWND window, UINT message, WPARAM, LPARAM) {
-    return Cancelled(window, message);
+
+INT_PTR CALLBACK HomeLandArsAuthenticationDlgProc(HWND window, UINT message, WPARAM, LPARAM lParam) {
+    if (message != WM_INITDIALOG) return FALSE;
+    ::EndDialog(window,
+                RunForClient<CCloudHomeLandARSMOAuthentication>(lParam, WaitBoxAfter::OnDoneOrSwitch));
+    return FALSE;
 }
-INT_PTR CALLBACK ArsAuthenticationDlgProc(HWND window, UINT message, WPARAM, LPARAM) {
-    return Cancelled(window, message);
+
+INT_PTR CALLBACK ArsAuthenticationDlgProc(HWND window, UINT message, WPARAM, LPARAM lParam) {
+    if (message != WM_INITDIALOG) return FALSE;
+    ::EndDialog(window, RunForClient<CCloudARSMOAuthentication>(lParam, WaitBoxAfter::OnDone));
+    return FALSE;
 }
-INT_PTR CALLBACK AgreementConfirmDlgProc(HWND window, UINT message, WPARAM, LPARAM) {
-    return Cancelled(window, message);
+
+INT_PTR CALLBACK AgreementConfirmDlgProc(HWND window, UINT message, WPARAM, LPARAM lParam) {
+    if (message != WM_INITDIALOG) return FALSE;
+    ::EndDialog(window, RunForClient<CCloudAgreementConfirm>(lParam, WaitBoxAfter::Leave));
+    return FALSE;
 }
 
 } // namespace tarvo::cloud

@@ -46,13 +46,15 @@ public:
 
     int result() const { return result_; }
 
-protected:
+    // Where the fields and buttons sit in one template.
     struct Controls {
         int name, country, mobile, birthDate, autoConnect, autoLabel, autoNote;
         int ok, cancel, close;
         const char* mobileHint;
         const char* mobileHintMark;
     };
+
+protected:
     CCloudUserInfoBase(WORD templateId, HWND parent, const Controls& controls);
 
     void InitFields(int nameLimit, int mobileLimit, int birthLimit, bool fontOnCountry);

@@ -78,12 +78,21 @@ void FreeSecureBlob(CloudBlob** blob);
 
 // The wait box around client calls that may take time.
 void ShowCloudStatus(HWND parent, bool show);
+// The wait box's window while it is shown, else null.
+HWND CloudStatusWindow();
 int MapCloudError(int clientCode);
 // The client's reason for its last refusal: GetErrorCode, else GetErrorCode2.
 int ClientErrorCode();
 
-void SetContextFromCloudCert(SD_API_CONTEXT_NEW* context, CertBlob* password, CertBlob* signCert,
-                             CertBlob* signKey, CertBlob* kmCert, CertBlob* kmKey);
+// Puts a fetched set into the context: the key password as the current
+// password (encrypted in password-encryption mode), certificates and keys,
+// the DNs and medium 7. The five data buffers are the caller's std::malloc
+// blocks; on success they are wiped (password and keys), freed and nulled.
+// -1 with nothing changed and the buffers left to the caller: a value longer
+// than its field in the context (30201 reported) or a password that could
+// not be encrypted.
+int SetContextFromCloudCert(SD_API_CONTEXT_NEW* context, CertBlob* password, CertBlob* signCert,
+                            CertBlob* signKey, CertBlob* kmCert, CertBlob* kmKey);
 void CopyCertAndKeys(SD_API_CONTEXT_NEW* target, const SD_API_CONTEXT_NEW* source);
 // holder and organisation buffers of 256 bytes, date of 40, zero-filled by
 // the caller; texts longer than the buffers are cut on a character boundary.

@@ -24,7 +24,10 @@ const char* const* ItemsOfKind(std::uint32_t kind) {
         return SignItemList;
     case TV_KEYSET_KM_ONLY:
         return KmItemList;
+    // A set read from a medium whose listing could not tell its kind holds
+    // whatever pairs were there: the media layer moves both for it too.
     case TV_KEYSET_BOTH:
+    case TV_KEYSET_UNKNOWN:
         return FullItemList;
     default:
         return nullptr;

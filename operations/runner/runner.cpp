@@ -219,7 +219,9 @@ int CertManagerCALL_V2(CStatusBar* progress, SD_API_CONTEXT_NEW* context, std::u
             progress->Show(Pick({"Kestrelia 인증서생성관리시스템과 연결을 하고 있습니다...",
                                  "Connecting Kestrelia CA System..."}),
                            nullptr);
-        const std::uint32_t handle = callback.ca(engine->result, nullptr);
+        // The core's CA dialogs sit over the progress window when one is up.
+        HWND over = showProgress && progress ? progress->window() : nullptr;
+        const std::uint32_t handle = callback.ca(engine->result, over);
         if (showProgress && progress) progress->Close();
         if (handle == 0) return 0;
         const int confirmation = ConfirmCertManager(handle, operationWord);

@@ -229,6 +229,8 @@ int SelectForRenew(CStatusBar* progress, CertEngineContext* engine) {
         if (IsPasswordValueValid(&sign.password)) CopyPasswordValue(&sign.newPassword, &sign.password);
     }
     if (const int target = ChooseTarget(progress, engine, kStorageRenew); target != 0) return target;
+    // A token proved its PIN in the target check; it has no certificate password.
+    if (sign.targetMedium == TV_MEDIUM_PKCS11) return 0;
     return RenewPasswords(sign);
 }
 

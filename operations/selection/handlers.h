@@ -15,7 +15,12 @@ enum SelectResult : int {
     kSelectRescan = 4, // scan again and call again
 };
 
-int SelectCertSet(CStatusBar* progress, CertEngineContext* engine, const char* title);
+class CCommonCertSetSelect;
+
+// given: a dialog whose rows the caller has loaded and which it keeps;
+// null makes and deletes one here.
+int SelectCertSet(CStatusBar* progress, CertEngineContext* engine, const char* title,
+                  CCommonCertSetSelect* given = nullptr);
 
 // 0, or a negative step: -1 scan, login or refusal, -2 selection failed or
 // cancelled, -3 storage choice cancelled, -4 current password or card PIN

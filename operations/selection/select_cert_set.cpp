@@ -157,10 +157,16 @@ bool TakesLoneSet(const CertEngineContext& engine, const CertRows& rows, const C
 
 } // namespace
 
-int SelectCertSet(CStatusBar* progress, CertEngineContext* engine, const char* title) {
+int SelectCertSet(CStatusBar* progress, CertEngineContext* engine, const char* title,
+                  CCommonCertSetSelect* given) {
     CertKeySetBlock& work = engine->workCopy.sign;
-    CCommonCertSetSelect dialog(progress, CCommonCertSetSelect::TemplateForSettings(), nullptr);
-    dialog.SetButtonMode(Settings.accessibleDialog == 1 ? 1 : 0);
+    std::unique_ptr<CCommonCertSetSelect> own;
+    if (!given) {
+        own = std::make_unique<CCommonCertSetSelect>(progress, CCommonCertSetSelect::TemplateForSettings(),
+                                                     nullptr);
+        own->SetButtonMode(Settings.accessibleDialog == 1 ? 1 : 0);
+    }
+    CCommonCertSetSelect& dialog = given ? *given : *own;
     int chosen = -1;
     if (work.goToUsim) {
         dialog.SetContext(engine);
@@ -173,9 +179,12 @@ int SelectCertSet(CStatusBar* progress, CertEngineContext* engine, const char* t
         }
         chosen = RowOf(dialog, dialog.GetSelectedCertSet());
     } else {
-        if (Settings.scanByDialogChoice == 0 && !engine->list) return NoList(*engine);
-        dialog.LoadCertSets(engine);
-        if (Settings.scanByDialogChoice == 0 && !engine->list) return NoList(*engine);
+        // A caller with a dialog of its own has loaded its rows and judged an empty list.
+        if (!given) {
+            if (Settings.scanByDialogChoice == 0 && !engine->list) return NoList(*engine);
+            dialog.LoadCertSets(engine);
+            if (Settings.scanByDialogChoice == 0 && !engine->list) return NoList(*engine);
+        }
         if (work.operationText[0]) dialog.SetBrowseEnabled(0);
         CertRows& rows = dialog.rows();
         if (TakesLoneSet(*engine, rows, rows.row(0) ? rows.row(0)->node : nullptr)) {

@@ -78,6 +78,14 @@ int ExportToToken(SD_API_CONTEXT_NEW* context) {
 int WriteCopy(MediaIoTarget* target, SD_API_CONTEXT_NEW& copy) {
     MediaIoTarget work = {target->progress, &copy};
     const int result = WriteToMedia(&work, ItemListForKind(copy.keySetKind), kMediaWriteFirstFree, 1);
+    if (result != 0) {
+        // Half a set on the target would be listed and fail whoever chose it;
+        // the source is still whole. The write's failure is the one reported.
+        const int failure = LastErrorCode;
+        const char* const none[] = {nullptr};
+        WriteToMedia(&work, none, kMediaDelete, 0);
+        LastErrorCode = failure;
+    }
     SecureZero(&copy, sizeof(copy));
     return result;
 }

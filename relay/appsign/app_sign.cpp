@@ -7,6 +7,7 @@
 #include "foundation/owner.h"
 #include "foundation/secret.h"
 #include "foundation/settings.h"
+#include "media/status_bar.h"
 #include "outside/TarvoCM.h"
 #include "outside/tvpcgateway.h"
 #include "relay/primitives/fixed_text.h"
@@ -31,6 +32,7 @@ namespace {
 
 constexpr char kGatewayModule[] = "tvpcgateway.dll";
 constexpr int kPublicKeyBufferSize = 4097;
+constexpr char kMakingTemporaryKey[] = "임시 키(Key)쌍을 생성중입니다...";
 constexpr int kMediumSmartphoneApp = 8;
 constexpr int kDnOption = 13;
 constexpr int kErrGateway = 1;
@@ -103,6 +105,7 @@ int SignService(std::uint32_t hostWord, const PocketkeySignRequest& request, std
         return Refuse(kErrMissingArgument, "tv_if_PocketkeyApp_SignService, Data not given");
     SecureZero(&context->sign.password, sizeof context->sign.password);
     DpiUnawareScope dpi;
+    CStatusBar progress;
 
     // The payload, with a temporary key pair's public key when asked.
     std::string payload;
@@ -110,8 +113,12 @@ int SignService(std::uint32_t hostWord, const PocketkeySignRequest& request, std
         std::vector<std::uint8_t> publicKey(kPublicKeyBufferSize);
         std::uint32_t publicLength = kPublicKeyBufferSize;
         context->sign.privateKeyLength = sizeof context->sign.privateKey;
-        if (cert_GenKeyPair(0, &context->sign.password, context->sign.privateKey,
-                            &context->sign.privateKeyLength, publicKey.data(), &publicLength) != 0) {
+        progress.Show(kMakingTemporaryKey, nullptr);
+        const int generated =
+            cert_GenKeyPair(0, &context->sign.password, context->sign.privateKey,
+                            &context->sign.privateKeyLength, publicKey.data(), &publicLength);
+        progress.Close();
+        if (generated != 0) {
             context->sign.privateKeyLength = 0;
             return Refuse(0, "tv_if_PocketkeyApp_SignService, certapi_GenKeyPair error");
         }

@@ -1,5 +1,7 @@
 // App signing as a host calls it, through the signing gateway stand-in that
 // really signs.
+#include "resources/ids.h"
+#include "tests/support/dialog_driver.h"
 #include "tests/support/host.h"
 
 #include "tarvoif.h"
@@ -8,9 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -119,6 +124,80 @@ TEST_F(AppSignTest, TemporaryKeyTravelsWithTheData) {
     EXPECT_EQ(textLength, payloadLength);
     EXPECT_GT(context_->sign.privateKeyLength, 0u);
     EXPECT_EQ(0, std::memcmp(&context_->sign.password, &context_->sign.newPassword, sizeof(PasswordValue)));
+}
+
+// What a watcher saw of the please-wait window while the library was busy.
+struct ProgressSeen {
+    std::string text;
+    int dark = 0, light = 0; // pixels of the text's area on the screen
+    std::string picture;
+};
+
+// Dark and light pixels of a screen area, read as a screenshot reads them.
+void CountShades(const RECT& r, ProgressSeen& seen) {
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    if (w <= 0 || h <= 0) return;
+    HDC screen = ::GetDC(nullptr);
+    HDC memory = ::CreateCompatibleDC(screen);
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    HBITMAP bitmap = ::CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = ::SelectObject(memory, bitmap);
+    ::BitBlt(memory, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
+    ::GdiFlush();
+    const auto* pixel = static_cast<const std::uint8_t*>(bits);
+    for (int i = 0; i < w * h; ++i, pixel += 4)
+        (pixel[0] + pixel[1] + pixel[2] < 3 * 128 ? seen.dark : seen.light)++;
+    ::SelectObject(memory, old);
+    ::DeleteObject(bitmap);
+    ::DeleteDC(memory);
+    ::ReleaseDC(nullptr, screen);
+}
+
+// The library's thread is inside the core while the window is up and paints
+// nothing then: what the screen shows is what was painted before. The window
+// is looked at for as long as it stays, and the best look is kept.
+void WatchForProgress(const std::atomic<bool>& done, ProgressSeen& seen) {
+    while (!done) {
+        for (HWND w : tarvo::test::ProcessWindows()) {
+            HWND text = ::GetDlgItem(w, IDC_DELAY_TEXT);
+            if (!text) continue;
+            // Its thread answers no message now: read the text the window keeps.
+            wchar_t wide[128] = {};
+            ::InternalGetWindowText(text, wide, 128);
+            char narrow[256] = {};
+            ::WideCharToMultiByte(CP_ACP, 0, wide, -1, narrow, sizeof narrow, nullptr, nullptr);
+            seen.text = narrow;
+            RECT r{};
+            ::GetWindowRect(text, &r);
+            ProgressSeen look;
+            CountShades(r, look);
+            if (std::min(look.dark, look.light) > std::min(seen.dark, seen.light)) {
+                seen.dark = look.dark;
+                seen.light = look.light;
+                seen.picture = tarvo::test::DialogDriver::Capture(w, "app_sign_progress");
+            }
+        }
+        ::Sleep(5);
+    }
+}
+
+TEST_F(AppSignTest, TemporaryKeyIsMadeUnderAPaintedPleaseWaitWindow) {
+    std::atomic<bool> done{false};
+    ProgressSeen seen;
+    std::thread watcher(WatchForProgress, std::cref(done), std::ref(seen));
+    const int rc = sign_(0, Request(1, "hello"), 1, context_.get(), &result_);
+    done = true;
+    watcher.join();
+    ASSERT_EQ(rc, 0) << lastError_();
+    ASSERT_EQ(seen.text, "임시 키(Key)쌍을 생성중입니다...")
+        << "no please-wait window while the pair was made";
+    EXPECT_GT(seen.dark, 20) << "the text was not painted";
+    EXPECT_GT(seen.light, 20) << "the text's area was not painted";
+    EXPECT_NE(seen.picture, "");
+    for (HWND w : tarvo::test::ProcessWindows())
+        EXPECT_EQ(::GetDlgItem(w, IDC_DELAY_TEXT), nullptr) << "the window stays after the pair was made";
 }
 
 TEST_F(AppSignTest, TemplatesGetTheirPlaceholderFilled) {

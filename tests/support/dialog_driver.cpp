@@ -1,5 +1,6 @@
 #include "tests/support/dialog_driver.h"
 
+#include "resources/ids.h"
 #include "tests/support/host.h"
 
 #include <gtest/gtest.h>
@@ -50,6 +51,10 @@ std::vector<HWND> ProcessWindows() {
     return windows;
 }
 
+bool IsPleaseWaitWindow(HWND window) {
+    return ClassOf(window) == "#32770" && ::GetDlgItem(window, IDC_DELAY_TEXT) != nullptr;
+}
+
 bool IsMessageBox(HWND window) {
     return ClassOf(window) == "#32770" && ::GetDlgItem(window, kMessageBoxTextId) != nullptr;
 }
@@ -90,7 +95,7 @@ void DialogDriver::Fail(const std::string& message) {
 
 void DialogDriver::CheckStrays(const std::function<bool(HWND)>& allowed) {
     for (HWND w : ProcessWindows()) {
-        if (Known(w) || (allowed && allowed(w))) continue;
+        if (Known(w) || (allowed && allowed(w)) || IsPleaseWaitWindow(w)) continue;
         // Give a window that is still being built a moment to get its texts.
         ::Sleep(100);
         if (!::IsWindow(w) || !::IsWindowVisible(w)) continue;

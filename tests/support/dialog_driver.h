@@ -78,5 +78,7 @@ private:
 // The visible top-level windows of this process.
 std::vector<HWND> ProcessWindows();
 bool IsMessageBox(HWND window);
+// The modeless please-wait window: it asks nothing, so it is never a stray.
+bool IsPleaseWaitWindow(HWND window);
 
 } // namespace tarvo::test

@@ -511,11 +511,15 @@ void KeySaferKit::ClearKeySaferTexts() {
             S().entry.ClearPassword(a_.edits[0]);
         else
             RegisterProtectedEdits(a_.dialog);
-    } else if (a_.activeKit == kKit3 || a_.activeKit == kKit9) {
-        if (void* object = KitObject(a_.activeKit))
-            for (int i = 0; i < a_.editCount; ++i)
-                Method<ObjectKitSetText>(object, ObjectKitMethods::kSetText)(object, a_.edits[i], "");
+    } else {
+        for (int i = 0; i < a_.editCount; ++i) SetKitText(a_.edits[i], "");
     }
+}
+
+void KeySaferKit::SetKitText(HWND edit, const char* text) {
+    if (!a_.module || (a_.activeKit != kKit3 && a_.activeKit != kKit9)) return;
+    if (void* object = KitObject(a_.activeKit))
+        Method<ObjectKitSetText>(object, ObjectKitMethods::kSetText)(object, edit, text);
 }
 
 bool KeySaferKit::Kit7LacksClear() const {

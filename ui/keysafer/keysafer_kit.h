@@ -96,6 +96,8 @@ public:
     void RegisterProtectedEdits(HWND dialog);
     // Empties the protected texts after a refused entry.
     void ClearKeySaferTexts();
+    // Kits 3 and 9 keep their own copy of an edit's text: puts text there too.
+    void SetKitText(HWND edit, const char* text);
     // Releases what the attachment took; the module goes last.
     void ReleaseKeySaferKit();
 

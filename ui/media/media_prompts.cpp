@@ -31,7 +31,14 @@ int AskMediaPin(HWND parent, int tokenMode, CAnsiString& out) {
 
 void* OpenProgressWindow(const char* text, HWND parent) {
     auto* window = new CDelayMsgDlg(text, parent);
-    if (window->Create(IDD_DELAY_MESSAGE, parent)) return window;
+    if (window->Create(IDD_DELAY_MESSAGE, parent)) {
+        // The caller blocks in its work next and pumps no messages: show the
+        // window and paint it, text included, before that.
+        ::ShowWindow(window->window(), SW_SHOWNOACTIVATE);
+        ::RedrawWindow(window->window(), nullptr, nullptr,
+                       RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        return window;
+    }
     delete window;
     return nullptr;
 }
@@ -41,6 +48,10 @@ void CloseProgressWindow(void* window) {
     if (!dialog) return;
     dialog->DestroyWindow();
     delete dialog;
+}
+
+HWND ProgressWindowHandle(void* window) {
+    return window ? static_cast<CDelayMsgDlg*>(window)->window() : nullptr;
 }
 
 } // namespace tarvo

@@ -4,8 +4,10 @@
 #include "foundation/expiry.h"
 #include "foundation/records.h"
 #include "foundation/registry.h"
+#include "foundation/scoped_value.h"
 #include "foundation/secret.h"
 #include "foundation/settings.h"
+#include "media/status_bar.h"
 #include "resources/ids.h"
 #include "resources/selection_ids.h"
 #include "ui/framework/caps_lock_warning.h"
@@ -301,13 +303,9 @@ INT_PTR CCommonCertSetSelect::OnInitDialog(HWND window, WPARAM wParam, LPARAM lP
 
 void CCommonCertSetSelect::SetEnglishTexts() {
     SetItemText(window_, IDC_SEL_MEDIA_GROUP, "Storage Media List [Click the Image-Button]");
-    // The accessible template has one two-line label where the other has two.
-    if (item(IDC_SEL_PASSWORD_LABEL2)) {
-        SetItemText(window_, IDC_SEL_PASSWORD_LABEL, "  Signature ");
-        SetItemText(window_, IDC_SEL_PASSWORD_LABEL2, "  Password");
-    } else {
-        SetItemText(window_, IDC_SEL_PASSWORD_LABEL, "  Signature \n  Password");
-    }
+    // The accessible template has no second label line.
+    SetItemText(window_, IDC_SEL_PASSWORD_LABEL, "  Signature ");
+    if (item(IDC_SEL_PASSWORD_LABEL2)) SetItemText(window_, IDC_SEL_PASSWORD_LABEL2, "  Password");
     SetItemText(window_, IDC_SEL_SEARCH_ALL, "Search All");
     SetItemText(window_, IDC_SEL_SEARCH_ALL_LABEL, "Certificate");
     SetItemText(window_, IDC_SEL_RESCAN, "Re-Scan");
@@ -561,6 +559,10 @@ int CCommonCertSetSelect::ShowMediumRows(std::uint8_t code) {
             engine->ScanUsim(owner_, window_);
             rows_.Load(engine, suffix_.c_str());
         } else if (rebuild) {
+            // The user picked this medium: scan it even though the mode
+            // otherwise leaves tokens and cards to the dialog.
+            std::uint32_t noOwner = 0;
+            ScopedValue pickedMedium(owner_ ? owner_->scanChoiceOverride : noOwner, 1u);
             engine->ScanMedium(owner_, window_);
             rows_.Load(engine, suffix_.c_str());
         }
@@ -611,7 +613,7 @@ void CCommonCertSetSelect::ShowMoreMediaMenu() {
     if (ScanChoiceLowByte() < 2)
         ::AppendMenuA(menu, MF_STRING, kMenuBrowse, ui::IsEnglish() ? "Browse" : "내컴퓨터");
     RECT rc{};
-    ::GetWindowRect(buttons_[kKindMore] ? buttons_[kKindMore] : item(IDC_SEL_MEDIA_LAST), &rc);
+    ::GetWindowRect(item(IDC_SEL_MEDIA_LAST), &rc);
     const UINT chosen = ::TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, (rc.left + rc.right) / 2,
                                          (rc.top + rc.bottom) / 2, 0, window_, nullptr);
     ::DestroyMenu(menu);
@@ -973,15 +975,21 @@ int CCommonCertSetSelect::SelectRow(int listItem) {
         statusText_ = r && r->info ? r->info->subjectDn : "";
         SetStatusLine(statusText_.c_str());
     }
-    if (buttonMode_ == 0) FocusPasswordOrOk();
+    if (buttonMode_ == 0) {
+        // Warn before the first key of the password rather than after it.
+        if (RowNeedsTypedPassword())
+            UpdateCapsLockNotice(window_, false, CapsLockPlacement{kNoticeDx, kNoticeDy, edit_});
+        FocusPasswordOrOk();
+    }
     return 0;
 }
 
+bool CCommonCertSetSelect::RowNeedsTypedPassword() const {
+    return passwordEntry_ && !rowNeedsNoPassword_ && ::IsWindowEnabled(edit_);
+}
+
 void CCommonCertSetSelect::FocusPasswordOrOk() {
-    if (passwordEntry_ && !rowNeedsNoPassword_ && ::IsWindowEnabled(edit_))
-        ::SetFocus(edit_);
-    else
-        ::SetFocus(item(IDOK));
+    ::SetFocus(RowNeedsTypedPassword() ? edit_ : item(IDOK));
 }
 
 int CCommonCertSetSelect::OnRowSelected(int listItem) {
@@ -1024,6 +1032,7 @@ int CCommonCertSetSelect::OnRowSelected(int listItem) {
         char shown[sizeof(ctx->sign.password.bytes) + 1] = {};
         std::memcpy(shown, ctx->sign.password.bytes, sizeof(ctx->sign.password.bytes));
         ::SetWindowTextA(edit_, shown);
+        kit_.SetKitText(edit_, shown);
         SecureZero(shown, sizeof(shown));
         enableEdit(false);
         rowNeedsNoPassword_ = true;
@@ -1049,7 +1058,10 @@ void CCommonCertSetSelect::UpdatePasswordEdit() {
     }
     const int labels[] = {IDC_SEL_PASSWORD, IDC_SEL_PASSWORD_LABEL, IDC_SEL_PASSWORD_LABEL2, IDC_SEL_COLON};
     for (int id : labels) ::EnableWindow(item(id), passwordEntry_);
-    if (passwordEntry_) ::SetWindowTextA(edit_, "");
+    if (passwordEntry_) {
+        ::SetWindowTextA(edit_, "");
+        kit_.SetKitText(edit_, "");
+    }
 }
 
 // ---- Ending ---------------------------------------------------------------

@@ -142,6 +142,7 @@ private:
     void RemoveHoverTexts();
     int OnRowSelected(int item);
     void UpdatePasswordEdit();
+    bool RowNeedsTypedPassword() const;
     void FocusPasswordOrOk();
     void EnableOkAndView(bool enable);
     void SetStatusLine(const char* text);

@@ -71,7 +71,7 @@ TEST_F(MoveResult, UnknownKindOrOperationMovesNothing) {
     auto set = std::make_unique<SD_API_CONTEXT_NEW>(IssuedSet());
     set->sign.targetMedium = TV_MEDIUM_USBKEY;
     MediaIoTarget target{nullptr, set.get()};
-    set->keySetKind = TV_KEYSET_UNKNOWN;
+    set->keySetKind = TV_KEYSET_UNKNOWN + 1; // no kind of set
     EXPECT_EQ(MoveCertManagerResult(&target, kOpIssue), -1);
     set->keySetKind = TV_KEYSET_SIGN_ONLY;
     EXPECT_EQ(MoveCertManagerResult(&target, 8), -1);

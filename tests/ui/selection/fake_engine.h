@@ -5,6 +5,7 @@
 
 #include "tests/standins/core_fixture.h"
 #include "foundation/records.h"
+#include "media/status_bar.h"
 #include "ui/selection/cert_rows.h"
 
 #include <map>
@@ -88,8 +89,9 @@ public:
         return cert_DecryptPriKey(key, length, password, plain, plainLength, r);
     }
     int LoginToken() override { return ++logins, loginResult; }
-    int ScanMedium(CStatusBar*, HWND) override {
+    int ScanMedium(CStatusBar* owner, HWND) override {
         ++scans;
+        if (owner) overrides.push_back(owner->scanChoiceOverride);
         FreeList();
         for (const StoredSet& s : stored)
             if (ScanFlagOf(s.medium) & scanFlags) AddNode(s.medium, nullptr, s.location.c_str());
@@ -124,6 +126,7 @@ public:
     SD_API_CONTEXT_NEW workContext;
     std::vector<StoredSet> stored;
     std::vector<SetReadRoute> routes;
+    std::vector<std::uint32_t> overrides; // the owner's scan-choice override at each scan
     int reads = 0, writes = 0, logins = 0, scans = 0, loginResult = 0, usimDrivers = 0;
 };
 

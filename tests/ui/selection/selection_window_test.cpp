@@ -313,12 +313,29 @@ TEST_F(SelectionWindow, Kit7WithoutClearEntryWarnsOnARowWithoutPassword) {
     EXPECT_EQ(caption, "경고");
 }
 
+TEST_F(SelectionWindow, CapsLockIsNoticedWhenARowWantsItsPassword) {
+    engine.Store(TV_MEDIUM_HARDDISK, set_);
+    {
+        CCommonCertSetSelect dialog(nullptr, IDD_CERT_SELECT, nullptr);
+        dialog.LoadCertSets(&engine);
+        CapsLockOn capsLock;
+        DialogDriver::Run([&] { return dialog.DoModal(); },
+                          [&](DialogDriver& d) {
+                              // The first row is chosen while the window starts: the notice comes first.
+                              d.WaitForDialog("<Caps Lock>이 켜져있습니다");
+                              d.Click(d.WaitForDialog(kKoreanTitle), IDCANCEL);
+                          });
+    }
+    EXPECT_EQ(CapsLockNotice, nullptr);
+}
+
 TEST_F(SelectionWindow, DialogChoiceModeScansEachMediumChosenAgain) {
     Settings.scanByDialogChoiceValue = 1;
     Settings.scanByDialogChoice = 1;
     engine.Store(TV_MEDIUM_HARDDISK, set_);
     engine.Store(TV_MEDIUM_REMOVABLE + 'E', other_);
-    CCommonCertSetSelect dialog(nullptr, IDD_CERT_SELECT, nullptr);
+    CStatusBar owner;
+    CCommonCertSetSelect dialog(&owner, IDD_CERT_SELECT, nullptr);
     dialog.LoadCertSets(&engine);
     std::vector<int> scans;
     Run(dialog, [&](DialogDriver& d, HWND w) {
@@ -336,6 +353,9 @@ TEST_F(SelectionWindow, DialogChoiceModeScansEachMediumChosenAgain) {
     Settings.scanByDialogChoiceValue = 0;
     Settings.scanByDialogChoice = 0;
     EXPECT_EQ(scans, (std::vector<int>{0, 1, 1, 2}));
+    // Each medium the user picked is scanned past the mode, and only then.
+    EXPECT_EQ(engine.overrides, (std::vector<std::uint32_t>{1, 1}));
+    EXPECT_EQ(owner.scanChoiceOverride, 0u);
 }
 
 // The popup menu of the fifth button, answered with the keyboard: the menu

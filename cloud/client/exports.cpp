@@ -1,0 +1,105 @@
+// The configuration export, the cloud switches and the signed-in user's id.
+#include "cloud/client/cloud_client.h"
+#include "cloud/client/cloud_config.h"
+#include "cloud/client/cloud_text.h"
+#include "foundation/error_report.h"
+#include "foundation/export_barrier.h"
+
+#include <cstring>
+#include <string>
+
+namespace tarvo::cloud {
+
+namespace {
+constexpr int kUserIdChars = 65;
+constexpr std::size_t kUserIdBytes = 128; // what the host's buffer takes, terminator included
+} // namespace
+
+int CloudGetCurrentUserID(char* out) {
+    LastErrorCode = 0;
+    if (!out) {
+        ReportFailure(kCompInterface, kErrBadSetting, "CloudGetCurrentUserID / Out Space is NULL");
+        return -1;
+    }
+    if (MakeCloudClientReady() != 0) return -1;
+    ICCWClient* client = Client();
+    wchar_t id[kUserIdChars] = {};
+    if (!client->vtbl->GetCurrentUserId(client, id, kUserIdChars)) {
+        ReportFailure(kCompInterface, MapCloudError(ClientErrorCode()),
+                      "CloudGetCurrentUserID / ccwc->GetCurrentUserId error");
+        return -1;
+    }
+    id[kUserIdChars - 1] = L'\0';
+    // An id cut short would name another user: one that does not fit is refused.
+    const std::string text = ToAnsi(id, 2 * kUserIdBytes);
+    if (text.size() >= kUserIdBytes) {
+        ReportFailure(kCompInterface, kErrTooLong, "CloudGetCurrentUserID / user id too long");
+        return -1;
+    }
+    std::memcpy(out, text.c_str(), text.size() + 1);
+    return 0;
+}
+
+} // namespace tarvo::cloud
+
+using namespace tarvo;
+using namespace tarvo::cloud;
+
+extern "C" {
+
+int TV_IF_CALL tv_if_Set_CloudConfig(const char* text1, const char* text2, const char* text3,
+                                     const char* text4, const char* text5, const char* text6,
+                                     const char* text7, const char* text8, const char* text9,
+                                     const char* text10, const char* customerId, const char* text12,
+                                     const char* text13, const char* text14, uint32_t option,
+                                     uint32_t timeoutMs) {
+    return ExportBarrier("tv_if_Set_CloudConfig", -1, [&] {
+        const CloudConfigTexts texts{{text1, text2, text3, text4, text5, text6, text7, text8, text9, text10},
+                                     customerId,
+                                     text12,
+                                     text13,
+                                     text14};
+        return SetCloudConfig(texts, option, timeoutMs);
+    });
+}
+
+int TV_IF_CALL tv_if_Set_Show_OnlyValidateCloudCert_flag(int value) {
+    return ExportBarrier("tv_if_Set_Show_OnlyValidateCloudCert_flag", 0, [&] {
+        Switches().showOnlyValid = value != 0;
+        return 0;
+    });
+}
+
+int TV_IF_CALL tv_if_Cloud_KeyPadUse(int value) {
+    return ExportBarrier("tv_if_Cloud_KeyPadUse", 0, [&] {
+        Switches().keypad = value > 0;
+        return 0;
+    });
+}
+
+int TV_IF_CALL tv_if_NotCloudConnect_PinCheckPossibleOnOff(int value) {
+    return ExportBarrier("tv_if_NotCloudConnect_PinCheckPossibleOnOff", 0, [&] {
+        Switches().offlineCheck = value != 0;
+        return 0;
+    });
+}
+
+int TV_IF_CALL tv_if_Cloud_AutoConnectCheckBoxHide(int value) {
+    return ExportBarrier("tv_if_Cloud_AutoConnectCheckBoxHide", 0, [&] {
+        Switches().hideAutoConnect = value != 0;
+        return 0;
+    });
+}
+
+int TV_IF_CALL tv_if_Cloud_AbroadPhoneAuthenticationOnOff(uint32_t value) {
+    return ExportBarrier("tv_if_Cloud_AbroadPhoneAuthenticationOnOff", 0, [&] {
+        Switches().abroad = value;
+        return 0;
+    });
+}
+
+int TV_IF_CALL tv_if_Cloud_GetCurrentUserID(char* out) {
+    return ExportBarrier("tv_if_Cloud_GetCurrentUserID", -1, [&] { return CloudGetCurrentUserID(out); });
+}
+
+} // extern "C"

@@ -1,0 +1,28 @@
+// Ids of the shared cloud windows: the two message boxes and the wait box,
+// and the pictures of the cloud look that every cloud dialog paints.
+#pragma once
+
+#define IDD_CLOUD_COMMENT2 2359
+#define IDD_CLOUD_COMMENT 2360
+#define IDD_CLOUD_DELAY 2391
+
+#define IDC_CLOUD_COMMENT_TEXT 2253
+#define IDC_CLOUD_COMMENT_ICON 2255
+#define IDC_CLOUD_COMMENT_OK 2256
+#define IDC_CLOUD_COMMENT2_TEXT 2257
+#define IDC_CLOUD_COMMENT2_ICON 2258
+#define IDC_CLOUD_COMMENT2_OK 2259
+#define IDC_CLOUD_COMMENT2_CANCEL 2260
+#define IDC_CLOUD_DELAY_TEXT 2292
+#define IDC_CLOUD_DELAY_PICTURE 2293
+
+#define IDB_CLOUD_CANCEL 2317
+#define IDB_CLOUD_WAIT 2347
+#define IDB_CLOUD_CHECK_OFF 2349
+#define IDB_CLOUD_CHECK_ON 2351
+#define IDB_CLOUD_COMMENT_ICON 2364
+#define IDB_CLOUD_COMMENT_OK 2365
+#define IDB_CLOUD_COMMENT2_OK 2367
+#define IDB_CLOUD_COMMENT2_CANCEL 2368
+#define IDB_CLOUD_COMMENT_ALERT 2397
+#define IDB_CLOUD_CLOSE 2399

@@ -1,0 +1,362 @@
+// A certificate's whole life as a host and its user go through it, through
+// the exports and the real dialogs: issue, sign, change the password, back it
+// up to the removable drive, remove and recover it, move it to a card, renew
+// and revoke it, looking at the medium after each step. And a write that
+// fails half-way through a password change or a move leaves a set that
+// still signs.
+#include "foundation/ansi_string.h"
+#include "media/disk/disk_checks.h"
+#include "resources/ids.h"
+#include "resources/lifecycle_ids.h"
+#include "resources/selection_ids.h"
+#include "tests/media/media_fixture.h"
+#include "tests/standins/core_fixture.h"
+#include "tests/support/dialog_driver.h"
+#include "tests/support/host_suite.h"
+
+#include "tarvoif.h"
+
+#include <windows.h>
+
+#include <commctrl.h>
+#include <shlobj.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace tarvo::test {
+namespace {
+
+using ManagerFn = int(__cdecl*)(SD_API_CONTEXT_NEW*, uint32_t);
+using ContextFn = int(__cdecl*)(SD_API_CONTEXT_NEW*);
+using SearchFn = int(__cdecl*)(CertSetNode**, uint32_t, uint32_t);
+using FreeListFn = int(__cdecl*)(CertSetNode**);
+using ReadFn = int(__cdecl*)(const CertSetNode*, SD_API_CONTEXT_NEW*);
+using InitFn = int(__cdecl*)(CryptoCoreContext*, uint32_t, uint32_t);
+using PresetFn = int(__cdecl*)(CryptoCoreContext*, CertKeySetBlock*);
+using SignFn = int(__cdecl*)(CryptoCoreContext*, const PasswordValue*, const CertBlob*, CertBlob*);
+using VerifyFn = int(__cdecl*)(CryptoCoreContext*, const CertBlob*, CertBlob*);
+using MemFreeFn = void(__cdecl*)(void*);
+
+constexpr uint32_t kIssue = 1, kRenew = 4, kRevoke = 16, kBackup = 32, kRecover = 64, kChangePassword = 128;
+constexpr uint8_t kDriveE = TV_MEDIUM_DRIVE('E');
+constexpr char kContent[] = "the host's message";
+constexpr char kChangedPassword[] = "Changed#2026pw";
+constexpr char kStorageTitle[] = "저장매체 선택";
+
+bool Exists(const std::string& path) {
+    return ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+std::string Folder(uint8_t medium) {
+    CAnsiString folder;
+    CheckMediaByType(folder, medium, TV_CA_OWN, 0);
+    return folder.GetBuffer() ? folder.GetBuffer() : "";
+}
+
+std::string CardMap() {
+    char base[MAX_PATH] = {};
+    ::SHGetFolderPathA(nullptr, CSIDL_LOCAL_APPDATA | CSIDL_FLAG_CREATE, nullptr, 0, base);
+    return std::string(base) + "\\TarvoIC\\map00";
+}
+
+std::string Bytes(const uint8_t* data, uint32_t length) {
+    return std::string(reinterpret_cast<const char*>(data), length);
+}
+
+std::string StorageEntry(HWND dialog, int index) {
+    char text[64] = {};
+    ListView_GetItemText(::GetDlgItem(dialog, IDC_STORAGE_LIST), index, 0, text, sizeof(text));
+    return text;
+}
+
+// Picks an entry as a click on it would.
+void ChooseEntry(DialogDriver& d, HWND dialog, const std::string& name) {
+    HWND list = ::GetDlgItem(dialog, IDC_STORAGE_LIST);
+    for (int i = 0; i < ListView_GetItemCount(list); ++i) {
+        if (StorageEntry(dialog, i) != name) continue;
+        static NMITEMACTIVATE click{};
+        ListView_SetItemState(list, i, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+        click = NMITEMACTIVATE{};
+        click.hdr.hwndFrom = list;
+        click.hdr.idFrom = IDC_STORAGE_LIST;
+        click.hdr.code = NM_CLICK;
+        click.iItem = i;
+        ::PostMessageA(dialog, WM_NOTIFY, IDC_STORAGE_LIST, reinterpret_cast<LPARAM>(&click));
+        for (int wait = 0; wait < 40 && !DialogDriver::IsEnabled(dialog, IDOK); ++wait) d.Pause(50);
+        return;
+    }
+    d.Fail("no entry " + name);
+}
+
+// The removable drive is chosen from the menu its entry opens.
+void ChooseDriveE(DialogDriver& d, HWND dialog) {
+    HWND list = ::GetDlgItem(dialog, IDC_STORAGE_LIST);
+    int index = -1;
+    for (int i = 0; i < ListView_GetItemCount(list); ++i)
+        if (StorageEntry(dialog, i) == "이동식") index = i;
+    ASSERT_GE(index, 0);
+    RECT rc{};
+    ListView_GetItemRect(list, index, &rc, LVIR_ICON);
+    const LPARAM at = MAKELPARAM((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
+    ::PostMessageA(list, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    ::PostMessageA(list, WM_LBUTTONUP, 0, at);
+    HWND menu = nullptr;
+    for (int i = 0; i < 40 && !(menu = ::FindWindowA("#32768", nullptr)); ++i) ::Sleep(50);
+    ASSERT_NE(menu, nullptr);
+    d.Expect(menu);
+    ::PostMessageA(menu, WM_KEYDOWN, VK_DOWN, 0);
+    ::PostMessageA(menu, WM_KEYDOWN, VK_RETURN, 0);
+    for (int i = 0; i < 40 && !DialogDriver::IsEnabled(dialog, IDOK); ++i) d.Pause(50);
+    EXPECT_EQ(StorageEntry(dialog, index), "E:\\ (이동식)");
+}
+
+class Life : public HostSuite {
+protected:
+    static void SetUpTestSuite() {
+        HostSuite::SetUpTestSuite();
+        ClearStandinMedia();
+        SetConfig("USE_SMARTCARD", "t");
+        SetConfig("USE_MISCMEDIA", "f");
+        SetConfig("USE_PKCS11", "f");
+        SetCard("new");
+    }
+
+    static int Manage(SD_API_CONTEXT_NEW& context, uint32_t op) {
+        return Export<ManagerFn>("tv_if_CertManager")(&context, op);
+    }
+
+    // The set of that DN on a medium as the media give it, with a password.
+    static std::unique_ptr<SD_API_CONTEXT_NEW> Stored(uint8_t medium, const char* dn,
+                                                      const char* password = nullptr) {
+        CertSetNode* list = nullptr;
+        Export<SearchFn>("tv_if_CertSetSearch")(&list, 0x10000000, 0x300f0002);
+        std::unique_ptr<SD_API_CONTEXT_NEW> found;
+        for (CertSetNode* n = list; n && !found; n = n->next) {
+            // A card's node carries no DN: its set is read to see whose it is.
+            if (n->medium != medium) continue;
+            if (medium != TV_MEDIUM_SMARTCARD && (!n->subjectDn || std::strcmp(n->subjectDn, dn) != 0))
+                continue;
+            auto context = std::make_unique<SD_API_CONTEXT_NEW>();
+            std::memset(context.get(), 0, sizeof(SD_API_CONTEXT_NEW));
+            // A card's set is read after its PIN.
+            const INT_PTR read = DialogDriver::Run(
+                [&] { return Export<ReadFn>("tv_if_CurrentCertSetRead")(n, context.get()); },
+                [&](DialogDriver& d) {
+                    if (n->medium != TV_MEDIUM_SMARTCARD) return d.Pause(100);
+                    HWND w = d.WaitForDialog("비밀번호(PIN)");
+                    d.Type(w, IDC_PIN_EDIT, kCardPin);
+                    d.Click(w, IDOK);
+                    d.WaitGone(w);
+                });
+            if (read != 1 || std::strcmp(context->sign.subjectDn, dn) != 0) continue;
+            // Where it was found, as a selection would have left it.
+            for (CertKeySetBlock* block : {&context->sign, &context->km}) {
+                block->medium = n->medium;
+                if (n->location) std::strncpy(block->location, n->location, sizeof block->location - 1);
+                if (!block->subjectDn[0]) std::strcpy(block->subjectDn, dn);
+                std::strcpy(block->cardPin, kCardPin);
+            }
+            context->caId = n->caId;
+            context->position = n->position;
+            found = std::move(context);
+        }
+        Export<FreeListFn>("tv_if_CertSetResultFree")(&list);
+        if (found && password) {
+            SetPassword(found->sign.password, password);
+            SetPassword(found->km.password, password);
+        }
+        return found;
+    }
+
+    // Signs with the set and the given password; the content the signature
+    // verifies to, or why there is none.
+    static std::string SignedContent(SD_API_CONTEXT_NEW& set, const char* password) {
+        CryptoCoreContext core{};
+        Export<InitFn>("tv_if_cert_InitContextApp")(&core, 0, 0);
+        if (Export<PresetFn>("tv_if_cert_preset_context")(&core, &set.sign) != 0) return "(not preset)";
+        PasswordValue value{};
+        SetPassword(value, password);
+        const CertBlob data{static_cast<uint32_t>(std::strlen(kContent)),
+                            reinterpret_cast<uint8_t*>(const_cast<char*>(kContent))};
+        CertBlob signature{};
+        const INT_PTR rc = DialogDriver::Run(
+            [&] { return Export<SignFn>("tv_if_cert_SignData")(&core, &value, &data, &signature); },
+            [](DialogDriver& d) { d.Pause(200); });
+        if (rc != 0) return "(not signed: " + std::to_string(LastCode()) + ")";
+        CryptoCoreContext verifier{};
+        Export<InitFn>("tv_if_cert_InitContextApp")(&verifier, 0, 0);
+        CertBlob content{};
+        std::string text = "(unverified)";
+        if (Export<VerifyFn>("tv_if_cert_VerifySignedData")(&verifier, &signature, &content) == 0)
+            text = Bytes(content.data, content.length);
+        Export<MemFreeFn>("tv_if_cert_MemFree")(content.data);
+        Export<MemFreeFn>("tv_if_cert_MemFree")(signature.data);
+        return text;
+    }
+
+    static void Issue(const char* reference, const char* dn, uint8_t target) {
+        ASSERT_EQ(StandinCall<RegisterApplicantFn>("dev_CaRegisterApplicant")(reference, "AUTH-0001", dn,
+                                                                              kHolderNumber, nullptr),
+                  0);
+        auto context = std::make_unique<SD_API_CONTEXT_NEW>();
+        std::memset(context.get(), 0, sizeof(SD_API_CONTEXT_NEW));
+        std::strcpy(context->sign.referenceNumber, reference);
+        std::strcpy(context->sign.authorisationCode, "AUTH-0001");
+        context->sign.targetMedium = target;
+        std::strcpy(context->sign.cardPin, kCardPin);
+        SetPassword(context->sign.newPassword, kSetPassword);
+        const INT_PTR rc = DialogDriver::Run([&] { return Manage(*context, kIssue); },
+                                             [](DialogDriver& d) {
+                                                 HWND terms = d.WaitForDialog("가입자 이용약관");
+                                                 d.Click(terms, IDOK);
+                                                 d.WaitGone(terms, 60000);
+                                             });
+        ASSERT_EQ(rc, 1) << LastCode();
+    }
+};
+
+TEST_F(Life, IssueSignChangeBackUpRemoveRecoverMoveRenewRevoke) {
+    constexpr char kDn[] = "cn=세종()L001,ou=personal4IB,o=Kestrelia,c=KR";
+    const std::string disk = Folder(TV_MEDIUM_HARDDISK) + "\\" + kDn;
+    const std::string drive = Folder(kDriveE) + "\\" + kDn;
+
+    // Issued onto the hard disk after the terms were accepted.
+    Issue("REF-L001", kDn, TV_MEDIUM_HARDDISK);
+    for (const char* file : {"signCert.der", "signPri.key"}) EXPECT_TRUE(Exists(disk + "\\" + file)) << file;
+    auto set = Stored(TV_MEDIUM_HARDDISK, kDn, kSetPassword);
+    ASSERT_NE(set, nullptr);
+    const std::string issuedCertificate = Bytes(set->sign.certificate, set->sign.certificateLength);
+    EXPECT_EQ(SignedContent(*set, kSetPassword), kContent);
+
+    // The password changes on the medium: the key file is new, the old
+    // password no longer opens it.
+    const auto keyBefore = ReadFileBytes(disk + "\\signPri.key");
+    SetPassword(set->sign.newPassword, kChangedPassword);
+    SetPassword(set->km.newPassword, kChangedPassword);
+    ASSERT_EQ(DialogDriver::Run([&] { return Manage(*set, kChangePassword); },
+                                [](DialogDriver& d) { d.Pause(200); }),
+              1)
+        << LastCode();
+    EXPECT_NE(ReadFileBytes(disk + "\\signPri.key"), keyBefore);
+    set = Stored(TV_MEDIUM_HARDDISK, kDn, kChangedPassword);
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(SignedContent(*set, kChangedPassword), kContent);
+    EXPECT_NE(SignedContent(*set, kSetPassword), kContent);
+
+    // Backed up to the drive the user picks from the removable drives.
+    ASSERT_EQ(DialogDriver::Run([&] { return Manage(*set, kBackup); },
+                                [](DialogDriver& d) {
+                                    HWND w = d.WaitForDialog(kStorageTitle);
+                                    ChooseDriveE(d, w);
+                                    d.Screenshot(w, "life_backup_storage");
+                                    d.Click(w, IDOK);
+                                    d.WaitGone(w);
+                                }),
+              1)
+        << LastCode();
+    EXPECT_TRUE(Exists(drive + "\\signCert.der")) << drive;
+    EXPECT_TRUE(Exists(disk + "\\signCert.der")) << "a backup leaves the set where it was";
+
+    // Removed from the hard disk, then recovered there from the drive.
+    ASSERT_EQ(Export<ContextFn>("tv_if_RemoveFromMediaExt")(set.get()), 1) << LastCode();
+    EXPECT_FALSE(Exists(disk));
+    auto backup = Stored(kDriveE, kDn, kChangedPassword);
+    ASSERT_NE(backup, nullptr);
+    ASSERT_EQ(DialogDriver::Run([&] { return Manage(*backup, kRecover); },
+                                [](DialogDriver& d) {
+                                    HWND w = d.WaitForDialog(kStorageTitle);
+                                    HWND list = ::GetDlgItem(w, IDC_STORAGE_LIST);
+                                    for (int i = 0; i < ListView_GetItemCount(list); ++i)
+                                        EXPECT_NE(StorageEntry(w, i), "이동식")
+                                            << "recovery is not to a drive";
+                                    ChooseEntry(d, w, "하드디스크");
+                                    d.Click(w, IDOK);
+                                    d.WaitGone(w);
+                                }),
+              1)
+        << LastCode();
+    EXPECT_TRUE(Exists(disk + "\\signPri.key"));
+    set = Stored(TV_MEDIUM_HARDDISK, kDn, kChangedPassword);
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(SignedContent(*set, kChangedPassword), kContent);
+
+    // Moved onto the card.
+    set->sign.targetMedium = TV_MEDIUM_SMARTCARD;
+    ASSERT_EQ(DialogDriver::Run([&] { return Export<ContextFn>("tv_if_ChangeStorageMediaExt")(set.get()); },
+                                [](DialogDriver& d) { d.Pause(200); }),
+              1)
+        << LastCode();
+    EXPECT_TRUE(Exists(CardMap() + "\\signcert"));
+    EXPECT_TRUE(Exists(CardMap() + "\\signkey"));
+    auto card = Stored(TV_MEDIUM_SMARTCARD, kDn, kChangedPassword);
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(Bytes(card->sign.certificate, card->sign.certificateLength), issuedCertificate);
+    EXPECT_EQ(SignedContent(*card, kChangedPassword), kContent);
+
+    // Renewed on the card: a new certificate for the same key, in place.
+    ASSERT_EQ(DialogDriver::Run([&] { return Manage(*card, kRenew); }, [](DialogDriver& d) { d.Pause(200); }),
+              1)
+        << LastCode();
+    auto renewed = Stored(TV_MEDIUM_SMARTCARD, kDn, kChangedPassword);
+    ASSERT_NE(renewed, nullptr);
+    EXPECT_NE(Bytes(renewed->sign.certificate, renewed->sign.certificateLength), issuedCertificate);
+    EXPECT_EQ(SignedContent(*renewed, kChangedPassword), kContent);
+
+    // Revoked: the card no longer holds it.
+    ASSERT_EQ(
+        DialogDriver::Run([&] { return Manage(*renewed, kRevoke); }, [](DialogDriver& d) { d.Pause(200); }),
+        1)
+        << LastCode();
+    EXPECT_FALSE(Exists(CardMap() + "\\signcert"));
+    EXPECT_EQ(Stored(TV_MEDIUM_SMARTCARD, kDn), nullptr);
+}
+
+// A record that cannot be written (another program holds it open) stops the
+// change half-way; the set on the medium still signs with what opened it.
+TEST_F(Life, AWriteThatFailsLeavesASetThatStillSigns) {
+    constexpr char kDn[] = "cn=정약용()L002,ou=personal4IB,o=Kestrelia,c=KR";
+    const std::string disk = Folder(TV_MEDIUM_HARDDISK) + "\\" + kDn;
+    Issue("REF-L002", kDn, TV_MEDIUM_HARDDISK);
+    auto set = Stored(TV_MEDIUM_HARDDISK, kDn, kSetPassword);
+    ASSERT_NE(set, nullptr);
+
+    {
+        HANDLE held = ::CreateFileA((disk + "\\signPri.key").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                    0, nullptr);
+        ASSERT_NE(held, INVALID_HANDLE_VALUE);
+        SetPassword(set->sign.newPassword, kChangedPassword);
+        SetPassword(set->km.newPassword, kChangedPassword);
+        const INT_PTR rc = DialogDriver::Run([&] { return Manage(*set, kChangePassword); },
+                                             [](DialogDriver& d) { d.Pause(200); });
+        ::CloseHandle(held);
+        EXPECT_EQ(rc, 0);
+    }
+    set = Stored(TV_MEDIUM_HARDDISK, kDn, kSetPassword);
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(SignedContent(*set, kSetPassword), kContent);
+
+    {
+        ::CreateDirectoryA(CardMap().c_str(), nullptr);
+        HANDLE held = ::CreateFileA((CardMap() + "\\signkey").c_str(), GENERIC_WRITE, 0, nullptr,
+                                    CREATE_ALWAYS, 0, nullptr);
+        ASSERT_NE(held, INVALID_HANDLE_VALUE);
+        set->sign.targetMedium = TV_MEDIUM_SMARTCARD;
+        const INT_PTR rc =
+            DialogDriver::Run([&] { return Export<ContextFn>("tv_if_ChangeStorageMediaExt")(set.get()); },
+                              [](DialogDriver& d) { d.Pause(200); });
+        ::CloseHandle(held);
+        EXPECT_EQ(rc, 0);
+    }
+    set = Stored(TV_MEDIUM_HARDDISK, kDn, kSetPassword);
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(SignedContent(*set, kSetPassword), kContent);
+    EXPECT_EQ(Stored(TV_MEDIUM_SMARTCARD, kDn, kSetPassword), nullptr) << "half a set stays on the card";
+    EXPECT_FALSE(Exists(CardMap() + "\\signcert"));
+}
+
+} // namespace
+} // namespace tarvo::test

@@ -1,0 +1,246 @@
+// The whole phone transfer as a host calls it: a set the user selects goes
+// to the Python phone, and a set the phone uploads is stored where the user
+// says, through the real selection, approval-number and storage dialogs.
+#include "foundation/registry.h"
+#include "resources/lifecycle_ids.h"
+#include "resources/selection_ids.h"
+#include "tests/standins/core_fixture.h"
+#include "tests/support/dialog_driver.h"
+#include "tests/support/host_suite.h"
+
+#include "tarvoif.h"
+
+#include <winsock2.h>
+
+#include <commctrl.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace tarvo::test {
+namespace {
+
+using ExportFn = int(__cdecl*)();
+using SetServerFn = decltype(&tv_if_Set_TradeSerVerIPNPort);
+using SearchFn = decltype(&tv_if_CertSetSearch);
+using FreeListFn = decltype(&tv_if_CertSetResultFree);
+using ReadFn = decltype(&tv_if_CurrentCertSetRead);
+
+constexpr char kLoopback[] = "127.0.0.1";
+constexpr char kSentDn[] = "cn=유관순()P001,ou=personal4IB,o=Kestrelia,c=KR";
+constexpr char kReceivedDn[] = "cn=윤봉길()P002,ou=personal4IB,o=Kestrelia,c=KR";
+constexpr char kStorageTitle[] = "저장매체 선택";
+constexpr std::size_t kFieldSize = 2048;
+
+std::string Hex(const void* data, std::size_t n) {
+    static const char kHex[] = "0123456789abcdef";
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    std::string out;
+    for (std::size_t i = 0; i < n; ++i) {
+        out += kHex[bytes[i] >> 4];
+        out += kHex[bytes[i] & 15];
+    }
+    return out;
+}
+
+std::string StorageEntry(HWND dialog, int index) {
+    char text[64] = {};
+    ListView_GetItemText(::GetDlgItem(dialog, IDC_STORAGE_LIST), index, 0, text, sizeof(text));
+    return text;
+}
+
+// Picks an entry of the storage list as a click on it would.
+void ChooseStorage(DialogDriver& d, HWND dialog, const std::string& name) {
+    HWND list = ::GetDlgItem(dialog, IDC_STORAGE_LIST);
+    int index = -1;
+    for (int i = 0; i < ListView_GetItemCount(list); ++i)
+        if (StorageEntry(dialog, i) == name) index = i;
+    ASSERT_GE(index, 0) << name;
+    static NMITEMACTIVATE click{};
+    ListView_SetItemState(list, index, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    click = NMITEMACTIVATE{};
+    click.hdr.hwndFrom = list;
+    click.hdr.idFrom = IDC_STORAGE_LIST;
+    click.hdr.code = NM_CLICK;
+    click.iItem = index;
+    ::PostMessageA(dialog, WM_NOTIFY, IDC_STORAGE_LIST, reinterpret_cast<LPARAM>(&click));
+    for (int i = 0; i < 40 && !DialogDriver::IsEnabled(dialog, IDOK); ++i) d.Pause(50);
+}
+
+class MobileSetTest : public HostSuite {
+protected:
+    static void SetUpTestSuite() {
+        HostSuite::SetUpTestSuite();
+        WSADATA data;
+        ::WSAStartup(MAKEWORD(2, 2), &data);
+        // No token driver is installed here: the token scan stays off, so
+        // that the all-media selection asks nothing about a driver.
+        HKEY key = nullptr;
+        ASSERT_EQ(RegOpenConfigKey(&key, kConfigKeyPath, kConfigSubkey), ERROR_SUCCESS);
+        RegSetString(key, "USE_PKCS11", "f");
+        RegCloseKeyPair(&key);
+    }
+
+    void SetUp() override {
+        const char* peer = std::getenv("TARVO_RELAY_PEER");
+        ASSERT_NE(peer, nullptr) << "run under tests/relay/peers/relay_peer.py";
+        int relayPort = 0, controlPort = 0;
+        std::sscanf(peer, "%d:%d", &relayPort, &controlPort);
+        ASSERT_EQ(Export<SetServerFn>("tv_if_Set_TradeSerVerIPNPort")(kLoopback, relayPort), 0);
+        control_ = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = ::htons(static_cast<u_short>(controlPort));
+        address.sin_addr.s_addr = ::inet_addr(kLoopback);
+        ASSERT_EQ(::connect(control_, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    }
+
+    void TearDown() override {
+        if (control_ != INVALID_SOCKET) ::closesocket(control_);
+    }
+
+    std::string Ask(const std::string& command) {
+        std::string line = command + "\n";
+        ::send(control_, line.data(), static_cast<int>(line.size()), 0);
+        std::string answer;
+        char c;
+        while (::recv(control_, &c, 1, 0) == 1 && c != '\n') answer += c;
+        return answer;
+    }
+
+    // The set stored on a medium under a DN, read back; null when none is.
+    static std::unique_ptr<SD_API_CONTEXT_NEW> StoredSet(std::uint8_t medium, const char* dn) {
+        CertSetNode* list = nullptr;
+        Export<SearchFn>("tv_if_CertSetSearch")(&list, 0x10000000, 0x300f0002);
+        std::unique_ptr<SD_API_CONTEXT_NEW> found;
+        for (CertSetNode* n = list; n && !found; n = n->next) {
+            if (n->medium != medium || !n->subjectDn || std::strcmp(n->subjectDn, dn) != 0) continue;
+            auto context = std::make_unique<SD_API_CONTEXT_NEW>();
+            std::memset(context.get(), 0, sizeof(SD_API_CONTEXT_NEW));
+            if (Export<ReadFn>("tv_if_CurrentCertSetRead")(n, context.get()) == 1) found = std::move(context);
+        }
+        Export<FreeListFn>("tv_if_CertSetResultFree")(&list);
+        return found;
+    }
+
+    SOCKET control_ = INVALID_SOCKET;
+};
+
+TEST_F(MobileSetTest, TheSelectedSetReachesThePhoneAfterItsPasswordWasProved) {
+    static SD_API_CONTEXT_NEW issued{};
+    ASSERT_EQ(IssueSet(issued, "REF-P001", kSentDn), 1);
+    const std::string number = Ask("PHONE-NUMBER");
+    ASSERT_EQ(number.size(), 12u) << number;
+    Ask("LOG");
+    const INT_PTR rc = DialogDriver::Run(
+        [&] { return Export<ExportFn>("tv_if_cert_export_ToMobile")(); },
+        [&](DialogDriver& d) {
+            HWND w = d.WaitForDialog("인증서");
+            HWND list = ::GetDlgItem(w, IDC_SEL_LIST);
+            ASSERT_EQ(ListView_GetItemCount(list), 1) << "a lone set is still shown";
+            ListView_SetItemState(list, 0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+            d.Type(w, IDC_SEL_PASSWORD, kSetPassword);
+            d.Screenshot(w, "mobile_export_selection");
+            d.Click(w, IDOK);
+            d.WaitGone(w);
+            HWND approval = d.WaitForDialog("내보내기");
+            d.Type(approval, IDC_AUTH_PART1, number.substr(0, 4));
+            d.Type(approval, IDC_AUTH_PART2, number.substr(4, 4));
+            d.Type(approval, IDC_AUTH_PART3, number.substr(8, 4));
+            d.Click(approval, IDOK);
+        });
+    ASSERT_EQ(rc, 0) << LastCode();
+    EXPECT_EQ(Ask("LOG"), "OK S2") << "both pairs travel";
+    EXPECT_EQ(Ask("PHONE-FETCH " + number),
+              "OK " + Hex(issued.sign.certificate, issued.sign.certificateLength) + " " +
+                  Hex(issued.sign.privateKey, issued.sign.privateKeyLength) + " " +
+                  Hex(issued.km.certificate, issued.km.certificateLength) + " " +
+                  Hex(issued.km.privateKey, issued.km.privateKeyLength));
+}
+
+TEST_F(MobileSetTest, ACancelledSelectionSendsNothing) {
+    Ask("LOG");
+    const INT_PTR rc =
+        DialogDriver::Run([&] { return Export<ExportFn>("tv_if_cert_export_ToMobile")(); },
+                          [&](DialogDriver& d) { d.Click(d.WaitForDialog("인증서"), IDCANCEL); });
+    EXPECT_EQ(rc, -1);
+    EXPECT_EQ(LastCode(), 2501);
+    EXPECT_EQ(Ask("LOG"), "OK ");
+}
+
+// The phone's set is stored on the medium chosen, byte for byte; a key the
+// context cannot hold whole is refused before anything is asked.
+TEST_F(MobileSetTest, TheReceivedSetIsStoredWhereTheUserSays) {
+    static SD_API_CONTEXT_NEW source{};
+    ASSERT_EQ(IssueSet(source, "REF-P002", kReceivedDn), 1);
+    const std::string cert = Hex(source.sign.certificate, source.sign.certificateLength);
+    const std::string key = Hex(source.sign.privateKey, source.sign.privateKeyLength);
+    // The issued copy leaves the hard disk, so only the received one can be found there.
+    auto issued = StoredSet(TV_MEDIUM_HARDDISK, kReceivedDn);
+    ASSERT_NE(issued, nullptr);
+    ASSERT_EQ(Export<int(__cdecl*)(SD_API_CONTEXT_NEW*)>("tv_if_RemoveFromMediaExt")(issued.get()), 1);
+    ASSERT_EQ(StoredSet(TV_MEDIUM_HARDDISK, kReceivedDn), nullptr);
+
+    std::string upload;
+    const INT_PTR rc = DialogDriver::Run([&] { return Export<ExportFn>("tv_if_cert_import_FromMobile")(); },
+                                         [&](DialogDriver& d) {
+                                             HWND approval = d.WaitForDialog("가져오기");
+                                             const std::string number = d.Text(approval, IDC_AUTH_PART1) +
+                                                                        d.Text(approval, IDC_AUTH_PART2) +
+                                                                        d.Text(approval, IDC_AUTH_PART3);
+                                             upload = Ask("PHONE-UPLOAD " + number + " " + cert + " " + key);
+                                             d.Click(approval, IDOK);
+                                             HWND storage = d.WaitForDialog(kStorageTitle);
+                                             for (int i = 0; i < 6; ++i)
+                                                 EXPECT_NE(StorageEntry(storage, i), "보안토큰")
+                                                     << "tokens are not offered";
+                                             ChooseStorage(d, storage, "하드디스크");
+                                             d.Screenshot(storage, "mobile_import_storage");
+                                             d.Click(storage, IDOK);
+                                         });
+    EXPECT_EQ(upload, "OK");
+    ASSERT_EQ(rc, 0) << LastCode();
+    auto stored = StoredSet(TV_MEDIUM_HARDDISK, kReceivedDn);
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(Hex(stored->sign.certificate, stored->sign.certificateLength), cert);
+    EXPECT_EQ(Hex(stored->sign.privateKey, stored->sign.privateKeyLength), key);
+    EXPECT_EQ(stored->keySetKind, static_cast<uint32_t>(TV_KEYSET_SIGN_ONLY));
+
+    const std::string tooLong(2 * (kFieldSize + 1), 'a');
+    const INT_PTR refused =
+        DialogDriver::Run([&] { return Export<ExportFn>("tv_if_cert_import_FromMobile")(); },
+                          [&](DialogDriver& d) {
+                              HWND approval = d.WaitForDialog("가져오기");
+                              const std::string number = d.Text(approval, IDC_AUTH_PART1) +
+                                                         d.Text(approval, IDC_AUTH_PART2) +
+                                                         d.Text(approval, IDC_AUTH_PART3);
+                              upload = Ask("PHONE-UPLOAD " + number + " " + cert + " " + tooLong);
+                              d.Click(approval, IDOK);
+                              d.Pause(500);
+                          });
+    EXPECT_EQ(upload, "OK");
+    EXPECT_EQ(refused, -1);
+}
+
+TEST_F(MobileSetTest, ACancelledStorageChoiceStoresNothing) {
+    const INT_PTR rc = DialogDriver::Run([&] { return Export<ExportFn>("tv_if_cert_import_FromMobile")(); },
+                                         [&](DialogDriver& d) {
+                                             HWND approval = d.WaitForDialog("가져오기");
+                                             const std::string number = d.Text(approval, IDC_AUTH_PART1) +
+                                                                        d.Text(approval, IDC_AUTH_PART2) +
+                                                                        d.Text(approval, IDC_AUTH_PART3);
+                                             EXPECT_EQ(Ask("PHONE-UPLOAD " + number + " 3082 3082"), "OK");
+                                             d.Click(approval, IDOK);
+                                             d.Click(d.WaitForDialog(kStorageTitle), IDCANCEL);
+                                         });
+    EXPECT_EQ(rc, -1);
+    EXPECT_EQ(LastCode(), 2501);
+}
+
+} // namespace
+} // namespace tarvo::test
