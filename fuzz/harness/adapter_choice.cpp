@@ -14,6 +14,7 @@
 #include <memory>
 
 using namespace tarvo::relay;
+using tarvo::fuzz::CheckTerminated;
 using tarvo::fuzz::FuzzInput;
 
 namespace {
@@ -24,10 +25,6 @@ struct Listed {
     AdapterEntry entry;
     NdisAnswer answer;
 };
-
-template <std::size_t N> void CheckTerminated(const char (&field)[N]) {
-    FUZZ_CHECK(strnlen(field, N) < N);
-}
 
 unsigned TypeOf(std::uint8_t b) {
     switch (b % 3) {

@@ -7,12 +7,9 @@
 #include <cstring>
 
 using namespace tarvo::relay;
+using tarvo::fuzz::CheckTerminated;
 
 namespace {
-
-template <std::size_t N> void CheckTerminated(const char (&field)[N]) {
-    FUZZ_CHECK(strnlen(field, N) < N);
-}
 
 void CheckRecord(const DiskIdentityRecord& record) {
     CheckTerminated(record.model);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #define FUZZ_CHECK(condition)                                                                                \
@@ -51,6 +52,11 @@ private:
     const std::uint8_t* p_;
     std::size_t left_;
 };
+
+// A fixed text field of a record holds its terminator.
+template <std::size_t N> void CheckTerminated(const char (&field)[N]) {
+    FUZZ_CHECK(strnlen(field, N) < N);
+}
 
 // A text of s up to its first NUL, as a C caller would pass it.
 inline std::string UpToNul(const std::string& s) {
