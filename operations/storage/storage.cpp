@@ -37,6 +37,7 @@ constexpr std::uint32_t kRemoveLoginFlags = 0x22000000u;
 constexpr std::uint32_t kRemoveExtLoginFlags = 0x02000000u;
 constexpr int kRestoreKeyFailed = 7777;
 constexpr int kTokenSourceRefused = 7103;
+constexpr int kErrNoDirectoryCertificate = 2078; // the directory holds none for this key
 const char* const kSignCertItem[] = {"signcert", nullptr};
 
 CertBlob BlobOf(CertKeySetBlock& block, bool key) {
@@ -53,6 +54,26 @@ bool InfoOf(CertKeySetBlock& block, CertificateInfo& info) {
     return certificate.length != 0 &&
            cert_ExtractSignCertificateInfo_Option(certificate.data, certificate.length, &info,
                                                   TV_CERTINFO_TEXTS) == 1;
+}
+
+// Whether a fetched certificate is for the set's key: after a renewal or a
+// reissue the directory holds a certificate of new keys, which would leave
+// the set with a key nothing certifies. A set without a readable certificate
+// has nothing to compare.
+bool SameKey(CertKeySetBlock& block, const CertBlob& fetched) {
+    auto held = std::make_unique<CertificateInfo>();
+    auto found = std::make_unique<CertificateInfo>();
+    std::memset(held.get(), 0, sizeof(CertificateInfo));
+    std::memset(found.get(), 0, sizeof(CertificateInfo));
+    const CertBlob current = BlobOf(block, false);
+    if (current.length == 0 ||
+        cert_ExtractSignCertificateInfo_Option(current.data, current.length, held.get(),
+                                               TV_CERTINFO_WITH_KEY) != 1 ||
+        !held->publicKey[0])
+        return true;
+    return cert_ExtractSignCertificateInfo_Option(fetched.data, fetched.length, found.get(),
+                                                  TV_CERTINFO_WITH_KEY) == 1 &&
+           std::strcmp(held->publicKey, found->publicKey) == 0;
 }
 
 int ExportToToken(SD_API_CONTEXT_NEW* context) {
@@ -154,8 +175,10 @@ int RemoveExt(SD_API_CONTEXT_NEW* context) {
     if (IsDiskMedia(context->sign.medium)) {
         result = RemoveCertFolder(context);
     } else if (context->sign.medium == TV_MEDIUM_PKCS11) {
-        if (HSM_CHECK(context->sign.driverModule, &context->sign.password, kRemoveExtLoginFlags, nullptr,
-                      nullptr) != 0)
+        // A PIN-only login names no token: it serves a session opened before.
+        // A context that names its driver logs in to that token with it.
+        const std::uint32_t flags = context->sign.driverModule[0] ? kRemoveLoginFlags : kRemoveExtLoginFlags;
+        if (HSM_CHECK(context->sign.driverModule, &context->sign.password, flags, nullptr, nullptr) != 0)
             return 0;
         result = DeleteFromHSM(context);
     } else {
@@ -197,6 +220,12 @@ int UpdateSignCert(CStatusBar* progress, SD_API_CONTEXT_NEW* context) {
     CertBlob fetched{};
     if (cert_GetCertificateFromDS(context->sign.subjectDn, 0, &fetched) != 0) return 0;
     const bool fits = fetched.data && fetched.length <= kMaxDirectoryCertificate;
+    if (fits && !SameKey(context->sign, fetched)) {
+        cert_MemFree(fetched.data);
+        return ReportFailure(kCompInterface, kErrNoDirectoryCertificate,
+                             "tv_if_UpdateSignCert, the directory's certificate is of another key"),
+               0;
+    }
     if (fits) {
         std::memset(context->sign.certificate, 0, sizeof(context->sign.certificate));
         std::memcpy(context->sign.certificate, fetched.data, fetched.length);

@@ -4,9 +4,11 @@
 #include "foundation/registry.h"
 #include "resources/lifecycle_ids.h"
 #include "resources/selection_ids.h"
+#include "tests/relay/peer_control.h"
 #include "tests/standins/core_fixture.h"
 #include "tests/support/dialog_driver.h"
 #include "tests/support/host_suite.h"
+#include "tests/support/storage_dialog.h"
 
 #include "tarvoif.h"
 
@@ -48,30 +50,6 @@ std::string Hex(const void* data, std::size_t n) {
     return out;
 }
 
-std::string StorageEntry(HWND dialog, int index) {
-    char text[64] = {};
-    ListView_GetItemText(::GetDlgItem(dialog, IDC_STORAGE_LIST), index, 0, text, sizeof(text));
-    return text;
-}
-
-// Picks an entry of the storage list as a click on it would.
-void ChooseStorage(DialogDriver& d, HWND dialog, const std::string& name) {
-    HWND list = ::GetDlgItem(dialog, IDC_STORAGE_LIST);
-    int index = -1;
-    for (int i = 0; i < ListView_GetItemCount(list); ++i)
-        if (StorageEntry(dialog, i) == name) index = i;
-    ASSERT_GE(index, 0) << name;
-    static NMITEMACTIVATE click{};
-    ListView_SetItemState(list, index, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-    click = NMITEMACTIVATE{};
-    click.hdr.hwndFrom = list;
-    click.hdr.idFrom = IDC_STORAGE_LIST;
-    click.hdr.code = NM_CLICK;
-    click.iItem = index;
-    ::PostMessageA(dialog, WM_NOTIFY, IDC_STORAGE_LIST, reinterpret_cast<LPARAM>(&click));
-    for (int i = 0; i < 40 && !DialogDriver::IsEnabled(dialog, IDOK); ++i) d.Pause(50);
-}
-
 class MobileSetTest : public HostSuite {
 protected:
     static void SetUpTestSuite() {
@@ -87,30 +65,18 @@ protected:
     }
 
     void SetUp() override {
-        const char* peer = std::getenv("TARVO_RELAY_PEER");
-        ASSERT_NE(peer, nullptr) << "run under tests/relay/peers/relay_peer.py";
         int relayPort = 0, controlPort = 0;
-        std::sscanf(peer, "%d:%d", &relayPort, &controlPort);
+        ASSERT_TRUE(RelayPeerPorts(relayPort, controlPort)) << "run under tests/relay/peers/relay_peer.py";
         ASSERT_EQ(Export<SetServerFn>("tv_if_Set_TradeSerVerIPNPort")(kLoopback, relayPort), 0);
-        control_ = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = ::htons(static_cast<u_short>(controlPort));
-        address.sin_addr.s_addr = ::inet_addr(kLoopback);
-        ASSERT_EQ(::connect(control_, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        ASSERT_TRUE(control_.Connect(controlPort));
     }
 
-    void TearDown() override {
-        if (control_ != INVALID_SOCKET) ::closesocket(control_);
-    }
+    std::string Ask(const std::string& command) { return control_.Ask(command); }
 
-    std::string Ask(const std::string& command) {
-        std::string line = command + "\n";
-        ::send(control_, line.data(), static_cast<int>(line.size()), 0);
-        std::string answer;
-        char c;
-        while (::recv(control_, &c, 1, 0) == 1 && c != '\n') answer += c;
-        return answer;
+    // The number the approval dialog shows, for the user to type into the phone.
+    static std::string ShownNumber(HWND approval) {
+        return DialogDriver::Text(approval, IDC_AUTH_PART1) + DialogDriver::Text(approval, IDC_AUTH_PART2) +
+               DialogDriver::Text(approval, IDC_AUTH_PART3);
     }
 
     // The set stored on a medium under a DN, read back; null when none is.
@@ -128,7 +94,7 @@ protected:
         return found;
     }
 
-    SOCKET control_ = INVALID_SOCKET;
+    PeerControl control_;
 };
 
 TEST_F(MobileSetTest, TheSelectedSetReachesThePhoneAfterItsPasswordWasProved) {
@@ -190,9 +156,7 @@ TEST_F(MobileSetTest, TheReceivedSetIsStoredWhereTheUserSays) {
     const INT_PTR rc = DialogDriver::Run([&] { return Export<ExportFn>("tv_if_cert_import_FromMobile")(); },
                                          [&](DialogDriver& d) {
                                              HWND approval = d.WaitForDialog("가져오기");
-                                             const std::string number = d.Text(approval, IDC_AUTH_PART1) +
-                                                                        d.Text(approval, IDC_AUTH_PART2) +
-                                                                        d.Text(approval, IDC_AUTH_PART3);
+                                             const std::string number = ShownNumber(approval);
                                              upload = Ask("PHONE-UPLOAD " + number + " " + cert + " " + key);
                                              d.Click(approval, IDOK);
                                              HWND storage = d.WaitForDialog(kStorageTitle);
@@ -216,9 +180,7 @@ TEST_F(MobileSetTest, TheReceivedSetIsStoredWhereTheUserSays) {
         DialogDriver::Run([&] { return Export<ExportFn>("tv_if_cert_import_FromMobile")(); },
                           [&](DialogDriver& d) {
                               HWND approval = d.WaitForDialog("가져오기");
-                              const std::string number = d.Text(approval, IDC_AUTH_PART1) +
-                                                         d.Text(approval, IDC_AUTH_PART2) +
-                                                         d.Text(approval, IDC_AUTH_PART3);
+                              const std::string number = ShownNumber(approval);
                               upload = Ask("PHONE-UPLOAD " + number + " " + cert + " " + tooLong);
                               d.Click(approval, IDOK);
                               d.Pause(500);
@@ -231,9 +193,7 @@ TEST_F(MobileSetTest, ACancelledStorageChoiceStoresNothing) {
     const INT_PTR rc = DialogDriver::Run([&] { return Export<ExportFn>("tv_if_cert_import_FromMobile")(); },
                                          [&](DialogDriver& d) {
                                              HWND approval = d.WaitForDialog("가져오기");
-                                             const std::string number = d.Text(approval, IDC_AUTH_PART1) +
-                                                                        d.Text(approval, IDC_AUTH_PART2) +
-                                                                        d.Text(approval, IDC_AUTH_PART3);
+                                             const std::string number = ShownNumber(approval);
                                              EXPECT_EQ(Ask("PHONE-UPLOAD " + number + " 3082 3082"), "OK");
                                              d.Click(approval, IDOK);
                                              d.Click(d.WaitForDialog(kStorageTitle), IDCANCEL);

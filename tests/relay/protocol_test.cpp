@@ -3,6 +3,7 @@
 // with the library.
 #include "resources/lifecycle_ids.h"
 #include "tests/support/dialog_driver.h"
+#include "tests/relay/peer_control.h"
 #include "tests/support/host.h"
 
 #include "tarvoif.h"
@@ -48,9 +49,8 @@ protected:
     }
 
     void SetUp() override {
-        const char* peer = std::getenv("TARVO_RELAY_PEER");
-        ASSERT_NE(peer, nullptr) << "run under tests/relay/peers/relay_peer.py";
-        std::sscanf(peer, "%d:%d", &relayPort_, &controlPort_);
+        ASSERT_TRUE(tarvo::test::RelayPeerPorts(relayPort_, controlPort_))
+            << "run under tests/relay/peers/relay_peer.py";
         ASSERT_TRUE(lib_.loaded());
         exportCert_ = lib_.Get<ExportCertFn>("tv_icrp_ExportCert");
         genAuthNum_ = lib_.Get<GenAuthNumFn>("tv_icrp_GenAuthNum");
@@ -58,27 +58,11 @@ protected:
         errorString_ = lib_.Get<ErrorStringFn>("tv_icrp_GetErrorString");
         memFree_ = lib_.Get<MemFreeFn>("tv_if_MemFree");
         ASSERT_TRUE(exportCert_ && genAuthNum_ && importCert_ && errorString_ && memFree_);
-        control_ = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = ::htons(static_cast<u_short>(controlPort_));
-        address.sin_addr.s_addr = ::inet_addr(kLoopback);
-        ASSERT_EQ(::connect(control_, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        ASSERT_TRUE(control_.Connect(controlPort_));
         Ask("LOG"); // start each test with an empty log
     }
 
-    void TearDown() override {
-        if (control_ != INVALID_SOCKET) ::closesocket(control_);
-    }
-
-    std::string Ask(const std::string& command) {
-        std::string line = command + "\n";
-        ::send(control_, line.data(), static_cast<int>(line.size()), 0);
-        std::string answer;
-        char c;
-        while (::recv(control_, &c, 1, 0) == 1 && c != '\n') answer += c;
-        return answer;
-    }
+    std::string Ask(const std::string& command) { return control_.Ask(command); }
 
     int Export(const std::string& number, const std::string& cert, const std::string& key,
                const std::string& kmCert = "", const std::string& kmKey = "") {
@@ -131,7 +115,7 @@ protected:
 
     tarvo::test::LoadedLibrary lib_;
     int relayPort_ = 0, controlPort_ = 0;
-    SOCKET control_ = INVALID_SOCKET;
+    tarvo::test::PeerControl control_;
     ExportCertFn exportCert_ = nullptr;
     GenAuthNumFn genAuthNum_ = nullptr;
     ImportCertFn importCert_ = nullptr;

@@ -6,6 +6,7 @@
 #include "operations/lifecycle/issue_prep.h"
 #include "operations/scan/engine_context.h"
 #include "operations/selection/pending.h"
+#include "tests/standins/core_fixture.h"
 #include "tests/support/dialog_driver.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace tarvo::test {
 namespace {
@@ -72,6 +74,43 @@ TEST(IssuePreparation, EachCancelledQuestionGivesItsStep) {
                                                }));
         EXPECT_EQ(result, c.expected) << c.what;
         EXPECT_EQ(LastErrorCode, kErrCancelled) << c.what;
+    }
+}
+
+// A token of a driver that is not in the trusted list may still take the
+// certificate, without the token's trust information, when the user says
+// so; refusing it is no error of the library's.
+TEST(IssuePreparation, AnUntrustedTokenIsAskedAboutAndItsLoginTakesTheGivenPin) {
+    constexpr char kDriver[] = "tvissue.dll";
+    constexpr char kPin[] = "24681357";
+    char system[MAX_PATH] = {};
+    ::GetSystemDirectoryA(system, MAX_PATH);
+    const std::string list =
+        std::string("[PKCS#11.Driver]\r\nDriver=token\r\n[token]\r\nInfo=Tarvo Token\r\nName=") + kDriver +
+        "\r\n";
+    ASSERT_TRUE(WriteFileBytes(std::string(system) + "\\npki_pkcs11.cnf", list.data(), list.size()));
+    char module[MAX_PATH] = {};
+    ::SearchPathA(nullptr, "TarvoIC.dll", nullptr, MAX_PATH, module, nullptr);
+    ::CopyFileA(module, (std::string(system) + "\\" + kDriver).c_str(), FALSE);
+    ASSERT_EQ(StandinCall<TokenCreateFn>("dev_TokenCreate")(kDriver, kPin, 0), 0);
+
+    for (bool accept : {true, false}) {
+        auto engine = IssueEngine("NO_CPS", "REF-1", "AUTH-1", TV_MEDIUM_PKCS11, kPin);
+        std::strcpy(engine->workCopy.sign.driverModule, kDriver);
+        LastErrorCode = 1234;
+        const int result =
+            static_cast<int>(DialogDriver::Run([&] { return PrepareCertIssue(nullptr, engine.get()); },
+                                               [&](DialogDriver& d) {
+                                                   HWND box = d.WaitForMessageBox("인증제품인지");
+                                                   d.Screenshot(box, "issue_untrusted_token");
+                                                   d.Answer(box, accept ? IDOK : IDCANCEL);
+                                               }));
+        const CertKeySetBlock& sign = engine->workCopy.sign;
+        EXPECT_EQ(result, accept ? 0 : -1);
+        EXPECT_EQ(LastErrorCode, 1234) << "a refusal is the user's, not a failure's";
+        EXPECT_EQ(sign.trustedToken, 0);
+        EXPECT_EQ(sign.medium, TV_MEDIUM_PKCS11);
+        EXPECT_EQ(std::memcmp(&sign.password, &sign.newPassword, sizeof sign.password), 0);
     }
 }
 

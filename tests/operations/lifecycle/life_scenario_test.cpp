@@ -13,6 +13,7 @@
 #include "tests/standins/core_fixture.h"
 #include "tests/support/dialog_driver.h"
 #include "tests/support/host_suite.h"
+#include "tests/support/storage_dialog.h"
 
 #include "tarvoif.h"
 
@@ -24,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -32,6 +34,7 @@ namespace {
 
 using ManagerFn = int(__cdecl*)(SD_API_CONTEXT_NEW*, uint32_t);
 using ContextFn = int(__cdecl*)(SD_API_CONTEXT_NEW*);
+using BlockFn = int(__cdecl*)(const CertKeySetBlock*);
 using SearchFn = int(__cdecl*)(CertSetNode**, uint32_t, uint32_t);
 using FreeListFn = int(__cdecl*)(CertSetNode**);
 using ReadFn = int(__cdecl*)(const CertSetNode*, SD_API_CONTEXT_NEW*);
@@ -67,31 +70,6 @@ std::string Bytes(const uint8_t* data, uint32_t length) {
     return std::string(reinterpret_cast<const char*>(data), length);
 }
 
-std::string StorageEntry(HWND dialog, int index) {
-    char text[64] = {};
-    ListView_GetItemText(::GetDlgItem(dialog, IDC_STORAGE_LIST), index, 0, text, sizeof(text));
-    return text;
-}
-
-// Picks an entry as a click on it would.
-void ChooseEntry(DialogDriver& d, HWND dialog, const std::string& name) {
-    HWND list = ::GetDlgItem(dialog, IDC_STORAGE_LIST);
-    for (int i = 0; i < ListView_GetItemCount(list); ++i) {
-        if (StorageEntry(dialog, i) != name) continue;
-        static NMITEMACTIVATE click{};
-        ListView_SetItemState(list, i, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-        click = NMITEMACTIVATE{};
-        click.hdr.hwndFrom = list;
-        click.hdr.idFrom = IDC_STORAGE_LIST;
-        click.hdr.code = NM_CLICK;
-        click.iItem = i;
-        ::PostMessageA(dialog, WM_NOTIFY, IDC_STORAGE_LIST, reinterpret_cast<LPARAM>(&click));
-        for (int wait = 0; wait < 40 && !DialogDriver::IsEnabled(dialog, IDOK); ++wait) d.Pause(50);
-        return;
-    }
-    d.Fail("no entry " + name);
-}
-
 // The removable drive is chosen from the menu its entry opens.
 void ChooseDriveE(DialogDriver& d, HWND dialog) {
     HWND list = ::GetDlgItem(dialog, IDC_STORAGE_LIST);
@@ -112,6 +90,13 @@ void ChooseDriveE(DialogDriver& d, HWND dialog) {
     ::PostMessageA(menu, WM_KEYDOWN, VK_RETURN, 0);
     for (int i = 0; i < 40 && !DialogDriver::IsEnabled(dialog, IDOK); ++i) d.Pause(50);
     EXPECT_EQ(StorageEntry(dialog, index), "E:\\ (이동식)");
+}
+
+void TypeCardPin(DialogDriver& d) {
+    HWND w = d.WaitForDialog("비밀번호(PIN)");
+    d.Type(w, IDC_PIN_EDIT, kCardPin);
+    d.Click(w, IDOK);
+    d.WaitGone(w);
 }
 
 class Life : public HostSuite {
@@ -147,10 +132,7 @@ protected:
                 [&] { return Export<ReadFn>("tv_if_CurrentCertSetRead")(n, context.get()); },
                 [&](DialogDriver& d) {
                     if (n->medium != TV_MEDIUM_SMARTCARD) return d.Pause(100);
-                    HWND w = d.WaitForDialog("비밀번호(PIN)");
-                    d.Type(w, IDC_PIN_EDIT, kCardPin);
-                    d.Click(w, IDOK);
-                    d.WaitGone(w);
+                    TypeCardPin(d);
                 });
             if (read != 1 || std::strcmp(context->sign.subjectDn, dn) != 0) continue;
             // Where it was found, as a selection would have left it.
@@ -198,7 +180,7 @@ protected:
         return text;
     }
 
-    static void Issue(const char* reference, const char* dn, uint8_t target) {
+    static void Issue(const char* reference, const char* dn, uint8_t target, bool askCardPin = false) {
         ASSERT_EQ(StandinCall<RegisterApplicantFn>("dev_CaRegisterApplicant")(reference, "AUTH-0001", dn,
                                                                               kHolderNumber, nullptr),
                   0);
@@ -207,13 +189,14 @@ protected:
         std::strcpy(context->sign.referenceNumber, reference);
         std::strcpy(context->sign.authorisationCode, "AUTH-0001");
         context->sign.targetMedium = target;
-        std::strcpy(context->sign.cardPin, kCardPin);
+        if (!askCardPin) std::strcpy(context->sign.cardPin, kCardPin);
         SetPassword(context->sign.newPassword, kSetPassword);
         const INT_PTR rc = DialogDriver::Run([&] { return Manage(*context, kIssue); },
-                                             [](DialogDriver& d) {
+                                             [&](DialogDriver& d) {
                                                  HWND terms = d.WaitForDialog("가입자 이용약관");
                                                  d.Click(terms, IDOK);
                                                  d.WaitGone(terms, 60000);
+                                                 if (askCardPin) TypeCardPin(d);
                                              });
         ASSERT_EQ(rc, 1) << LastCode();
     }
@@ -273,7 +256,7 @@ TEST_F(Life, IssueSignChangeBackUpRemoveRecoverMoveRenewRevoke) {
                                     for (int i = 0; i < ListView_GetItemCount(list); ++i)
                                         EXPECT_NE(StorageEntry(w, i), "이동식")
                                             << "recovery is not to a drive";
-                                    ChooseEntry(d, w, "하드디스크");
+                                    ChooseStorage(d, w, "하드디스크");
                                     d.Click(w, IDOK);
                                     d.WaitGone(w);
                                 }),
@@ -315,6 +298,17 @@ TEST_F(Life, IssueSignChangeBackUpRemoveRecoverMoveRenewRevoke) {
     EXPECT_EQ(Stored(TV_MEDIUM_SMARTCARD, kDn), nullptr);
 }
 
+// Runs an export while another program holds a file open, so that nothing
+// can write it; what the export returned.
+int WhileHeld(const std::string& path, const std::function<int()>& call) {
+    HANDLE held =
+        ::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, 0, nullptr);
+    EXPECT_NE(held, INVALID_HANDLE_VALUE) << path;
+    const INT_PTR rc = DialogDriver::Run([&] { return call(); }, [](DialogDriver& d) { d.Pause(200); });
+    ::CloseHandle(held);
+    return static_cast<int>(rc);
+}
+
 // A record that cannot be written (another program holds it open) stops the
 // change half-way; the set on the medium still signs with what opened it.
 TEST_F(Life, AWriteThatFailsLeavesASetThatStillSigns) {
@@ -324,38 +318,119 @@ TEST_F(Life, AWriteThatFailsLeavesASetThatStillSigns) {
     auto set = Stored(TV_MEDIUM_HARDDISK, kDn, kSetPassword);
     ASSERT_NE(set, nullptr);
 
-    {
-        HANDLE held = ::CreateFileA((disk + "\\signPri.key").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                                    0, nullptr);
-        ASSERT_NE(held, INVALID_HANDLE_VALUE);
-        SetPassword(set->sign.newPassword, kChangedPassword);
-        SetPassword(set->km.newPassword, kChangedPassword);
-        const INT_PTR rc = DialogDriver::Run([&] { return Manage(*set, kChangePassword); },
-                                             [](DialogDriver& d) { d.Pause(200); });
-        ::CloseHandle(held);
-        EXPECT_EQ(rc, 0);
-    }
+    SetPassword(set->sign.newPassword, kChangedPassword);
+    SetPassword(set->km.newPassword, kChangedPassword);
+    EXPECT_EQ(WhileHeld(disk + "\\signPri.key", [&] { return Manage(*set, kChangePassword); }), 0);
     set = Stored(TV_MEDIUM_HARDDISK, kDn, kSetPassword);
     ASSERT_NE(set, nullptr);
     EXPECT_EQ(SignedContent(*set, kSetPassword), kContent);
 
-    {
-        ::CreateDirectoryA(CardMap().c_str(), nullptr);
-        HANDLE held = ::CreateFileA((CardMap() + "\\signkey").c_str(), GENERIC_WRITE, 0, nullptr,
-                                    CREATE_ALWAYS, 0, nullptr);
-        ASSERT_NE(held, INVALID_HANDLE_VALUE);
-        set->sign.targetMedium = TV_MEDIUM_SMARTCARD;
-        const INT_PTR rc =
-            DialogDriver::Run([&] { return Export<ContextFn>("tv_if_ChangeStorageMediaExt")(set.get()); },
-                              [](DialogDriver& d) { d.Pause(200); });
-        ::CloseHandle(held);
-        EXPECT_EQ(rc, 0);
-    }
+    ::CreateDirectoryA(CardMap().c_str(), nullptr);
+    set->sign.targetMedium = TV_MEDIUM_SMARTCARD;
+    EXPECT_EQ(WhileHeld(CardMap() + "\\signkey",
+                        [&] { return Export<ContextFn>("tv_if_ChangeStorageMediaExt")(set.get()); }),
+              0);
     set = Stored(TV_MEDIUM_HARDDISK, kDn, kSetPassword);
     ASSERT_NE(set, nullptr);
     EXPECT_EQ(SignedContent(*set, kSetPassword), kContent);
     EXPECT_EQ(Stored(TV_MEDIUM_SMARTCARD, kDn, kSetPassword), nullptr) << "half a set stays on the card";
     EXPECT_FALSE(Exists(CardMap() + "\\signcert"));
+}
+
+// An issue to the card asks the card's PIN and leaves nothing on the hard
+// disk; a reissue puts new keys on the card in place of the old ones.
+TEST_F(Life, AnIssueToTheCardAsksItsPinAndAReissueReplacesItThere) {
+    ClearStandinMedia();
+    constexpr char kDn[] = "cn=김정호()L003,ou=personal4IB,o=Kestrelia,c=KR";
+    Issue("REF-L003", kDn, TV_MEDIUM_SMARTCARD, true);
+    EXPECT_FALSE(Exists(Folder(TV_MEDIUM_HARDDISK) + "\\" + kDn)) << "the core's hard-disk copy stays";
+    auto card = Stored(TV_MEDIUM_SMARTCARD, kDn, kSetPassword);
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(SignedContent(*card, kSetPassword), kContent);
+    const std::string key = Bytes(card->sign.privateKey, card->sign.privateKeyLength);
+
+    card->sign.targetMedium = TV_MEDIUM_SMARTCARD; // the new keys go where the old ones are
+    ASSERT_EQ(DialogDriver::Run([&] { return Manage(*card, 2); }, [](DialogDriver& d) { d.Pause(200); }), 1)
+        << LastCode();
+    auto reissued = Stored(TV_MEDIUM_SMARTCARD, kDn, kSetPassword);
+    ASSERT_NE(reissued, nullptr);
+    EXPECT_NE(Bytes(reissued->sign.privateKey, reissued->sign.privateKeyLength), key);
+    EXPECT_EQ(SignedContent(*reissued, kSetPassword), kContent);
+    EXPECT_FALSE(Exists(Folder(TV_MEDIUM_HARDDISK) + "\\" + kDn));
+}
+
+// Without a target the move asks for one, the set's own medium left out; the
+// card chosen there asks its PIN, and the set lands on it.
+TEST_F(Life, AMoveWithoutATargetAsksWhereAndTheCardsPin) {
+    ClearStandinMedia();
+    constexpr char kDn[] = "cn=신사임당()L004,ou=personal4IB,o=Kestrelia,c=KR";
+    Issue("REF-L004", kDn, TV_MEDIUM_HARDDISK);
+    auto set = Stored(TV_MEDIUM_HARDDISK, kDn, kSetPassword);
+    ASSERT_NE(set, nullptr);
+    set->sign.targetMedium = TV_MEDIUM_NONE;
+    std::memset(set->sign.cardPin, 0, sizeof set->sign.cardPin);
+    const INT_PTR rc =
+        DialogDriver::Run([&] { return Export<ContextFn>("tv_if_ChangeStorageMediaExt")(set.get()); },
+                          [](DialogDriver& d) {
+                              HWND w = d.WaitForDialog(kStorageTitle);
+                              HWND list = ::GetDlgItem(w, IDC_STORAGE_LIST);
+                              for (int i = 0; i < ListView_GetItemCount(list); ++i)
+                                  EXPECT_NE(StorageEntry(w, i), "하드디스크")
+                                      << "the set's own medium is offered";
+                              ASSERT_TRUE(PostStorageChoice(w, "저장토큰"));
+                              TypeCardPin(d);
+                              WaitForStorageOk(d, w);
+                              d.Click(w, IDOK);
+                              d.WaitGone(w);
+                          });
+    ASSERT_EQ(rc, 1) << LastCode();
+    auto card = Stored(TV_MEDIUM_SMARTCARD, kDn, kSetPassword);
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(SignedContent(*card, kSetPassword), kContent);
+}
+
+// An update fetches the subject's current certificate from the directory
+// and writes it over the set's: a suspended certificate the authority made
+// valid again comes back so. After a renewal the directory's certificate is
+// of the new keys; it is refused rather than written over a set whose key
+// it does not certify.
+TEST_F(Life, AnUpdateWritesOnlyACertificateOfTheSetsOwnKey) {
+    constexpr char kDn[] = "cn=최무선()L005,ou=personal4IB,o=Kestrelia,c=KR";
+    Issue("REF-L005", kDn, TV_MEDIUM_HARDDISK);
+    auto set = Stored(TV_MEDIUM_HARDDISK, kDn, kSetPassword);
+    ASSERT_NE(set, nullptr);
+    const std::string issued = Bytes(set->sign.certificate, set->sign.certificateLength);
+    set->sign.targetMedium = kDriveE;
+    ASSERT_EQ(Export<ContextFn>("tv_if_ChangeStorageMediaExt")(set.get()), 1) << LastCode();
+
+    // The drive's copy holds a damaged certificate; the update mends it.
+    const std::string drive = Folder(kDriveE) + "\\" + kDn;
+    auto copy = Stored(kDriveE, kDn);
+    ASSERT_NE(copy, nullptr);
+    copy->sign.certificateLength = 0;
+    ASSERT_TRUE(WriteFileBytes(drive + "\\signCert.der", "broken", 6));
+    ASSERT_EQ(DialogDriver::Run([&] { return Export<BlockFn>("tv_if_UpdateSignCert")(&copy->sign); },
+                                [](DialogDriver& d) { d.Pause(200); }),
+              1)
+        << LastCode();
+    copy = Stored(kDriveE, kDn, kSetPassword);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(Bytes(copy->sign.certificate, copy->sign.certificateLength), issued);
+    EXPECT_EQ(SignedContent(*copy, kSetPassword), kContent);
+
+    // Renewed on the hard disk: new keys, and the drive's copy keeps its own.
+    set = Stored(TV_MEDIUM_HARDDISK, kDn, kSetPassword);
+    ASSERT_EQ(DialogDriver::Run([&] { return Manage(*set, kRenew); }, [](DialogDriver& d) { d.Pause(200); }),
+              1)
+        << LastCode();
+    EXPECT_EQ(DialogDriver::Run([&] { return Export<BlockFn>("tv_if_UpdateSignCert")(&copy->sign); },
+                                [](DialogDriver& d) { d.Pause(200); }),
+              0);
+    EXPECT_EQ(LastCode(), 2078);
+    copy = Stored(kDriveE, kDn, kSetPassword);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(Bytes(copy->sign.certificate, copy->sign.certificateLength), issued);
+    EXPECT_EQ(SignedContent(*copy, kSetPassword), kContent) << "the copy still signs";
 }
 
 } // namespace

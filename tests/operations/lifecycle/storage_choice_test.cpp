@@ -4,10 +4,8 @@
 #include "tarvoif.h"
 
 #include "foundation/error_report.h"
-#include "resources/lifecycle_ids.h"
 #include "tests/support/dialog_driver.h"
-
-#include <commctrl.h>
+#include "tests/support/storage_dialog.h"
 
 #include <gtest/gtest.h>
 
@@ -19,42 +17,6 @@ namespace tarvo::test {
 namespace {
 
 constexpr char kTitle[] = "저장매체 선택";
-
-std::vector<std::string> Entries(HWND dialog) {
-    HWND list = ::GetDlgItem(dialog, IDC_STORAGE_LIST);
-    std::vector<std::string> names;
-    for (int i = 0; i < ListView_GetItemCount(list); ++i) {
-        char text[64] = {};
-        ListView_GetItemText(list, i, 0, text, sizeof(text));
-        if (text[0]) names.push_back(text);
-    }
-    return names;
-}
-
-// Picks an entry as a click on it would.
-void Choose(DialogDriver& d, HWND dialog, const std::string& name) {
-    HWND list = ::GetDlgItem(dialog, IDC_STORAGE_LIST);
-    for (int i = 0; i < ListView_GetItemCount(list); ++i) {
-        char text[64] = {};
-        ListView_GetItemText(list, i, 0, text, sizeof(text));
-        if (name != text) continue;
-        static NMITEMACTIVATE click{};
-        ListView_SetItemState(list, i, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-        click = NMITEMACTIVATE{};
-        click.hdr.hwndFrom = list;
-        click.hdr.idFrom = IDC_STORAGE_LIST;
-        click.hdr.code = NM_CLICK;
-        click.iItem = i;
-        ::PostMessageA(dialog, WM_NOTIFY, IDC_STORAGE_LIST, reinterpret_cast<LPARAM>(&click));
-        for (int wait = 0; wait < 40 && !DialogDriver::IsEnabled(dialog, IDOK); ++wait) d.Pause(50);
-        return;
-    }
-    d.Fail("no entry " + name);
-}
-
-bool Offers(const std::vector<std::string>& names, const char* name) {
-    return std::find(names.begin(), names.end(), name) != names.end();
-}
 
 TEST(StorageChoice, TheMediumLeftOutIsNotOfferedAndTheChoiceComesBack) {
     struct Case {
@@ -72,16 +34,17 @@ TEST(StorageChoice, TheMediumLeftOutIsNotOfferedAndTheChoiceComesBack) {
             DialogDriver::Run([&] { return tv_if_SelectStorage("인증서 저장", c.leftOut, &medium); },
                               [&](DialogDriver& d) {
                                   HWND w = d.WaitForDialog(kTitle);
-                                  offered = Entries(w);
-                                  if (!Offers(offered, "하드디스크")) {
+                                  offered = StorageEntries(w);
+                                  if (!OffersStorage(w, "하드디스크")) {
                                       d.Click(w, IDCANCEL);
                                       return;
                                   }
-                                  Choose(d, w, "하드디스크");
+                                  ChooseStorage(d, w, "하드디스크");
                                   d.Click(w, IDOK);
                               });
         for (const char* name : {"하드디스크", "이동식", "저장토큰", "보안토큰"})
-            EXPECT_EQ(Offers(offered, name), !c.missing || std::string(c.missing) != name)
+            EXPECT_EQ(std::find(offered.begin(), offered.end(), name) != offered.end(),
+                      !c.missing || std::string(c.missing) != name)
                 << "left out " << int(c.leftOut) << ", " << name;
         const bool chosen = c.leftOut != TV_MEDIUM_HARDDISK;
         EXPECT_EQ(result, chosen ? 0 : -1) << int(c.leftOut);

@@ -155,6 +155,53 @@ TEST_F(Storage, AFailedKeyManagementExportToATokenFailsTheMoveExceptForKindThree
     }
 }
 
+// A set chosen from a token is removed from it after the token's login with
+// the PIN the context holds; afterwards the token lists nothing.
+TEST_F(Storage, ASetIsRemovedFromItsToken) {
+    constexpr char kDriver[] = "tvremove.dll";
+    constexpr char kPin[] = "11223344";
+    char system[MAX_PATH] = {};
+    ::GetSystemDirectoryA(system, MAX_PATH);
+    const std::string list =
+        std::string("[PKCS#11.Driver]\r\nDriver=token\r\n[token]\r\nInfo=Tarvo Token\r\nName=") + kDriver +
+        "\r\n";
+    ASSERT_TRUE(WriteFileBytes(std::string(system) + "\\npki_pkcs11.cnf", list.data(), list.size()));
+    char module[MAX_PATH] = {};
+    ::SearchPathA(nullptr, "TarvoIC.dll", nullptr, MAX_PATH, module, nullptr);
+    ::CopyFileA(module, (std::string(system) + "\\" + kDriver).c_str(), FALSE);
+
+    auto set = std::make_unique<SD_API_CONTEXT_NEW>();
+    ASSERT_EQ(IssueSet(*set, "REF-S203", "cn=Token Remover()E203,ou=personal4IB,o=Kestrelia,c=KR"), 1);
+    ASSERT_EQ(StandinCall<TokenCreateFn>("dev_TokenCreate")(kDriver, kPin, 0), 0);
+    TokenLibRequest login{};
+    std::strcpy(login.driver, kDriver);
+    std::strcpy(reinterpret_cast<char*>(login.pin.bytes), kPin);
+    ASSERT_EQ(cert_HSM_LibManager(TV_TOKEN_LOGIN, &login, 0x22100000), 0);
+    const CertBlob key{set->sign.privateKeyLength, set->sign.privateKey};
+    const CertBlob certificate{set->sign.certificateLength, set->sign.certificate};
+    ASSERT_EQ(cert_export_HSM(kSetPassword, &key, &certificate, 0), 0);
+    TokenLibRequest end{};
+    cert_HSM_LibManager(TV_TOKEN_END_SESSION, &end, 0);
+
+    auto chosen = std::make_unique<SD_API_CONTEXT_NEW>();
+    std::memset(chosen.get(), 0, sizeof(SD_API_CONTEXT_NEW));
+    chosen->sign.medium = TV_MEDIUM_PKCS11;
+    std::strcpy(reinterpret_cast<char*>(chosen->sign.password.bytes), kPin);
+    using SelectExtFn = int(__cdecl*)(SD_API_CONTEXT_NEW*, uint32_t, uint32_t);
+    ASSERT_EQ(Export<SelectExtFn>("tv_if_CertSetSelectExt")(chosen.get(), 0x20000000, 0x100f0001), 1)
+        << LastCode();
+    ASSERT_EQ(chosen->sign.medium, TV_MEDIUM_PKCS11);
+    EXPECT_EQ(Export<ContextFn>("tv_if_RemoveFromMediaExt")(chosen.get()), 1) << LastCode();
+
+    auto again = std::make_unique<SD_API_CONTEXT_NEW>();
+    std::memset(again.get(), 0, sizeof(SD_API_CONTEXT_NEW));
+    again->sign.medium = TV_MEDIUM_PKCS11;
+    std::strcpy(reinterpret_cast<char*>(again->sign.password.bytes), kPin);
+    EXPECT_EQ(Export<SelectExtFn>("tv_if_CertSetSelectExt")(again.get(), 0x20000000, 0x100f0001), 0);
+    EXPECT_EQ(LastCode(), 2500) << "the token still lists a set";
+    ::DeleteFileA((std::string(system) + "\\npki_pkcs11.cnf").c_str());
+}
+
 TEST_F(Storage, ReadinessFollowsTheMediaSwitches) {
     auto check = Export<CheckFn>("tv_if_SelectStorageCheck");
     EXPECT_EQ(check(TV_MEDIUM_HARDDISK), 1);

@@ -5,6 +5,7 @@
 #include "foundation/settings.h"
 #include "outside/TarvoCM.h"
 #include "resources/ids.h"
+#include "tests/support/storage_dialog.h"
 #include "tests/ui/ui_fixture.h"
 #include "ui/lifecycle/save_storage.h"
 #include "ui/lifecycle/storage_media.h"
@@ -70,20 +71,8 @@ std::string Entry(HWND dialog, int index) {
     return text;
 }
 
-// Selects an entry and reports the click as the list would; posted, as a
-// check may open a prompt.
 void ChooseEntry(HWND dialog, int index) {
-    static NMITEMACTIVATE click{};
-    HWND list = ::GetDlgItem(dialog, IDC_STORAGE_LIST);
-    LVITEMA state{};
-    state.stateMask = state.state = LVIS_SELECTED | LVIS_FOCUSED;
-    ::SendMessageA(list, LVM_SETITEMSTATE, index, reinterpret_cast<LPARAM>(&state));
-    click = NMITEMACTIVATE{};
-    click.hdr.hwndFrom = list;
-    click.hdr.idFrom = IDC_STORAGE_LIST;
-    click.hdr.code = NM_CLICK;
-    click.iItem = index;
-    ::PostMessageA(dialog, WM_NOTIFY, IDC_STORAGE_LIST, reinterpret_cast<LPARAM>(&click));
+    PostStorageClick(dialog, index);
 }
 
 TEST_F(SaveStorageTest, WithoutDrivesTheListReadsHardDiskHsmStorageTokenAndTheHardDiskIsChosen) {
