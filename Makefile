@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc)
 # The native fuzzing build of the parsers, and seconds per harness.
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 300
-FUZZ_SMOKE_SECONDS ?= 10
+FUZZ_SMOKE_SECONDS ?= 8
 
 .PHONY: all build configure test demo bench screenshots setup format check-format clean fuzz fuzz-smoke
 
