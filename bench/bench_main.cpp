@@ -24,6 +24,7 @@
 #include "outside/TarvoCM.h"
 #include "tarvoif.h"
 #include "tests/standins/core_fixture.h"
+#include "bench/resource_counts.h"
 
 namespace {
 
@@ -307,6 +308,38 @@ int main() {
                       }),
                   1.05);
 
+    std::printf("\nWhat repeated work leaves behind\n");
+    met &= bench::ReportFlat("select and sign, 1,000 rounds", 1000, [&] {
+        if (!selectOnce()) return false;
+        static CryptoCoreContext core;
+        std::memset(&core, 0, sizeof(core));
+        CertBlob out{};
+        const bool ok =
+            init(&core, 0, 0) == 0 && preset(&core, &chosen) == 0 && sign(&core, nullptr, &data, &out) == 0;
+        memFree(out.data);
+        return ok;
+    });
+    {
+        bench::DialogCanceller canceller;
+        met &= bench::ReportFlat("the selection window opened and cancelled", 100, [&] {
+            std::memset(&chosen, 0, sizeof(chosen));
+            return select(&chosen) != 1;
+        });
+        met &= bench::ReportFlat("the password prompt opened and cancelled", 100, [&] {
+            static CertKeySetBlock unproven;
+            std::memcpy(&unproven, &floorSet, sizeof(unproven));
+            std::memset(unproven.password.bytes, 0, sizeof(unproven.password.bytes));
+            static CryptoCoreContext core;
+            std::memset(&core, 0, sizeof(core));
+            CertBlob out{};
+            const bool cancelled = init(&core, 0, 0) == 0 && preset(&core, &unproven) == 0 &&
+                                   sign(&core, nullptr, &data, &out) != 0;
+            memFree(out.data);
+            return cancelled;
+        });
+    }
+    selectOnce();
+
     // The rows of 100 sets, then of 1,000, the lone set among them.
     constexpr int kFewSets = 100, kManySets = 1000;
     Pair few{}, many{};
@@ -329,5 +362,14 @@ int main() {
                 grew ? "met" : "MISSED");
     met &= grew;
     ::FreeLibrary(library);
+    met &= bench::ReportFlat("loading and unloading the library, 100 times", 100, [] {
+        HMODULE again = ::LoadLibraryA("TarvoIF.dll");
+        if (!again) return false;
+        using LastErrorFn = int(__cdecl*)();
+        auto last = reinterpret_cast<LastErrorFn>(
+            reinterpret_cast<void*>(::GetProcAddress(again, "tv_if_GetLastErrorCode")));
+        if (last) last();
+        return ::FreeLibrary(again) && !::GetModuleHandleA("TarvoIF.dll");
+    });
     return met ? 0 : 2;
 }

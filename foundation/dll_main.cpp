@@ -16,7 +16,14 @@ template <typename Step> void Run(Step step) noexcept {
 
 } // namespace
 
-extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
+// The C++ runtime linked into this module keeps a reserve for exceptions
+// thrown when memory runs out; it frees it only when asked, so a host that
+// unloads the library would lose it at every unload.
+namespace __gnu_cxx {
+void __freeres() noexcept;
+}
+
+extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
     switch (reason) {
     case DLL_PROCESS_ATTACH:
         tarvo::ModuleInstance = instance;
@@ -32,6 +39,8 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
         // Before the global objects go, while the cache folder's name is
         // still held.
         Run(tarvo::CleanupCacheDir);
+        // Only on an unload: at process exit everything goes anyway.
+        if (!reserved) __gnu_cxx::__freeres();
         break;
     default:
         break;

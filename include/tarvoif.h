@@ -1200,6 +1200,57 @@ int TV_IF_CALL tv_if_Cloud_GetCurrentUserID(char* out);
  * or no user is signed in (30001). */
 int TV_IF_CALL tv_if_Connected_CloudUser_Confirm(int mode);
 
+/* ---------------------------------------------------------------------------
+ * Cloud certificate store: selection and operations
+ *
+ * Each runs on the calling thread, makes the cloud client ready and a user
+ * signed in (the client may show the sign-up dialogs), and returns 0 for
+ * success or -1 with the reason in tv_if_GetLastErrorCode. Nothing is
+ * allocated for the host.
+ * ------------------------------------------------------------------------- */
+
+/* Option bits of tv_if_CloudCertSetSelectExt. */
+enum {
+    TV_CLOUD_SELECT_LIST_ON_NO_MATCH = 0x01, /* no DN match: the list, not the upload offer */
+    TV_CLOUD_SELECT_NO_FALLBACK = 0x04,      /* empty store or no match: -1 with 2500 */
+    TV_CLOUD_SELECT_DISCONNECT = 0x08,       /* with 0x04: also sign the user out */
+    TV_CLOUD_SELECT_RENEWAL_OFFER = 0x10,    /* a certificate close to its end offers renewal */
+    TV_CLOUD_SELECT_LOCK_TO_CALLER = 0x20    /* a locked certificate gives 20012; five wrong
+                                                offline PINs give 30100 */
+};
+/* Fills the host's context with a stored set: the context's operationText
+ * names the wanted certificate by DN (empty: the user picks from the list).
+ * On success the whole context holds the set (medium 7, keys, certificates,
+ * a current password under which the keys open). 0 selected; -1 failed;
+ * -3 the user asked for renewal (the context then holds only the DN in
+ * operationText and subjectDn). */
+int TV_IF_CALL tv_if_CloudCertSetSelectExt(SD_API_CONTEXT_NEW* context, uint32_t options);
+/* A new certificate issued by the authority straight into the store; the
+ * context carries reference number and authorisation code (asked when
+ * empty) and may hold "NO_CPS" in operationText. On success the context is
+ * zeroed but for medium 7 and the new set's name in operationText. */
+int TV_IF_CALL tv_if_IssueCert_toCloud(SD_API_CONTEXT_NEW* context);
+/* Renewal of a stored certificate (picked by the DN in operationText, else
+ * from the list; context may be null); the renewed set is stored back. */
+int TV_IF_CALL tv_if_CertNew_toCloud(SD_API_CONTEXT_NEW* context);
+/* A set of the PC's hard disk or removable drives copied into the store
+ * under a new cloud PIN; context (may be null) gives a subject filter. */
+int TV_IF_CALL tv_if_UploadPCtoCloud(SD_API_CONTEXT_NEW* context);
+/* Deletes the certificate the user picks and proves with its PIN. */
+int TV_IF_CALL tv_if_DeleteCert_inCloud(void);
+/* Changes a stored certificate's PIN; a DN in the context's operationText
+ * picks it without the list (context may be null; only that text is read). */
+int TV_IF_CALL tv_if_CertChangePin_inCloud(SD_API_CONTEXT_NEW* context);
+/* Downloads the certificate the user picks onto a medium of the PC under a
+ * new password typed twice. */
+int TV_IF_CALL tv_if_DownloadCloudtoPC(void);
+/* Shows the devices that connect to the account automatically. The
+ * argument is not used. 0 after the dialog, -1 when the lists failed. */
+int TV_IF_CALL tv_if_Cloud_AutoConnected_Device(int unused);
+/* Withdraws from the service after the user confirms: 0 withdrawn or
+ * declined; -1 when the client refused the withdrawal or the opening failed. */
+int TV_IF_CALL tv_if_CloudUser_DeleteAccount(int unused);
+
 #ifdef __cplusplus
 }
 #endif

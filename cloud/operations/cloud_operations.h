@@ -8,6 +8,7 @@
 #include "outside/ZizodIDOZ.h"
 #include "tarvoif.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace tarvo::cloud {
@@ -35,5 +36,10 @@ int CertChangePininCloud(const SD_API_CONTEXT_NEW* context);
 int DownloadCloudCert();
 int CloudConnectedDeviceCheck(int unused);
 int CloudUserDeleteAccount(int unused);
+
+// The user's name as the withdrawal question shows it: more than 16 bytes
+// become the first 14 and "...", or 13 when byte 15 would be the second half
+// of a double-byte character. out holds size bytes and is zero-filled.
+void ShortenNameForQuestion(const char* name, char* out, std::size_t size);
 
 } // namespace tarvo::cloud

@@ -3,6 +3,7 @@
 // same window then asks the new PIN twice.
 #pragma once
 
+#include "cloud/pin/pin_look.h"
 #include "cloud/pin/pin_dialog.h"
 
 namespace tarvo::cloud {
@@ -42,14 +43,12 @@ protected:
 private:
     void OnDigitKey(int controlId);
     void OnRemoveDigit();
-    void PlaceLabels();
 
     CAnsiString entry_;
     int entryStage_ = 0;
     std::uint32_t confirmed_ = 0;
     HWND bullets_[6] = {};
     HWND userLine_ = nullptr;
-    HBITMAP background_ = nullptr;
     int nextBullet_ = 1;
     int captionVariant_ = 0;
     std::uint32_t keypadPlaced_ = 0;

@@ -3,8 +3,9 @@
 // The dialog only checks the PIN and hands it back.
 #pragma once
 
+#include "cloud/pin/pin_look.h"
 #include "ui/framework/dialog_set.h"
-#include "ui/keysafer/keysafer_kit.h"
+#include "cloud/pin/typed_entry.h"
 
 #include <cstdint>
 
@@ -26,7 +27,7 @@ public:
     HBRUSH OnCtlColor(HDC dc, HWND control, int kind) override;
 
     void UpdatePinBullets();
-    int activeKit() const { return kit_.activeKit(); }
+    int activeKit() const { return entry_.activeKit(); }
 
     // The accepted new PIN after DoModal gave 1; the caller copies and wipes it.
     CAnsiString Pin;
@@ -38,11 +39,8 @@ public:
 private:
     void ResetEntry();
 
-    HBITMAP background_ = nullptr;
-    HWND edit_ = nullptr;
-    HWND bullets_[12] = {};
-    KeySaferKit kit_;
-    int nextBullet_ = 1;
+    PinBrushes brushes_;
+    TypedPinEntry entry_;
 };
 
 } // namespace tarvo::cloud

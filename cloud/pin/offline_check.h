@@ -28,6 +28,9 @@ inline constexpr int kOfflineProved = 0;
 inline constexpr int kOfflineNotProved = -1; // the caller may go online
 inline constexpr int kOfflineStop = -2;
 
+// Five wrong PINs without the cloud, when the caller asked to be told.
+inline constexpr int kOfflineCheckFailed = 30100;
+
 // Writes LastPinSeed into the record of the context's signing block and
 // clears LastPinSeed.
 void WriteOfflinePinSeedRecord(SD_API_CONTEXT_NEW* context);

@@ -5,7 +5,9 @@
 // how its entry is read and reset.
 #pragma once
 
+#include "cloud/pin/pin_look.h"
 #include "cloud/pin/pin_password.h"
+#include "foundation/error_report.h"
 #include "outside/ZizodIDOZ.h"
 #include "tarvoif.h"
 #include "ui/framework/dialog_set.h"
@@ -30,8 +32,8 @@ enum CloudPinCode : int {
     kPinCodeOfflineLimit = 2209, // five wrong PINs without the cloud
     kPinCodeCertLocked = 20012,  // locked after wrong PINs, left to the caller
     kPinCodeAcceptanceLocked = 21001,
-    kPinCodeReencryptFailed = 30200, // the user may try again
-    kPinCodeStoreKeyFailed = 30201,  // the store's key did not open, or a value did not fit
+    kPinCodeReencryptFailed = kErrCloudKeyEncrypt, // the user may try again
+    kPinCodeStoreKeyFailed = kErrCloudKeyDecrypt,  // the store's key did not open, or a value did not fit
 };
 
 inline constexpr int kOfflineTriesLimit = 5;
@@ -85,6 +87,22 @@ protected:
     virtual void BeginNewPinEntry() {}
     virtual const char* UnlockedText() const;
 
+    // The controls of the certificate's and the user's labels.
+    struct LabelIds {
+        int holder;
+        int validity;
+        int issuer;
+        int userLine;
+        int renewalHint;
+    };
+    // Fonts and texts of the labels, the renewal hint of a certificate close
+    // to its end, and the user line (none in the offline check).
+    void PlaceLabels(const LabelIds& ids);
+    // The colours of the bullets and labels; null for any other control.
+    HBRUSH LabelColours(HDC dc, HWND control);
+    // A bold "돋움" of the given pixel height, owned by the dialog.
+    HFONT PinFont(int height);
+
     // Runs the mode with the submitted Pin.
     void SubmitPin();
     // The confirmed new PIN of the PIN change goes to the store.
@@ -95,6 +113,8 @@ protected:
     void EndWith(INT_PTR result);
 
     const char* logName_;
+    LabelIds labels_{};
+    PinBrushes brushes_;
     ICCWEntity* certEntity_ = nullptr;
     const wchar_t* certId_ = nullptr;
     EntityList* entities_ = nullptr;

@@ -2,8 +2,9 @@
 // kit protects; six bullets count the characters and the sixth submits.
 #pragma once
 
+#include "cloud/pin/pin_look.h"
 #include "cloud/pin/pin_dialog.h"
-#include "ui/keysafer/keysafer_kit.h"
+#include "cloud/pin/typed_entry.h"
 
 namespace tarvo::cloud {
 
@@ -23,7 +24,7 @@ public:
     HBRUSH OnCtlColor(HDC dc, HWND control, int kind) override;
 
     void UpdatePinBullets();
-    int activeKit() const { return kit_.activeKit(); }
+    int activeKit() const { return entry_.activeKit(); }
 
 protected:
     void ResetEntry() override;
@@ -31,12 +32,7 @@ protected:
     const char* UnlockedText() const override;
 
 private:
-    HWND edit_ = nullptr;
-    HWND bullets_[6] = {};
-    HWND userLine_ = nullptr;
-    HBITMAP background_ = nullptr;
-    int nextBullet_ = 1;
-    KeySaferKit kit_;
+    TypedPinEntry entry_;
 };
 
 } // namespace tarvo::cloud

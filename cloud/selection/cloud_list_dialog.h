@@ -33,6 +33,8 @@ enum CloudListResult : std::int32_t {
 
 inline constexpr std::uint32_t kCloudCredentialBytes = 2048;
 
+class CloudPinDialog;
+
 class CCommonCloudCertSetSelect : public CDialogSet {
 public:
     explicit CCommonCloudCertSetSelect(HWND parent);
@@ -63,14 +65,24 @@ public:
     INT_PTR OnInitDialog(HWND window, WPARAM wParam, LPARAM lParam) override;
     HBRUSH OnCtlColor(HDC dc, HWND control, int kind) override;
 
+    int selectedRow() const { return selectedRow_; }
+    int rowCount() const;
+
 private:
-    struct Row;
     void FillCertList(int count);
     void AddCertRow(int entryIndex, int rowPosition);
     void ApplyListFilters();
     void TakeExportedCert();
     LRESULT DrawSelectedRow(NMLVCUSTOMDRAW* draw);
     void ClearCredentials();
+    CAnsiString RowText(int row, int column) const;
+    int RowImage(int row) const;
+    void SelectAndFocus(int row);
+    // The PIN dialog finished with OK in the current mode: 1 the list ends.
+    bool FinishAccepted(CloudPinDialog& pin, ICCWEntity*& certificate, const char* subjectDn);
+    void EndWithCode(int code);
+    // The dialog's two background brushes, made once.
+    HBRUSH Brush(COLORREF colour);
 
     std::uint32_t savedMode_ = 0;
     HWND header_ = nullptr;
@@ -92,6 +104,10 @@ private:
     CertBlob kmKey_{};
     int rowCount_ = 0;
     HFONT listFont_ = nullptr;
+    HBRUSH backBrush_ = nullptr;
+    HBRUSH whiteBrush_ = nullptr;
+    // The data buffers of the five credentials, wiped when they are handed on.
+    std::uint8_t credentialStore_[5][kCloudCredentialBytes] = {};
 };
 
 // The usage label of a policy OID text ("범용", "증권", ... , "전용").

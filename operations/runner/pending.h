@@ -1,8 +1,7 @@
-// Calls of the operation runner into parts that are still to come: placing a
-// CA result on the target medium, the recovery callback, and the cloud copy
-// of a renewed cloud-class certificate. Each is defined for now in
-// pending_hooks.cpp with the behaviour stated beside it; the part that brings
-// the real one removes the definition there.
+// Calls of the operation runner into the layers above it: placing a CA
+// result on the target medium, the recovery callback, and the cloud copy of
+// a renewed cloud-class certificate. The lifecycle, storage and cloud
+// folders define them.
 #pragma once
 
 #include "media/sets/set_io.h"
@@ -19,9 +18,10 @@ int MoveCertManagerResult(MediaIoTarget* target, std::uint32_t operationWord);
 // The recovery callback (the storage family's): 1 when the set was recovered.
 int RecoverCertSet(MediaIoTarget* target, int unused);
 
-// The cloud copy of a renewal. Prepare runs before the CA call and returns
-// true when the cloud storage is armed (the cloud PIN value in pin); Store
-// runs after a successful renewal. Pending: never armed.
+// The cloud copy of a renewal. Prepare runs before the CA call and arms the
+// cloud storage (the encrypted cloud PIN in pin) when the user signed in and
+// gave a new PIN; Store runs after a successful renewal and never changes
+// the runner's result.
 struct CloudRenewal {
     bool armed = false;
     PasswordValue pin{};

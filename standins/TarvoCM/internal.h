@@ -145,4 +145,8 @@ char CaStatus(X509* cert);
 int CaDirectoryLookup(const std::string& dn, int id, Bytes& out);
 int CaCrl(bool authorityList, Bytes& out);
 
+// A digest failure a test asked for (dev_CoreFailHashAfter): true for the
+// call that is to fail.
+bool HashFaultDue();
+
 } // namespace cm

@@ -114,6 +114,7 @@ int __cdecl cert_Hash(int algorithm, const CertBlob* data, CertBlob* out) {
     InitCrypto();
     const EVP_MD* md = HashAlgorithm(algorithm);
     if (!md) return Fail(TV_CORE_ERR_ALGORITHM, "cert_Hash: unknown algorithm %d", algorithm);
+    if (HashFaultDue()) return Fail(TV_CORE_ERR_CRYPTO, "cert_Hash: digest failed");
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int n = 0;
     static const uint8_t empty = 0;

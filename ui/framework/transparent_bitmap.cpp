@@ -54,11 +54,15 @@ private:
 } // namespace
 
 int PaintTransparentBitmap(HWND window, HBITMAP bitmap, int width, int height) {
+    return PaintTransparentBitmapColor(window, bitmap, width, height, kTransparentMagenta);
+}
+
+int PaintTransparentBitmapColor(HWND window, HBITMAP bitmap, int width, int height, COLORREF transparent) {
     if (!bitmap || width <= 0 || height <= 0) return 0;
     PaintScope paint(window);
     if (!paint.Prepare(bitmap, width, height)) return 0;
 
-    const COLORREF sourceBack = ::SetBkColor(paint.source(), kTransparentMagenta);
+    const COLORREF sourceBack = ::SetBkColor(paint.source(), transparent);
     if (sourceBack == CLR_INVALID) return 0;
     ::BitBlt(paint.maskDc(), 0, 0, width, height, paint.source(), 0, 0, SRCCOPY);
     ::SetBkColor(paint.source(), sourceBack);

@@ -21,7 +21,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <iterator>
 
 namespace tarvo {
@@ -99,11 +98,23 @@ int ClassOfCode(std::uint8_t code) {
     return code == TV_MEDIUM_REMOVABLE ? kClassRemovable : MediumClassOf(code);
 }
 
+// A file of a browsed set, refused when empty or larger than any set file.
+// Quietly: the key-management pair beside a set is optional.
 bool ReadSmallFile(const std::string& path, std::vector<std::uint8_t>& out) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return false;
-    out.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    return !out.empty() && out.size() <= kBrowsedFileMax;
+    out.clear();
+    HANDLE file = ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    const DWORD size = ::GetFileSize(file, nullptr);
+    bool read = size != INVALID_FILE_SIZE && size > 0 && size <= kBrowsedFileMax;
+    if (read) {
+        out.resize(size);
+        DWORD got = 0;
+        read = ::ReadFile(file, out.data(), size, &got, nullptr) && got == size;
+    }
+    ::CloseHandle(file);
+    if (!read) out.clear();
+    return read;
 }
 
 int AskCardPin(void* owner, std::string& pin);

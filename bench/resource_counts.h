@@ -1,0 +1,38 @@
+// What the process holds, for telling whether repeated work leaks: kernel
+// handles, GDI objects, top-level windows and heap bytes in use.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+
+namespace bench {
+
+struct ResourceCounts {
+    long handles = 0;
+    long gdiObjects = 0; // in use, counted by filling the table where the platform keeps no count
+    long windows = 0;    // visible top-level windows of the process
+    long long heapBytes = 0;
+};
+ResourceCounts CountResources();
+
+// Runs work `rounds` times after a few warm-up rounds and prints the growth
+// of each count; true when none grew beyond a small allowance.
+bool ReportFlat(const char* work, int rounds, const std::function<bool()>& once);
+
+// Answers every window the process opens with Cancel while it lives, as a
+// user closing each dialog at once would.
+class DialogCanceller {
+public:
+    DialogCanceller();
+    ~DialogCanceller();
+    DialogCanceller(const DialogCanceller&) = delete;
+    DialogCanceller& operator=(const DialogCanceller&) = delete;
+
+private:
+    static DWORD WINAPI Run(void* self);
+    volatile LONG stop_ = 0;
+    HANDLE thread_ = nullptr;
+};
+
+} // namespace bench

@@ -1,0 +1,619 @@
+// The whole road of a cloud certificate as a host and its user walk it,
+// through the exports and the real dialogs, against the client stand-in: a
+// PC set goes into the store under a new PIN typed on the shuffled keypad, is
+// selected into a context and signs (the signature is kept for the host's
+// openssl), the PIN is proved again without the cloud, changed, the
+// certificate renewed, locked by wrong PINs and unlocked, deleted; the
+// refusals of the client end as failures; and no PIN reaches the log or the
+// registry.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "cloud/client/cloud_client.h"
+#include "cloud/operations/cloud_operations.h"
+#include "cloud/pin/keypad_pin.h"
+#include "cloud/selection/cloud_selection.h"
+#include "foundation/ansi_string.h"
+#include "foundation/error_report.h"
+#include "media/disk/disk_checks.h"
+#include "foundation/registry.h"
+#include "resources/cloud_account_ids.h"
+#include "resources/cloud_dialogs_ids.h"
+#include "resources/cloud_pin_ids.h"
+#include "resources/cloud_selection_ids.h"
+#include "resources/ids.h"
+#include "resources/lifecycle_ids.h"
+#include "resources/selection_ids.h"
+#include "tarvoif.h"
+#include "tests/standins/cloud_standin.h"
+#include "tests/standins/core_fixture.h"
+#include "tests/cloud/scenario_steps.h"
+#include "tests/support/dialog_driver.h"
+#include "tests/support/host.h"
+#include "tests/ui/ui_fixture.h"
+#include "foundation/settings.h"
+
+namespace tarvo::test {
+namespace {
+
+constexpr char kDn[] = "cn=홍길동()C001,ou=personal4IB,o=Kestrelia,c=KR";
+constexpr char kOtherDn[] = "cn=김철수()C002,ou=personal4IB,o=Kestrelia,c=KR";
+constexpr char kTypedDn[] = "cn=이영희()C003,ou=personal4IB,o=Kestrelia,c=KR";
+constexpr char kRenewDn[] = "cn=박민수()C004,ou=personal4IB,o=Kestrelia,c=KR";
+constexpr char kIssueDn[] = "cn=최지우()C005,ou=personal4IB,o=Kestrelia,c=KR";
+constexpr wchar_t kUser[] = L"user0001";
+constexpr wchar_t kTypedUser[] = L"user0002";
+constexpr char kPin[] = "135792";
+constexpr char kNewPin[] = "246813";
+constexpr char kWrongPin[] = "975319";
+constexpr char kContent[] = "the host's message";
+constexpr char kDownloadPassword[] = "Dn7#kq9!vx2m";
+
+void SetConfigDword(const char* name, DWORD value) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenConfigKey(&key, kConfigKeyPath, kConfigSubkey), 0);
+    RegSetDword(key, name, value);
+    RegCloseKeyPair(&key);
+}
+
+void SetConfigText(const char* name, const char* text) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenConfigKey(&key, kConfigKeyPath, kConfigSubkey), 0);
+    RegSetString(key, name, text);
+    RegCloseKeyPair(&key);
+}
+
+// Every value under a key, as text, for the search for secrets.
+void CollectRegistry(HKEY root, const std::string& path, std::string& all) {
+    HKEY key = nullptr;
+    if (::RegOpenKeyExA(root, path.c_str(), 0, KEY_READ, &key) != 0) return;
+    char name[512];
+    BYTE data[8192];
+    for (DWORD i = 0;; ++i) {
+        DWORD nameSize = sizeof(name), dataSize = sizeof(data), type = 0;
+        if (::RegEnumValueA(key, i, name, &nameSize, nullptr, &type, data, &dataSize) != 0) break;
+        all.append(name, nameSize).append("=").append(reinterpret_cast<char*>(data), dataSize).append("\n");
+    }
+    for (DWORD i = 0;; ++i) {
+        DWORD nameSize = sizeof(name);
+        if (::RegEnumKeyExA(key, i, name, &nameSize, nullptr, nullptr, nullptr, nullptr) != 0) break;
+        CollectRegistry(root, path.empty() ? name : path + "\\" + name, all);
+    }
+    ::RegCloseKey(key);
+}
+
+std::string ReadLog() {
+    HKEY key = nullptr;
+    char path[kLogPathMax + 1] = {};
+    if (RegOpenConfigKey(&key, kReportKeyPath, kReportSubkey) == 0) {
+        RegGetString(key, kLogFileValue, path, "", kLogPathMax);
+        RegCloseKeyPair(&key);
+    }
+    const std::vector<uint8_t> bytes = ReadFileBytes(path);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// Whether some folder under this one holds the certificate with a key that
+// opens with the password.
+bool HoldsSetOpeningWith(const std::string& folder, const std::vector<uint8_t>& certificate,
+                         const char* password) {
+    if (ReadFileBytes(folder + "\\signCert.der") == certificate) {
+        std::vector<uint8_t> key = ReadFileBytes(folder + "\\signPri.key");
+        uint8_t plain[4096];
+        uint32_t plainLength = sizeof(plain);
+        KeyRandomInfo r{};
+        if (!key.empty() && cert_DecryptPriKey(key.data(), static_cast<uint32_t>(key.size()), password, plain,
+                                               &plainLength, &r) == 0)
+            return true;
+    }
+    WIN32_FIND_DATAA found;
+    HANDLE search = ::FindFirstFileA((folder + "\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return false;
+    bool holds = false;
+    do {
+        const std::string entry = found.cFileName;
+        if (entry != "." && entry != ".." && (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+            holds = HoldsSetOpeningWith(folder + "\\" + entry, certificate, password);
+    } while (!holds && ::FindNextFileA(search, &found));
+    ::FindClose(search);
+    return holds;
+}
+
+class CloudScenario : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        SetConfigDword("STATUS_BAR_ON", 0); // no wait box between the windows
+        ASSERT_EQ(cloud::MakeCloudClientReady(), 0) << LastErrorCode;
+        ASSERT_TRUE(standin_.Load());
+        standin_.Reset();
+        standin_.SetTerms(L"제1조 (목적)", L"제2조 (정의)", L"제3조 (개인정보)");
+        cloud::Switches().offlineCheck = 1;
+        ASSERT_EQ(IssueSet(diskSet_, "REF-C001", kDn), 1);
+    }
+
+    static std::wstring OnlySet() {
+        const auto sets = standin_.Sets(kUser);
+        return sets.size() == 1 ? sets[0] : L"";
+    }
+
+    static int Sign(CertKeySetBlock& block, CertBlob& out) {
+        CryptoCoreContext core;
+        std::memset(&core, 0, sizeof(core));
+        EXPECT_EQ(tv_if_cert_InitContextApp(&core, 0, 0), 0);
+        EXPECT_EQ(tv_if_cert_preset_context(&core, &block), 0);
+        const CertBlob data{static_cast<uint32_t>(std::strlen(kContent)),
+                            reinterpret_cast<uint8_t*>(const_cast<char*>(kContent))};
+        out = CertBlob{};
+        return tv_if_cert_SignData(&core, nullptr, &data, &out);
+    }
+
+    static SD_API_CONTEXT_NEW Named() {
+        SD_API_CONTEXT_NEW context;
+        std::memset(&context, 0, sizeof(context));
+        std::strcpy(context.sign.operationText, kDn);
+        return context;
+    }
+
+    static inline CloudStandin standin_;
+    static inline SD_API_CONTEXT_NEW diskSet_{};
+    static inline SD_API_CONTEXT_NEW selected_{};
+};
+
+TEST_F(CloudScenario, A_SignsUpAndUploadsAPcSetUnderANewPin) {
+    const INT_PTR result = DialogDriver::Run([] { return tv_if_UploadPCtoCloud(nullptr); },
+                                             [](DialogDriver& d) {
+                                                 SignUp(d);
+                                                 HWND select = Next(d, IDC_SEL_PASSWORD);
+                                                 d.Type(select, IDC_SEL_PASSWORD, kSetPassword);
+                                                 d.Click(select, IDOK);
+                                                 OnKeypad(d, "135792135792");
+                                             });
+    ASSERT_EQ(result, 0) << LastErrorCode;
+    EXPECT_EQ(standin_.AccountCount(nullptr), 1);
+    const std::wstring id = OnlySet();
+    ASSERT_FALSE(id.empty());
+    EXPECT_EQ(standin_.CheckPin(id.c_str(), kPin), 1);
+}
+
+TEST_F(CloudScenario, B_SelectsOnTheKeypadAndSigns) {
+    selected_ = Named();
+    const INT_PTR result = DialogDriver::Run([] { return tv_if_CloudCertSetSelectExt(&selected_, 0); },
+                                             [](DialogDriver& d) { OnKeypad(d, kPin); });
+    ASSERT_EQ(result, 0) << LastErrorCode;
+    EXPECT_EQ(selected_.sign.medium, TV_MEDIUM_CLOUD);
+    EXPECT_GT(selected_.sign.privateKeyLength, 0u);
+    EXPECT_GT(selected_.sign.certificateLength, 0u);
+    EXPECT_STREQ(selected_.sign.operationText, kDn);
+    EXPECT_EQ(selected_.sign.cardPin[17], '$');
+    EXPECT_EQ(selected_.sign.cardPin[18], '0');
+
+    CertBlob signature{};
+    ASSERT_EQ(Sign(selected_.sign, signature), 0) << LastErrorCode;
+    ASSERT_TRUE(WriteFileBytes(RunFolder() + "\\signed-cloud.der", signature.data, signature.length));
+    tv_if_cert_MemFree(signature.data);
+}
+
+TEST_F(CloudScenario, C_ProvesThePinAgainWithoutTheCloud) {
+    ASSERT_GT(selected_.sign.privateKeyLength, 0u);
+    standin_.ResetCounters();
+    SD_API_CONTEXT_NEW again = selected_;
+    const INT_PTR result = DialogDriver::Run([&] { return tv_if_CloudCertSetSelectExt(&again, 0); },
+                                             [](DialogDriver& d) { OnKeypad(d, kPin); });
+    ASSERT_EQ(result, 0) << LastErrorCode;
+    EXPECT_EQ(standin_.Counter("getCertificates"), 0);
+    EXPECT_EQ(standin_.Counter("getCertificateListInfo"), 0);
+    EXPECT_EQ(again.sign.cardPin[18], '0');
+}
+
+TEST_F(CloudScenario, D_ChangesThePinOnTheSameKeypad) {
+    SD_API_CONTEXT_NEW named = Named();
+    const INT_PTR result = DialogDriver::Run([&] { return tv_if_CertChangePin_inCloud(&named); },
+                                             [](DialogDriver& d) {
+                                                 // The current PIN, then the new one twice.
+                                                 OnKeypad(d, (std::string(kPin) + kNewPin + kNewPin).c_str());
+                                             });
+    ASSERT_EQ(result, 0) << LastErrorCode;
+    const std::wstring id = OnlySet();
+    EXPECT_EQ(standin_.CheckPin(id.c_str(), kNewPin), 1);
+    EXPECT_EQ(standin_.CheckPin(id.c_str(), kPin), 0);
+}
+
+TEST_F(CloudScenario, E_RenewsIntoTheStore) {
+    const std::wstring before = OnlySet();
+    SD_API_CONTEXT_NEW named = Named();
+    const INT_PTR result = DialogDriver::Run([&] { return tv_if_CertNew_toCloud(&named); },
+                                             [](DialogDriver& d) { OnKeypad(d, kNewPin); });
+    ASSERT_EQ(result, 0) << LastErrorCode;
+    // The renewed set takes the older one's place, under the same PIN.
+    const std::wstring renewed = OnlySet();
+    ASSERT_FALSE(renewed.empty());
+    EXPECT_NE(renewed, before);
+    EXPECT_EQ(standin_.CheckPin(renewed.c_str(), kNewPin), 1);
+    EXPECT_EQ(named.sign.medium, TV_MEDIUM_CLOUD);
+    EXPECT_STREQ(named.sign.operationText, kDn);
+    EXPECT_EQ(named.sign.password.bytes[0], 0);
+}
+
+TEST_F(CloudScenario, F_WrongPinsLockAndTheUserUnlocks) {
+    SD_API_CONTEXT_NEW named = Named();
+    const INT_PTR result = DialogDriver::Run([&] { return tv_if_CloudCertSetSelectExt(&named, 0); },
+                                             [](DialogDriver& d) {
+                                                 HWND keypad = OnKeypad(d, kWrongPin);
+                                                 for (int i = 1; i < 5; ++i) {
+                                                     Notice(d, ("[" + std::to_string(i) + "/5]").c_str());
+                                                     PressKeys(d, keypad, kWrongPin);
+                                                 }
+                                                 Question(d, "인증서 잠금을 해제", true);
+                                                 Notice(d, "잠금해제 성공");
+                                                 PressKeys(d, keypad, kNewPin);
+                                             });
+    ASSERT_EQ(result, 0) << LastErrorCode;
+    EXPECT_EQ(named.sign.medium, TV_MEDIUM_CLOUD);
+    for (const std::wstring& id : standin_.Sets(kUser))
+        EXPECT_EQ(standin_.GetCertFlag(id.c_str(), "locked"), 0);
+}
+
+TEST_F(CloudScenario, G_RefusedDeletionAndWithdrawalAreFailures) {
+    // The client refuses after the PIN was proved: the export must not
+    // report success.
+    const std::size_t stored = standin_.Sets(kUser).size();
+    ASSERT_GT(stored, 0u);
+    standin_.FailNext("DeleteCertificate", 20001, 0, L"", 1);
+    INT_PTR result = DialogDriver::Run([] { return tv_if_DeleteCert_inCloud(); },
+                                       [](DialogDriver& d) {
+                                           HWND list = Next(d, IDC_CLOUD_LIST_VIEW);
+                                           d.Click(list, IDC_CLOUD_LIST_OK);
+                                           Question(d, "삭제 하시겠습니까?", true);
+                                           OnKeypad(d, kNewPin);
+                                       });
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(LastErrorCode, 20001);
+    EXPECT_EQ(standin_.Sets(kUser).size(), stored);
+
+    standin_.FailNext("DeleteAccount", 20001, 0, L"", 1);
+    result = DialogDriver::Run([] { return tv_if_CloudUser_DeleteAccount(0); },
+                               [](DialogDriver& d) {
+                                   Question(d, "탈퇴하시겠습니까?", true);
+                                   Notice(d, "MO인증");
+                                   Notice(d, "회원 탈퇴에 실패하였습니다.");
+                               });
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(LastErrorCode, 20001);
+    result = DialogDriver::Run([] { return tv_if_CloudUser_DeleteAccount(0); },
+                               [](DialogDriver& d) { Question(d, "탈퇴하시겠습니까?", false); });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(standin_.AccountCount(nullptr), 1);
+}
+
+TEST_F(CloudScenario, I_DownloadsToTheHardDiskUnderANewPassword) {
+    const std::wstring id = OnlySet();
+    ASSERT_FALSE(id.empty());
+    const INT_PTR result = DialogDriver::Run([] { return tv_if_DownloadCloudtoPC(); },
+                                             [](DialogDriver& d) {
+                                                 HWND list = Next(d, IDC_CLOUD_LIST_VIEW);
+                                                 d.Click(list, IDC_CLOUD_LIST_OK);
+                                                 OnKeypad(d, kNewPin);
+                                                 HWND password = Next(d, IDC_PWC_CONFIRM);
+                                                 d.Type(password, IDC_PWC_NEW, kDownloadPassword);
+                                                 d.Type(password, IDC_PWC_CONFIRM, kDownloadPassword);
+                                                 d.Click(password, IDOK);
+                                                 HWND storage = Next(d, IDC_STORAGE_LIST);
+                                                 d.Click(storage, IDOK);
+                                             });
+    ASSERT_EQ(result, 0) << LastErrorCode;
+    // The stored certificate now lies on the hard disk, its key opening with
+    // the new password.
+    const std::vector<uint8_t> stored = standin_.Value(id.c_str(), "signCert");
+    ASSERT_FALSE(stored.empty());
+    CAnsiString disk;
+    HDCheck(disk, TV_CA_OWN, 0, 1);
+    ASSERT_FALSE(disk.IsEmpty());
+    const bool found = HoldsSetOpeningWith(disk.GetBuffer(), stored, kDownloadPassword);
+    EXPECT_TRUE(found);
+}
+
+TEST_F(CloudScenario, IA_AnEmptyTextLetsTheUserPickFromTheList) {
+    SD_API_CONTEXT_NEW context;
+    std::memset(&context, 0, sizeof(context));
+    const INT_PTR result =
+        DialogDriver::Run([&] { return tv_if_CloudCertSetSelectExt(&context, 0); },
+                          [](DialogDriver& d) {
+                              HWND list = Next(d, IDC_CLOUD_LIST_VIEW);
+                              EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(list, IDC_CLOUD_LIST_UPLOAD)));
+                              d.Screenshot(list, "cloud_list_use");
+                              d.Click(list, IDC_CLOUD_LIST_OK);
+                              OnKeypad(d, kNewPin);
+                          });
+    ASSERT_EQ(result, 0) << LastErrorCode;
+    EXPECT_EQ(context.sign.medium, TV_MEDIUM_CLOUD);
+    EXPECT_STREQ(context.sign.operationText, kDn);
+}
+
+TEST_F(CloudScenario, J_NothingMatchingOffersThePcSetOrEndsAsTheHostAsked) {
+    SD_API_CONTEXT_NEW other;
+    std::memset(&other, 0, sizeof(other));
+    // A PC set that is not in the store.
+    SD_API_CONTEXT_NEW second;
+    ASSERT_EQ(IssueSet(second, "REF-C002", kOtherDn), 1);
+    std::strcpy(other.sign.operationText, kOtherDn);
+    // No fallback: 2500 without a window.
+    EXPECT_EQ(tv_if_CloudCertSetSelectExt(&other, cloud::kSelectListOnNoMatch | cloud::kSelectNoFallback),
+              -1);
+    EXPECT_EQ(LastErrorCode, 2500);
+    // The offer of the PC set, used here without the store.
+    const INT_PTR result = DialogDriver::Run(
+        [&] { return tv_if_CloudCertSetSelectExt(&other, 0); },
+        [](DialogDriver& d) {
+            HWND view = Next(d, IDC_CLOUD_INFO_HOLDER);
+            EXPECT_NE(DialogDriver::Text(view, IDC_CLOUD_INFO_HOLDER).find("C002"), std::string::npos);
+            d.Screenshot(view, "cloud_cert_info");
+            d.Click(view, IDC_CLOUD_INFO_CANCEL);
+            Notice(d, "인증서를 사용하기 위해");
+            HWND prompt = Next(d, IDC_SIGN_PASSWORD_EDIT);
+            d.Type(prompt, IDC_SIGN_PASSWORD_EDIT, kSetPassword);
+            d.Click(prompt, IDOK);
+        });
+    ASSERT_EQ(result, 0) << LastErrorCode;
+    EXPECT_EQ(other.sign.medium, 0);
+    EXPECT_STREQ(other.sign.operationText, kOtherDn);
+    EXPECT_GT(other.sign.privateKeyLength, 0u);
+}
+
+TEST_F(CloudScenario, JA_TheOfferedPcSetGoesIntoTheStoreAndIsSelected) {
+    const std::size_t stored = standin_.Sets(kUser).size();
+    SD_API_CONTEXT_NEW other;
+    std::memset(&other, 0, sizeof(other));
+    std::strcpy(other.sign.operationText, kOtherDn);
+    const INT_PTR result = DialogDriver::Run([&] { return tv_if_CloudCertSetSelectExt(&other, 0); },
+                                             [](DialogDriver& d) {
+                                                 HWND view = Next(d, IDC_CLOUD_INFO_HOLDER);
+                                                 d.Click(view, IDC_CLOUD_INFO_OK);
+                                                 Notice(d, "클라우드로 올리기 위해");
+                                                 HWND prompt = Next(d, IDC_SIGN_PASSWORD_EDIT);
+                                                 d.Type(prompt, IDC_SIGN_PASSWORD_EDIT, kSetPassword);
+                                                 d.Click(prompt, IDOK);
+                                                 OnKeypad(d, "147258147258");
+                                                 Notice(d, "클라우드로 인증서 올리기에 성공하였습니다.");
+                                                 // Listed again, the new entry matches and asks its PIN.
+                                                 OnKeypad(d, "147258");
+                                             });
+    ASSERT_EQ(result, 0) << LastErrorCode;
+    EXPECT_EQ(standin_.Sets(kUser).size(), stored + 1);
+    EXPECT_EQ(other.sign.medium, TV_MEDIUM_CLOUD);
+    EXPECT_STREQ(other.sign.operationText, kOtherDn);
+}
+
+TEST_F(CloudScenario, K_TheAuthoritysRenewalOfACloudClassSetStoresItInTheCloud) {
+    // A set of a cloud-kept policy class on the hard disk.
+    SD_API_CONTEXT_NEW set;
+    auto registerApplicant = StandinCall<RegisterApplicantFn>("dev_CaRegisterApplicant");
+    ASSERT_EQ(registerApplicant("REF-C004", "AUTH-0001", kRenewDn, kHolderNumber, "1.2.410.200004.5.1.1.5"),
+              0);
+    std::memset(&set, 0, sizeof(set));
+    std::strcpy(set.sign.referenceNumber, "REF-C004");
+    std::strcpy(set.sign.authorisationCode, "AUTH-0001");
+    set.sign.targetMedium = TV_MEDIUM_HARDDISK;
+    std::strcpy(reinterpret_cast<char*>(set.sign.newPassword.bytes), kSetPassword);
+    const uint32_t handle = CMP_CertManager_Issue(&set, nullptr);
+    ASSERT_EQ(handle ? CMP_CertManagerConfirm(handle, 1, 1) : 0, 1);
+    const std::size_t stored = standin_.Sets(kUser).size();
+
+    CertKeySetBlock block;
+    std::memset(&block, 0, sizeof(block));
+    std::strcpy(block.operationText, kRenewDn);
+    const INT_PTR result =
+        DialogDriver::Run([&] { return tv_if_CertManager_CertNew(&block); },
+                          [](DialogDriver& d) {
+                              HWND select = Next(d, IDC_SEL_PASSWORD);
+                              d.Type(select, IDC_SEL_PASSWORD, kSetPassword);
+                              d.Click(select, IDOK);
+                              // The renewed set's password.
+                              HWND password = Next(d, IDC_PWC_CONFIRM);
+                              if (::IsWindowVisible(::GetDlgItem(password, IDC_PWC_CURRENT)) &&
+                                  DialogDriver::IsEnabled(password, IDC_PWC_CURRENT))
+                                  d.Type(password, IDC_PWC_CURRENT, kSetPassword);
+                              d.Type(password, IDC_PWC_NEW, kDownloadPassword);
+                              d.Type(password, IDC_PWC_CONFIRM, kDownloadPassword);
+                              d.Click(password, IDOK);
+                              Notice(d, "클라우드에도 인증서를 저장합니다.");
+                              SignUp(d);
+                              Notice(d, "간편비밀번호를 등록하여 주십시오.");
+                              OnKeypad(d, "258147258147");
+                              Notice(d, "클라우드 저장을 실행합니다.");
+                              Notice(d, "클라우드에 인증서 저장을\n성공하였습니다.");
+                          });
+    EXPECT_EQ(result, 1) << LastErrorCode;
+    const auto sets = standin_.Sets(kUser);
+    ASSERT_EQ(sets.size(), stored + 1);
+    EXPECT_EQ(standin_.CheckPin(sets.back().c_str(), "258147"), 1);
+}
+
+TEST_F(CloudScenario, L_IssuesANewCertificateStraightIntoTheStore) {
+    auto registerApplicant = StandinCall<RegisterApplicantFn>("dev_CaRegisterApplicant");
+    ASSERT_EQ(registerApplicant("REF-C005", "AUTH-0005", kIssueDn, kHolderNumber, nullptr), 0);
+    const std::size_t stored = standin_.Sets(kUser).size();
+    SD_API_CONTEXT_NEW context;
+    std::memset(&context, 0, sizeof(context));
+    std::strcpy(context.sign.referenceNumber, "REF-C005  ");
+    std::strcpy(context.sign.authorisationCode, "AUTH-0005");
+    std::strcpy(context.sign.operationText, "no_cps");
+    const INT_PTR result = DialogDriver::Run([&] { return tv_if_IssueCert_toCloud(&context); },
+                                             [](DialogDriver& d) { OnKeypad(d, "369147369147"); });
+    ASSERT_EQ(result, 0) << LastErrorCode;
+    const auto sets = standin_.Sets(kUser);
+    ASSERT_EQ(sets.size(), stored + 1);
+    EXPECT_EQ(standin_.CheckPin(sets.back().c_str(), "369147"), 1);
+    EXPECT_EQ(context.sign.medium, TV_MEDIUM_CLOUD);
+    EXPECT_EQ(context.sign.password.bytes[0], 0);
+    EXPECT_EQ(context.sign.privateKeyLength, 0u);
+}
+
+TEST_F(CloudScenario, H_DeletesAStoredSet) {
+    // The list shows the recent certificate first: the first one stored.
+    SetConfigText("RECENT_USED_CERTDN", kDn);
+    const std::size_t stored = standin_.Sets(kUser).size();
+    const INT_PTR result = DialogDriver::Run([] { return tv_if_DeleteCert_inCloud(); },
+                                             [](DialogDriver& d) {
+                                                 HWND list = Next(d, IDC_CLOUD_LIST_VIEW);
+                                                 d.Screenshot(list, "cloud_list_delete");
+                                                 d.Click(list, IDC_CLOUD_LIST_OK);
+                                                 Question(d, "삭제 하시겠습니까?", true);
+                                                 OnKeypad(d, kNewPin);
+                                             });
+    EXPECT_EQ(result, 0) << LastErrorCode;
+    EXPECT_EQ(standin_.Sets(kUser).size(), stored - 1);
+}
+
+TEST_F(CloudScenario, M_WithdrawsAfterTheSmsProof) {
+    const INT_PTR result = DialogDriver::Run([] { return tv_if_CloudUser_DeleteAccount(0); },
+                                             [](DialogDriver& d) {
+                                                 Question(d, "탈퇴하시겠습니까?", true);
+                                                 Notice(d, "MO인증");
+                                                 HWND sms = Next(d, IDC_CA_MO_DIGIT1);
+                                                 d.WaitGone(sms, 15000);
+                                                 Notice(d, "회원 탈퇴에 성공하였습니다.");
+                                             });
+    EXPECT_EQ(result, 0) << LastErrorCode;
+    EXPECT_EQ(standin_.AccountCount(nullptr), 0);
+    EXPECT_TRUE(standin_.Sets(kUser).empty());
+}
+
+TEST_F(CloudScenario, Z_NoPinReachesTheLogOrTheRegistry) {
+    std::string registry;
+    CollectRegistry(HKEY_CURRENT_USER, "", registry);
+    const std::string log = ReadLog();
+    for (const char* secret :
+         {kPin, kNewPin, kWrongPin, kSetPassword, kDownloadPassword, "258147", "369147", "147258"}) {
+        EXPECT_EQ(registry.find(secret), std::string::npos) << secret;
+        EXPECT_EQ(log.find(secret), std::string::npos) << secret;
+    }
+}
+
+// The same road typed on the keyboard into edits a keyboard-security kit
+// protects, for a second user.
+class CloudScenarioTyped : public DialogTest {
+protected:
+    static void SetUpTestSuite() {
+        ASSERT_TRUE(standin_.Load());
+        ASSERT_EQ(standin_.SeedUser(kTypedUser, L"이영희", L"01098765432", L"19810202", 1), 0);
+        SD_API_CONTEXT_NEW set;
+        ASSERT_EQ(IssueSet(set, "REF-C003", kTypedDn), 1);
+    }
+    void SetUp() override {
+        DialogTest::SetUp();
+        InstallKit(1);
+        Settings.keySaferKit = 1;
+        cloud::Switches().keypad = 0;
+    }
+    static inline CloudStandin standin_;
+};
+
+// What to type so that the text comes out of the kit (the stand-in kit
+// hands back the edit's text reversed).
+std::string ThroughKit(const std::string& text) {
+    return std::string(text.rbegin(), text.rend());
+}
+
+// Types into a hidden PIN edit; the last character is posted, because it
+// submits the entry and opens the next window.
+void TypeSubmitting(DialogDriver& d, HWND dialog, int edit, const std::string& wanted) {
+    const std::string text = ThroughKit(wanted);
+    d.Type(dialog, edit, text.substr(0, text.size() - 1));
+    ::PostMessageA(::GetDlgItem(dialog, edit), WM_CHAR, static_cast<unsigned char>(text.back()), 1);
+}
+
+TEST_F(CloudScenarioTyped, UploadsSelectsChangesThePinAndDeletes) {
+    SD_API_CONTEXT_NEW filter;
+    std::memset(&filter, 0, sizeof(filter));
+    std::strcpy(filter.sign.operationText, kTypedDn);
+    INT_PTR result = DialogDriver::Run([&] { return tv_if_UploadPCtoCloud(&filter); },
+                                       [](DialogDriver& d) {
+                                           HWND select = Next(d, IDC_SEL_PASSWORD);
+                                           d.Type(select, IDC_SEL_PASSWORD, ThroughKit(kSetPassword));
+                                           d.Click(select, IDOK);
+                                           HWND pin = Next(d, IDC_NEWPIN_EDIT);
+                                           TypeSubmitting(d, pin, IDC_NEWPIN_EDIT, std::string(kPin) + kPin);
+                                       });
+    ASSERT_EQ(result, 0) << LastErrorCode;
+    const auto sets = standin_.Sets(kTypedUser);
+    ASSERT_EQ(sets.size(), 1u);
+    EXPECT_EQ(standin_.CheckPin(sets[0].c_str(), kPin), 1);
+
+    SD_API_CONTEXT_NEW named;
+    std::memset(&named, 0, sizeof(named));
+    std::strcpy(named.sign.operationText, kTypedDn);
+    result = DialogDriver::Run([&] { return tv_if_CloudCertSetSelectExt(&named, 0); },
+                               [](DialogDriver& d) {
+                                   HWND pin = Next(d, IDC_SIGNPIN_EDIT);
+                                   d.Screenshot(pin, "cloud_typed_pin_use");
+                                   TypeSubmitting(d, pin, IDC_SIGNPIN_EDIT, kPin);
+                               });
+    ASSERT_EQ(result, 0) << LastErrorCode;
+    EXPECT_EQ(named.sign.medium, TV_MEDIUM_CLOUD);
+    EXPECT_GT(named.sign.privateKeyLength, 0u);
+
+    SD_API_CONTEXT_NEW change;
+    std::memset(&change, 0, sizeof(change));
+    std::strcpy(change.sign.operationText, kTypedDn);
+    result = DialogDriver::Run([&] { return tv_if_CertChangePin_inCloud(&change); },
+                               [](DialogDriver& d) {
+                                   HWND pin = Next(d, IDC_SIGNPIN_EDIT);
+                                   TypeSubmitting(d, pin, IDC_SIGNPIN_EDIT, kPin);
+                                   HWND next = Next(d, IDC_NEWPIN_EDIT);
+                                   TypeSubmitting(d, next, IDC_NEWPIN_EDIT, std::string(kNewPin) + kNewPin);
+                               });
+    ASSERT_EQ(result, 0) << LastErrorCode;
+    EXPECT_EQ(standin_.CheckPin(sets[0].c_str(), kNewPin), 1);
+
+    // A new PIN not given leaves the stored one and fails with 2501.
+    result = DialogDriver::Run([&] { return tv_if_CertChangePin_inCloud(&change); },
+                               [](DialogDriver& d) {
+                                   HWND pin = Next(d, IDC_SIGNPIN_EDIT);
+                                   TypeSubmitting(d, pin, IDC_SIGNPIN_EDIT, kNewPin);
+                                   HWND next = Next(d, IDC_NEWPIN_EDIT);
+                                   d.Click(next, IDC_NEWPIN_CANCEL);
+                               });
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(LastErrorCode, 2501);
+    EXPECT_EQ(standin_.CheckPin(sets[0].c_str(), kNewPin), 1);
+
+    // The download asks the PIN, then the password the set will have on the PC.
+    result = DialogDriver::Run([] { return tv_if_DownloadCloudtoPC(); },
+                               [](DialogDriver& d) {
+                                   HWND list = Next(d, IDC_CLOUD_LIST_VIEW);
+                                   d.Click(list, IDC_CLOUD_LIST_OK);
+                                   HWND pin = Next(d, IDC_SIGNPIN_EDIT);
+                                   TypeSubmitting(d, pin, IDC_SIGNPIN_EDIT, kNewPin);
+                                   HWND password = Next(d, IDC_PWC_CONFIRM);
+                                   d.Type(password, IDC_PWC_NEW, ThroughKit(kDownloadPassword));
+                                   d.Type(password, IDC_PWC_CONFIRM, ThroughKit(kDownloadPassword));
+                                   d.Click(password, IDOK);
+                                   HWND storage = Next(d, IDC_STORAGE_LIST);
+                                   d.Click(storage, IDOK);
+                               });
+    ASSERT_EQ(result, 0) << LastErrorCode;
+    CAnsiString disk;
+    HDCheck(disk, TV_CA_OWN, 0, 1);
+    EXPECT_TRUE(HoldsSetOpeningWith(disk.GetBuffer(), standin_.Value(sets[0].c_str(), "signCert"),
+                                    kDownloadPassword));
+
+    result = DialogDriver::Run([] { return tv_if_DeleteCert_inCloud(); },
+                               [](DialogDriver& d) {
+                                   HWND list = Next(d, IDC_CLOUD_LIST_VIEW);
+                                   d.Click(list, IDC_CLOUD_LIST_OK);
+                                   Question(d, "삭제 하시겠습니까?", true);
+                                   HWND pin = Next(d, IDC_SIGNPIN_EDIT);
+                                   TypeSubmitting(d, pin, IDC_SIGNPIN_EDIT, kNewPin);
+                               });
+    EXPECT_EQ(result, 0) << LastErrorCode;
+    EXPECT_TRUE(standin_.Sets(kTypedUser).empty());
+}
+
+} // namespace
+} // namespace tarvo::test
