@@ -1,9 +1,13 @@
-# make build | test | demo | bench | screenshots | setup | format
+# make build | test | demo | bench | screenshots | setup | format | fuzz | fuzz-smoke
 BUILD ?= build
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc)
+# The native fuzzing build of the parsers, and seconds per harness.
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 300
+FUZZ_SMOKE_SECONDS ?= 8
 
-.PHONY: all build configure test demo bench screenshots setup format check-format clean
+.PHONY: all build configure test demo bench screenshots setup format check-format clean fuzz fuzz-smoke
 
 all: build
 
@@ -29,6 +33,12 @@ bench: setup build
 screenshots: setup build
 	@BUILD=$(abspath $(BUILD)) scripts/screenshots
 
+fuzz: setup
+	@fuzz/run --build $(FUZZ_BUILD) --seconds $(FUZZ_SECONDS)
+
+fuzz-smoke: setup
+	@fuzz/run --build $(FUZZ_BUILD) --seconds $(FUZZ_SMOKE_SECONDS)
+
 format:
 	@git ls-files '*.c' '*.cpp' '*.h' | xargs clang-format -i
 
@@ -36,4 +46,4 @@ check-format:
 	@git ls-files '*.c' '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
 
 clean:
-	@rm -rf $(BUILD)
+	@rm -rf $(BUILD) $(FUZZ_BUILD)

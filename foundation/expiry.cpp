@@ -2,7 +2,7 @@
 
 #include "foundation/ansi_string.h"
 
-#include <cstdio>
+#include <climits>
 #include <ctime>
 #include <string>
 
@@ -17,16 +17,33 @@ std::int64_t Now() {
     return static_cast<std::int64_t>(_time64(nullptr));
 }
 
+// Six decimal numbers separated by white space, read as "%d" reads them,
+// except that a number an int cannot hold makes the text unreadable instead
+// of overflowing (the text comes out of a certificate).
+bool ReadTimeFields(const char* p, int (&fields)[kTimeFields]) {
+    for (int& field : fields) {
+        while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
+        if (*p == '+') ++p;
+        if (*p < '0' || *p > '9') return false;
+        long long value = 0;
+        for (; *p >= '0' && *p <= '9'; ++p) {
+            value = value * 10 + (*p - '0');
+            if (value > INT_MAX) return false;
+        }
+        field = static_cast<int>(value);
+    }
+    return true;
+}
+
 } // namespace
 
 std::int64_t ParseValidityEnd(const char* validityEnd) {
     std::string copy(validityEnd);
     for (char& c : copy)
         if (c == '-' || c == ':') c = ' ';
-    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
-    if (std::sscanf(copy.c_str(), "%d %d %d %d %d %d", &year, &month, &day, &hour, &minute, &second) !=
-        kTimeFields)
-        return -1;
+    int f[kTimeFields];
+    if (!ReadTimeFields(copy.c_str(), f)) return -1;
+    const int year = f[0], month = f[1], day = f[2], hour = f[3], minute = f[4], second = f[5];
     std::tm fields{};
     fields.tm_year = year - 1900;
     fields.tm_mon = month - 1;

@@ -19,17 +19,3 @@ int ShowMediaBox(const MediaText& text, const MediaText& caption, unsigned style
 }
 
 } // namespace tarvo
-
-#include <cstring>
-
-namespace tarvo {
-
-void CopyTextField(char* field, std::size_t size, const char* source, std::size_t maximum) {
-    if (!field || !size) return;
-    std::memset(field, 0, size);
-    if (!source) return;
-    const std::size_t limit = maximum < size - 1 ? maximum : size - 1;
-    std::memcpy(field, source, strnlen(source, limit));
-}
-
-} // namespace tarvo

@@ -6,6 +6,7 @@
 #include "foundation/ansi_string.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace tarvo {
@@ -50,6 +51,8 @@ struct TokenDriverChoice {
 
 // The system folder's "npki_pkcs11.cnf".
 CAnsiString DriverConfigPath();
+// The section names of the "Driver" value: words separated by blanks.
+std::vector<std::string> SplitDriverSections(const char* names);
 // Reads the driver sections of the file into the list.
 void ReadDriverConfig(HsmDriverList& list, const char* path);
 // Numbers the records, drops empty, mobile (or, in USIM mode, non-USIM) and

@@ -15,7 +15,7 @@ struct BannerUrl {
     bool https = false;
 };
 
-// 0, or 1001 when no "/" follows the host part.
+// 0, or 1001 when no "/" follows the host part or its port is above 65535.
 inline constexpr int kUrlNoPath = 1001;
 int ParseBannerUrl(const char* url, BannerUrl& out);
 

@@ -2,9 +2,9 @@
 #include "relay/identity/adapter.h"
 
 #include "foundation/ansi_string.h"
+#include "relay/identity/mac_address.h"
 #include "relay/primitives/fixed_text.h"
 
-#include <cstdio>
 #include <cstring>
 
 namespace tarvo::relay {
@@ -12,13 +12,6 @@ namespace {
 
 constexpr char kNoAddress[] = "0.0.0.0";
 constexpr char kZeroMac[] = "000000000000";
-
-std::string ListedAddressText(const AdapterEntry& a) {
-    char text[13];
-    std::snprintf(text, sizeof text, "%02x%02x%02x%02x%02x%02x", a.address[0], a.address[1], a.address[2],
-                  a.address[3], a.address[4], a.address[5]);
-    return text;
-}
 
 bool Has(const std::string& text, const char* word) {
     return StrFindNoCase(text.c_str(), word) > 0;
@@ -97,7 +90,7 @@ std::uint32_t ChooseAdapterSimple(const std::vector<AdapterEntry>& list, const N
             PutFixedText(out.mac, answer.permanent);
             PutFixedText(out.currentMac, answer.currentRead ? answer.current : answer.permanent);
         } else {
-            std::string listed = ListedAddressText(a);
+            std::string listed = MacText(a.address);
             PutFixedText(out.mac, listed);
             PutFixedText(out.currentMac, listed);
         }

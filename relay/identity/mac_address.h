@@ -10,6 +10,9 @@
 
 namespace tarvo::relay {
 
+// Six address bytes as twelve lower-case hexadecimal digits.
+std::string MacText(const std::uint8_t* address);
+
 // The last "{...}" group in the bytes (each "{" starts a new group, a "{"
 // that never closes is no group): 0, or -1 without a group.
 int ExtractLastGuid(const char* text, std::size_t length, std::string& out);

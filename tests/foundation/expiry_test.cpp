@@ -56,10 +56,13 @@ TEST(Expiry, ValidityEndTexts) {
     EXPECT_EQ(ExpiryStateAt("2031-7-5 1:2:3", kExpiryWindowDays, now), kExpiryWarning)
         << "numbers without leading zeros read like the two-digit form";
     EXPECT_EQ(ExpiryStateAt("2031-07-05 01:02:03", kExpiryWindowDays, now + 1), kExpiryExpired);
+    EXPECT_EQ(ExpiryStateAt("+2031-07-05\t01:02:03 and more", kExpiryWindowDays, now), kExpiryWarning);
     EXPECT_EQ(ExpiryStateAt("2031-13-05 01:02:03", kExpiryWindowDays, now), kExpiryValid)
         << "month 13 carries over into the next year";
+    // Numbers past what an int holds are unreadable, not wrapped around.
     for (const char* unreadable :
-         {"2031/07/05 01:02:03", "2031-07-05", "", "end", "1969-12-31 23:59:59", "3001-06-01 00:00:00"})
+         {"2031/07/05 01:02:03", "2031-07-05", "", "end", "1969-12-31 23:59:59", "3001-06-01 00:00:00",
+          "2147483648-01-01 00:00:00", "2031-2147483648-05 01:02:03", "2031-07-05 01:02:99999999999"})
         EXPECT_EQ(ExpiryStateAt(unreadable, kExpiryWindowDays, now), kExpiryUnreadable) << unreadable;
     EXPECT_EQ(ExpiryStateAt(nullptr, kExpiryWindowDays, now), kExpiryUnreadable);
 }

@@ -161,6 +161,12 @@ TEST(BannerRules, UrlsAndFileNames) {
     EXPECT_EQ(u.port, 8080u);
     ASSERT_EQ(tarvo::relay::ParseBannerUrl("h.example/x", u), 0);
     EXPECT_EQ(tarvo::relay::ParseBannerUrl("http://h.example", u), 1001);
+    // A port past 16 bits would wrap to another port: the URL does not parse.
+    ASSERT_EQ(tarvo::relay::ParseBannerUrl("http://h.example:65535/x", u), 0);
+    EXPECT_EQ(u.port, 65535u);
+    EXPECT_EQ(tarvo::relay::ParseBannerUrl("http://h.example:65616/x", u), 1001);
+    EXPECT_EQ(tarvo::relay::ParseBannerUrl("U:22222222/", u), 1001);
+    EXPECT_EQ(u.host, "");
     EXPECT_EQ(tarvo::relay::MakeBannerFileName("", "img.tarvo.example"), "img_tarvo_example.bmp");
     EXPECT_EQ(tarvo::relay::MakeBannerFileName(nullptr, "..\\..\\evil"), "______evil.bmp");
     EXPECT_EQ(tarvo::relay::MakeBannerFileName("", "c:x"), "c_x.bmp");

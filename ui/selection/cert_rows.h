@@ -4,6 +4,7 @@
 // here needs a window.
 #pragma once
 
+#include "ui/selection/dn_texts.h"
 #include "ui/selection/selection_engine.h"
 
 #include <memory>
@@ -27,15 +28,6 @@ int MediumClassOf(std::uint8_t medium);
 // Browsed folder: the one extra row of the list.
 inline constexpr std::uint8_t kMediumBrowsed = TV_MEDIUM_BROWSED;
 bool IsDiskMedium(std::uint8_t medium);
-
-// Names shown for a DN: the user (first column) and the issuing
-// organisation (fourth column; "unknown" without "o=").
-std::string UserNameOf(const char* dn);
-std::string IssuerNameOf(const char* dn);
-
-// Whether the filter stands in parentheses inside the DN's common name;
-// both lower-cased by the caller.
-bool IsFilterInParentheses(const char* dn, const char* filter);
 
 // The label of a comma-separated policy OID text in the current language.
 const char* GetPolicyGradeName(const char* policy);
