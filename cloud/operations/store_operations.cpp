@@ -192,7 +192,7 @@ int IssueCerttoCloud(CStatusBar* progress, SD_API_CONTEXT_NEW* context) {
     std::memcpy(context, work.get(), sizeof(SD_API_CONTEXT_NEW));
 
     if (progress) progress->Show(kProgressText, nullptr);
-    const std::uint32_t handle = CMP_CertManager_Issue(context, nullptr);
+    const std::uint32_t handle = CMP_CertManager_Issue(context, progress ? progress->window() : nullptr);
     if (progress) progress->Close();
     if (handle == 0) {
         TakeCoreReason();
@@ -241,7 +241,7 @@ int CertNewtoCloud(CStatusBar* progress, SD_API_CONTEXT_NEW* context) {
     copy->sign.medium = TV_MEDIUM_CLOUD;
     copy->sign.targetMedium = TV_MEDIUM_CLOUD;
     if (progress) progress->Show(kProgressText, nullptr);
-    const std::uint32_t handle = CMP_CertManager_CertNew(copy.get(), nullptr);
+    const std::uint32_t handle = CMP_CertManager_CertNew(copy.get(), progress ? progress->window() : nullptr);
     if (progress) progress->Close();
     if (handle == 0) {
         TakeCoreReason();

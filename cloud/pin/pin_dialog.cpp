@@ -16,6 +16,7 @@
 #include "ui/lifecycle/password_change.h"
 
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 
 namespace tarvo::cloud {
@@ -33,6 +34,7 @@ constexpr std::uint32_t kStorePasswordMax = 128;
 constexpr std::uint32_t kStoreKeyMax = 4096;
 constexpr std::uint32_t kPlainKeyMax = 1536;
 constexpr int kCountTextMax = 511;
+constexpr int kCountMax = 9999; // far above any try limit
 constexpr int kHolderFont = 14;
 constexpr int kDetailFont = 12;
 constexpr int kHolderShownMax = 246;
@@ -77,8 +79,9 @@ void ParseTryCounts(const wchar_t* text, int& tries, int& limit) {
     for (const char* p = narrow.c_str(); *p; ++p) {
         if (*p == '/' && target == &tries) {
             target = &limit;
-        } else if (*p >= '0' && *p <= '9') {
-            *target = *target * 10 + (*p - '0');
+        } else if (*p >= '0' && *p <= '9' && *target < kCountMax) {
+            // A count is small; a longer run of digits is held at the bound.
+            *target = std::min(kCountMax, *target * 10 + (*p - '0'));
         }
     }
 }
