@@ -1,5 +1,7 @@
 #include "foundation/records.h"
 
+#include "outside/TarvoCM.h"
+
 #include <cstring>
 
 namespace tarvo {
@@ -125,6 +127,51 @@ void MirrorSigningBlock(SD_API_CONTEXT_NEW& context, std::uint32_t operationWord
     CopyField(km.operationText, sign.operationText);
     km.medium = sign.medium;
     km.targetMedium = sign.targetMedium;
+}
+
+namespace {
+
+template <std::size_t N> void Terminate(char (&field)[N]) {
+    field[N - 1] = '\0';
+}
+
+void TerminateTexts(CertificateInfo* info) {
+    if (!info) return;
+    Terminate(info->version);
+    Terminate(info->signatureAlgorithm);
+    Terminate(info->issuerDn);
+    Terminate(info->subjectDn);
+    Terminate(info->publicKeyAlgorithm);
+    Terminate(info->validFrom);
+    Terminate(info->validTo);
+    Terminate(info->signature);
+    Terminate(info->subjectAltName);
+    Terminate(info->keyUsage);
+    Terminate(info->extendedKeyUsage);
+    Terminate(info->policies);
+    Terminate(info->basicConstraints);
+    Terminate(info->crlDistribution);
+    Terminate(info->authorityKeyId);
+    Terminate(info->fingerprint);
+    Terminate(info->subjectKeyId);
+    Terminate(info->publicKey);
+    Terminate(info->ocsp);
+    Terminate(info->longSerial);
+}
+
+} // namespace
+
+int ReadCertificateInfo(const uint8_t* der, uint32_t length, CertificateInfo* info, int option) {
+    const int result = cert_ExtractSignCertificateInfo_Option(der, length, info, option);
+    TerminateTexts(info);
+    return result;
+}
+
+int ReadCertificateExtensions(const uint8_t* der, uint32_t length, CertificateInfo* info, int mode,
+                              int flags) {
+    const int result = cert_ExtractSignCertificateInfoExtensionFlag(der, length, info, mode, flags);
+    TerminateTexts(info);
+    return result;
 }
 
 } // namespace tarvo

@@ -80,4 +80,12 @@ bool IsContextComplete(const SD_API_CONTEXT_NEW* context);
 // driver module, subject DN, operation text, medium and target medium.
 void MirrorSigningBlock(SD_API_CONTEXT_NEW& context, std::uint32_t operationWord);
 
+// The crypto core's certificate parsers, with every text field of the result
+// terminated within the field, so that no reader runs past one the core
+// filled to the brim. The serial, which fills its field when it has ten
+// digits, is left as it is and read bounded. The core's result: 1 success.
+int ReadCertificateInfo(const uint8_t* der, uint32_t length, CertificateInfo* info, int option);
+int ReadCertificateExtensions(const uint8_t* der, uint32_t length, CertificateInfo* info, int mode,
+                              int flags);
+
 } // namespace tarvo

@@ -1,6 +1,7 @@
 // Moving a certificate set between a certificate context and the cloud
 // store, and the identity texts of a stored certificate.
 #include "cloud/client/cloud_client.h"
+#include "foundation/records.h"
 #include "cloud/client/cloud_text.h"
 #include "foundation/ansi_string.h"
 #include "foundation/error_report.h"
@@ -97,7 +98,7 @@ int SetContextFromCloudCert(SD_API_CONTEXT_NEW* context, CertBlob* password, Cer
     }
 
     CertificateInfo info{};
-    cert_ExtractSignCertificateInfo_Option(signCert->data, signCert->length, &info, kCertInfoOption);
+    ReadCertificateInfo(signCert->data, signCert->length, &info, kCertInfoOption);
     CopyCut(context->sign.operationText, sizeof(context->sign.operationText), info.subjectDn);
     CopyCut(context->sign.subjectDn, sizeof(context->sign.subjectDn), info.subjectDn);
     CopyCut(context->sign.location, sizeof(context->sign.location), info.subjectDn);

@@ -1,5 +1,6 @@
 #include "cloud/pin/offline_check.h"
 
+#include "foundation/records.h"
 #include "cloud/client/cloud_client.h"
 #include "cloud/pin/keypad_pin.h"
 #include "cloud/pin/kit_check.h"
@@ -116,9 +117,7 @@ void GetCertIdentity(const std::uint8_t* certificate, std::uint32_t length, char
                      char* organisation) {
     auto info = std::make_unique<CertificateInfo>();
     std::memset(info.get(), 0, sizeof(CertificateInfo));
-    if (!certificate ||
-        cert_ExtractSignCertificateInfo_Option(certificate, length, info.get(), kIdentityOption) != 1)
-        return;
+    if (!certificate || ReadCertificateInfo(certificate, length, info.get(), kIdentityOption) != 1) return;
     if (holder) CopyBetween(info->subjectDn, "cn=", ",ou=", holder, 256);
     if (date && info->validTo[0])
         std::memcpy(date, info->validTo, std::min(std::strlen(info->validTo), kDateLength));

@@ -1,5 +1,6 @@
 #include "media/disk/disk_checks.h"
 
+#include "foundation/records.h"
 #include "foundation/error_report.h"
 #include "foundation/files.h"
 #include "media/disk/set_folder.h"
@@ -135,8 +136,8 @@ int RemoveCertFolder(const SD_API_CONTEXT_NEW* context) {
         auto info = std::make_unique<CertificateInfo>();
         std::memset(info.get(), 0, sizeof(CertificateInfo));
         if (context->sign.certificateLength &&
-            cert_ExtractSignCertificateInfo_Option(context->sign.certificate, context->sign.certificateLength,
-                                                   info.get(), TV_CERTINFO_TEXTS) == 1) {
+            ReadCertificateInfo(context->sign.certificate, context->sign.certificateLength, info.get(),
+                                TV_CERTINFO_TEXTS) == 1) {
             info->subjectDn[sizeof(info->subjectDn) - 1] = 0;
             name.Assign(info->subjectDn);
         }

@@ -35,8 +35,8 @@ CAnsiString CardCaption(CertKeySetBlock& block) {
     auto info = std::make_unique<CertificateInfo>();
     std::memset(info.get(), 0, sizeof(CertificateInfo));
     const CertBlob certificate = CertificateOf(block);
-    if (!certificate.length || cert_ExtractSignCertificateInfo_Option(certificate.data, certificate.length,
-                                                                      info.get(), TV_CERTINFO_TEXTS) != 1)
+    if (!certificate.length ||
+        ReadCertificateInfo(certificate.data, certificate.length, info.get(), TV_CERTINFO_TEXTS) != 1)
         return CAnsiString("스마트카드 비밀번호");
     info->subjectDn[sizeof(info->subjectDn) - 1] = '\0';
     std::memset(block.subjectDn, 0, sizeof(block.subjectDn));

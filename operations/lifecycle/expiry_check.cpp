@@ -1,6 +1,7 @@
 // The expiry check after every successful selection: a notice inside the
 // last 60 days with the way to renewal, a system-modal warning once expired.
 #include "foundation/error_report.h"
+#include "foundation/records.h"
 #include "foundation/ansi_string.h"
 #include "foundation/expiry.h"
 #include "foundation/export_barrier.h"
@@ -113,8 +114,8 @@ int CheckBlockExpiration(std::uint32_t operationWord, const CertKeySetBlock* blo
     if (!given) {
         read = std::make_unique<CertificateInfo>();
         if (!block || block->certificateLength == 0 || block->certificateLength > sizeof block->certificate ||
-            cert_ExtractSignCertificateInfo_Option(block->certificate, block->certificateLength, read.get(),
-                                                   TV_CERTINFO_TEXTS) != 1) {
+            ReadCertificateInfo(block->certificate, block->certificateLength, read.get(),
+                                TV_CERTINFO_TEXTS) != 1) {
             LogErrorReport(kCompInterface, LastErrorCode, "CheckExpiration, get cert info");
             return kExpiryUnreadable;
         }

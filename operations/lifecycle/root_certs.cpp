@@ -1,5 +1,6 @@
 #include "operations/lifecycle/root_certs.h"
 
+#include "foundation/records.h"
 #include "operations/lifecycle/clock.h"
 
 #include "foundation/error_report.h"
@@ -74,10 +75,9 @@ bool FingerprintText(int algorithm, const CertBlob& certificate, std::string& ou
 }
 
 bool ReadRootInfo(const CertBlob& certificate, CertificateInfo& info) {
-    return cert_ExtractSignCertificateInfo_Option(certificate.data, certificate.length, &info,
-                                                  TV_CERTINFO_TEXTS) == 1 &&
-           cert_ExtractSignCertificateInfoExtensionFlag(certificate.data, certificate.length, &info,
-                                                        kExtensionMode, kFingerprintFlag) == 1;
+    return ReadCertificateInfo(certificate.data, certificate.length, &info, TV_CERTINFO_TEXTS) == 1 &&
+           ReadCertificateExtensions(certificate.data, certificate.length, &info, kExtensionMode,
+                                     kFingerprintFlag) == 1;
 }
 
 int RefuseUnreadable() {

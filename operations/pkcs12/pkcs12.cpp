@@ -1,5 +1,6 @@
 #include "operations/pkcs12/pkcs12.h"
 
+#include "foundation/records.h"
 #include "foundation/ansi_string.h"
 #include "foundation/elevation.h"
 #include "foundation/error_report.h"
@@ -90,8 +91,7 @@ CertBlob BlobOf(CertKeySetBlock& block, bool key) {
 bool CertificateInfoOf(const CertBlob& certificate, CertificateInfo& info) {
     std::memset(&info, 0, sizeof(info));
     return certificate.length != 0 &&
-           cert_ExtractSignCertificateInfo_Option(certificate.data, certificate.length, &info,
-                                                  TV_CERTINFO_TEXTS) == 1;
+           ReadCertificateInfo(certificate.data, certificate.length, &info, TV_CERTINFO_TEXTS) == 1;
 }
 
 // A given password, or one typed in the password prompt; false when the
@@ -276,10 +276,9 @@ int ExportP12(const char* password, const CertBlob* key, const CertBlob* certifi
     auto info = std::make_unique<CertificateInfo>();
     std::memset(info.get(), 0, sizeof(CertificateInfo));
     if (certificate && certificate->data) {
-        cert_ExtractSignCertificateInfo_Option(certificate->data, certificate->length, info.get(),
-                                               TV_CERTINFO_TEXTS);
-        cert_ExtractSignCertificateInfoExtensionFlag(certificate->data, certificate->length, info.get(), 1,
-                                                     TV_CERTEXT_FILE_NAME);
+        ReadCertificateInfo(certificate->data, certificate->length, info.get(), TV_CERTINFO_TEXTS);
+        ReadCertificateExtensions(certificate->data, certificate->length, info.get(), 1,
+                                  TV_CERTEXT_FILE_NAME);
     }
     const char* friendly = info->subjectDn[0] ? info->subjectDn : kDefaultFriendlyName;
     CertBlob caCertificates{};

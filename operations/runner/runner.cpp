@@ -45,8 +45,7 @@ bool IsCloudClassRenewal(const SD_API_CONTEXT_NEW& work) {
     std::memset(info.get(), 0, sizeof(CertificateInfo));
     const std::uint32_t length =
         work.sign.certificateLength <= sizeof(work.sign.certificate) ? work.sign.certificateLength : 0;
-    cert_ExtractSignCertificateInfoExtensionFlag(work.sign.certificate, length, info.get(), 1,
-                                                 TV_CERTEXT_POLICIES);
+    ReadCertificateExtensions(work.sign.certificate, length, info.get(), 1, TV_CERTEXT_POLICIES);
     const int policyClass = GetPolicyClass(info->policies);
     return policyClass >= kCloudClassFirst && policyClass <= kCloudClassLast;
 }

@@ -2,6 +2,7 @@
 // and a renewal whose result the library does not store.
 #include "tarvoif.h"
 
+#include "foundation/records.h"
 #include "foundation/dpi_bracket.h"
 #include "foundation/error_report.h"
 #include "foundation/expiry.h"
@@ -22,8 +23,8 @@ int CheckBlockExpiry(const CertKeySetBlock* block) {
         return kExpiryUnreadable;
     }
     auto info = std::make_unique<CertificateInfo>();
-    if (cert_ExtractSignCertificateInfo_Option(block->certificate, block->certificateLength, info.get(),
-                                               TV_CERTINFO_TEXTS) != 1) {
+    if (ReadCertificateInfo(block->certificate, block->certificateLength, info.get(), TV_CERTINFO_TEXTS) !=
+        1) {
         LogErrorReport(kCompInterface, LastErrorCode, "tv_if_cert_preset_context, invalid certinfo");
         return kExpiryUnreadable;
     }

@@ -173,8 +173,7 @@ int PresetContext(CryptoCoreContext* core, CertKeySetBlock* set) {
     std::memset(info.get(), 0, sizeof(CertificateInfo));
     const std::uint32_t length =
         set->certificateLength <= sizeof(set->certificate) ? set->certificateLength : 0;
-    if (cert_ExtractSignCertificateInfo_Option(set->certificate, length, info.get(), TV_CERTINFO_TEXTS) !=
-        1) {
+    if (ReadCertificateInfo(set->certificate, length, info.get(), TV_CERTINFO_TEXTS) != 1) {
         LogErrorReport(kCompInterface, LastErrorCode, "tv_if_cert_preset_context, invalid certinfo");
         return -1;
     }

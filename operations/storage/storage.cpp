@@ -52,8 +52,7 @@ bool InfoOf(CertKeySetBlock& block, CertificateInfo& info) {
     std::memset(&info, 0, sizeof(info));
     const CertBlob certificate = BlobOf(block, false);
     return certificate.length != 0 &&
-           cert_ExtractSignCertificateInfo_Option(certificate.data, certificate.length, &info,
-                                                  TV_CERTINFO_TEXTS) == 1;
+           ReadCertificateInfo(certificate.data, certificate.length, &info, TV_CERTINFO_TEXTS) == 1;
 }
 
 // Whether a fetched certificate is for the set's key: after a renewal or a
@@ -67,12 +66,10 @@ bool SameKey(CertKeySetBlock& block, const CertBlob& fetched) {
     std::memset(found.get(), 0, sizeof(CertificateInfo));
     const CertBlob current = BlobOf(block, false);
     if (current.length == 0 ||
-        cert_ExtractSignCertificateInfo_Option(current.data, current.length, held.get(),
-                                               TV_CERTINFO_WITH_KEY) != 1 ||
+        ReadCertificateInfo(current.data, current.length, held.get(), TV_CERTINFO_WITH_KEY) != 1 ||
         !held->publicKey[0])
         return true;
-    return cert_ExtractSignCertificateInfo_Option(fetched.data, fetched.length, found.get(),
-                                                  TV_CERTINFO_WITH_KEY) == 1 &&
+    return ReadCertificateInfo(fetched.data, fetched.length, found.get(), TV_CERTINFO_WITH_KEY) == 1 &&
            std::strcmp(held->publicKey, found->publicKey) == 0;
 }
 

@@ -1,5 +1,6 @@
 #include "relay/appsign/app_sign.h"
 
+#include "foundation/records.h"
 #include "foundation/deployment.h"
 #include "foundation/dpi_bracket.h"
 #include "foundation/error_report.h"
@@ -213,8 +214,7 @@ int SignService(std::uint32_t hostWord, const PocketkeySignRequest& request, std
     auto info = std::make_unique<CertificateInfo>();
     std::memset(info.get(), 0, sizeof *info);
     std::string dn;
-    if (cert_ExtractSignCertificateInfo_Option(certificate.blob.data, certificate.blob.length, info.get(),
-                                               kDnOption) == 1)
+    if (ReadCertificateInfo(certificate.blob.data, certificate.blob.length, info.get(), kDnOption) == 1)
         dn = FixedText(info->subjectDn, sizeof info->subjectDn);
     PutFixedText(context->sign.subjectDn, dn);
     PutFixedText(context->sign.operationText, dn);

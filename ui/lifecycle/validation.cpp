@@ -1,5 +1,6 @@
 #include "ui/lifecycle/validation.h"
 
+#include "foundation/records.h"
 #include "foundation/deployment.h"
 #include "foundation/error_report.h"
 #include "foundation/files.h"
@@ -93,7 +94,7 @@ bool CCertViewGeneral::Validate() {
 INT_PTR CCertViewGeneral::OnInitDialog(HWND window, WPARAM wParam, LPARAM lParam) {
     window_ = window;
     resultEdit_ = ::GetDlgItem(window, IDC_VIEW_RESULT);
-    cert_ExtractSignCertificateInfo_Option(certificate_, certificateLength_, &info_, TV_CERTINFO_TEXTS);
+    ReadCertificateInfo(certificate_, certificateLength_, &info_, TV_CERTINFO_TEXTS);
     if (IsEmptyField(info_.serial) || IsEmptyField(info_.issuerDn) || IsEmptyField(info_.subjectDn)) {
         resultText_.Assign(InvalidCertificateReport().c_str());
     } else {

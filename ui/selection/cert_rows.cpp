@@ -297,11 +297,10 @@ bool CertRows::ParseCertificate(CertRow& row, SD_API_CONTEXT_NEW& ctx) {
     if (!row.info) {
         auto info = std::make_unique<CertificateInfo>();
         std::memset(info.get(), 0, sizeof(CertificateInfo));
-        if (!cert_ExtractSignCertificateInfo_Option(ctx.sign.certificate, ctx.sign.certificateLength,
-                                                    info.get(), TV_CERTINFO_TEXTS) ||
-            !cert_ExtractSignCertificateInfoExtensionFlag(ctx.sign.certificate, ctx.sign.certificateLength,
-                                                          info.get(), 1,
-                                                          TV_CERTEXT_KEY_USAGE | TV_CERTEXT_POLICIES))
+        if (!ReadCertificateInfo(ctx.sign.certificate, ctx.sign.certificateLength, info.get(),
+                                 TV_CERTINFO_TEXTS) ||
+            !ReadCertificateExtensions(ctx.sign.certificate, ctx.sign.certificateLength, info.get(), 1,
+                                       TV_CERTEXT_KEY_USAGE | TV_CERTEXT_POLICIES))
             return false;
         const std::uint32_t word = engine_->operationWord;
         const bool needsSignature =

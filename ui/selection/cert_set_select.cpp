@@ -672,12 +672,10 @@ bool CCommonCertSetSelect::LoadBrowsedSet(const std::string& path) {
     }
     auto info = std::make_unique<CertificateInfo>();
     std::memset(info.get(), 0, sizeof(CertificateInfo));
-    if (!cert_ExtractSignCertificateInfo_Option(certificate.data(),
-                                                static_cast<std::uint32_t>(certificate.size()), info.get(),
-                                                TV_CERTINFO_TEXTS) ||
-        !cert_ExtractSignCertificateInfoExtensionFlag(certificate.data(),
-                                                      static_cast<std::uint32_t>(certificate.size()),
-                                                      info.get(), 1, TV_CERTEXT_POLICIES))
+    if (!ReadCertificateInfo(certificate.data(), static_cast<std::uint32_t>(certificate.size()), info.get(),
+                             TV_CERTINFO_TEXTS) ||
+        !ReadCertificateExtensions(certificate.data(), static_cast<std::uint32_t>(certificate.size()),
+                                   info.get(), 1, TV_CERTEXT_POLICIES))
         return false;
     SD_API_CONTEXT_NEW& ctx = *spare.context;
     std::memset(&ctx, 0, sizeof(ctx));
