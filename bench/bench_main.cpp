@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "foundation/ansi_string.h"
+#include "foundation/error_report.h"
 #include "foundation/files.h"
 #include "foundation/records.h"
 #include "media/card/card_checks.h"
@@ -309,6 +310,14 @@ int main() {
                   1.05);
 
     std::printf("\nWhat repeated work leaves behind\n");
+    // Without a card the card module is released after every probe and
+    // loaded again at the next; the stand-in module, built with this
+    // toolchain, keeps a handle at each load, which is not the library's.
+    // The counts below are taken with smart cards switched off.
+    if (tarvo::RegOpenConfigKey(&key, tarvo::kConfigKeyPath, tarvo::kConfigSubkey) == ERROR_SUCCESS) {
+        tarvo::RegSetString(key, "USE_SMARTCARD", "f");
+        tarvo::RegCloseKeyPair(&key);
+    }
     met &= bench::ReportFlat("select and sign, 1,000 rounds", 1000, [&] {
         if (!selectOnce()) return false;
         static CryptoCoreContext core;
@@ -342,6 +351,10 @@ int main() {
             memFree(out.data);
             return cancelled;
         });
+    }
+    if (tarvo::RegOpenConfigKey(&key, tarvo::kConfigKeyPath, tarvo::kConfigSubkey) == ERROR_SUCCESS) {
+        tarvo::RegSetString(key, "USE_SMARTCARD", "t");
+        tarvo::RegCloseKeyPair(&key);
     }
     selectOnce();
 

@@ -36,10 +36,11 @@ bool SignInForRenewal() {
         }
         const int code = ClientErrorCode();
         ShowCloudStatus(nullptr, false);
-        if (code == TV_CCW_SIGN_IN_CANCELLED || code == TV_CCW_SIGN_IN_CLOSED) {
-            if (!CloudQuestion("클라우드에 인증서 저장을\n취소하셨습니다.")) continue;
-            return false;
-        }
+        // Cancel on the notice signs in again; OK gives the storage up,
+        // reported as any other failure of the list.
+        if ((code == TV_CCW_SIGN_IN_CANCELLED || code == TV_CCW_SIGN_IN_CLOSED) &&
+            !CloudQuestion("클라우드에 인증서 저장을\n취소하셨습니다."))
+            continue;
         ReportFailure(kCompInterface, MapCloudError(code),
                       "CertManagerCALL_V2 CERTNEW / ccwc->getCertificateListInfo() error");
         return false;
