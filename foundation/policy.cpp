@@ -34,8 +34,6 @@ constexpr const char* kPolicyOidLists[kPolicyClassCount] = {
     "1.2.410.200004.5.1.1.11",
 };
 
-constexpr int kMaxPolicyElements = 10;
-
 int ClassOfElement(const std::string& element) {
     for (int i = 0; i < kPolicyClassCount; ++i)
         if (StrFindNoCase(kPolicyOidLists[i], element.c_str()) != 0) return kPolicyClassFirst + i;
@@ -49,9 +47,8 @@ const char* PolicyOidList(int policyClass) {
     return index >= 0 && index < kPolicyClassCount ? kPolicyOidLists[index] : nullptr;
 }
 
-int GetPolicyClass(const char* oids) {
-    if (!oids || !*oids) return kPolicyClassNone;
-    std::string elements[kMaxPolicyElements];
+int SplitPolicyElements(const char* oids, std::string (&elements)[kMaxPolicyElements]) {
+    if (!oids) return 0;
     int count = 0;
     const std::string text(oids);
     for (std::size_t start = 0; count < kMaxPolicyElements;) {
@@ -61,6 +58,13 @@ int GetPolicyClass(const char* oids) {
         if (comma == std::string::npos) break;
         start = comma + 1;
     }
+    return count;
+}
+
+int GetPolicyClass(const char* oids) {
+    if (!oids || !*oids) return kPolicyClassNone;
+    std::string elements[kMaxPolicyElements];
+    const int count = SplitPolicyElements(oids, elements);
     for (int i = count - 1; i >= 0; --i) {
         if (elements[i].empty()) continue;
         if (const int found = ClassOfElement(elements[i])) return found;

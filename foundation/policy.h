@@ -4,6 +4,8 @@
 
 #include "foundation/ansi_string.h"
 
+#include <string>
+
 namespace tarvo {
 
 inline constexpr int kPolicyClassNone = 1;    // no OID text at all
@@ -14,6 +16,11 @@ inline constexpr int kPolicyClassCount = 10;
 // The list of a class (3 to 12), each OID followed by ";" except where a
 // class ends without one; null for any other class.
 const char* PolicyOidList(int policyClass);
+
+// The first ten comma-separated elements of an OID text, empty ones kept;
+// gives their number (0 for null).
+inline constexpr int kMaxPolicyElements = 10;
+int SplitPolicyElements(const char* oids, std::string (&elements)[kMaxPolicyElements]);
 
 // The class of a comma-separated OID text: the last non-empty element (of
 // the first ten) that some list holds decides.

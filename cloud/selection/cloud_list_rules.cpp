@@ -10,7 +10,6 @@ namespace tarvo::cloud {
 
 namespace {
 
-constexpr int kMaxPolicyElements = 10;
 constexpr const char* kSecuritiesFOid = "1.2.410.200004.5.1.1.9.4";
 
 const char* LabelOfList(int listNumber, const std::string& element) {
@@ -38,15 +37,7 @@ const char* LabelOfList(int listNumber, const std::string& element) {
 const char* GetCertUsageName(const char* policyOids) {
     if (!policyOids || !*policyOids) return "전용";
     std::string elements[kMaxPolicyElements];
-    int count = 0;
-    const std::string text(policyOids);
-    for (std::size_t start = 0; count < kMaxPolicyElements;) {
-        const std::size_t comma = text.find(',', start);
-        elements[count++] =
-            text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-        if (comma == std::string::npos) break;
-        start = comma + 1;
-    }
+    const int count = SplitPolicyElements(policyOids, elements);
     for (int i = count - 1; i >= 0; --i) {
         if (elements[i].empty()) continue;
         for (int list = 1; list <= kPolicyClassCount; ++list)

@@ -10,7 +10,6 @@ namespace tarvo {
 namespace {
 
 constexpr char kUnknownIssuer[] = "unknown";
-constexpr int kMaxPolicyElements = 10;
 constexpr int kStockPersonalList = 3; // the fourth list
 
 // 0-based position of needle in text, ASCII case-insensitive; npos if absent.
