@@ -26,6 +26,7 @@
 #include "tarvoif.h"
 #include "tests/standins/core_fixture.h"
 #include "bench/resource_counts.h"
+#include "tests/support/window_closer.h"
 
 namespace {
 
@@ -329,7 +330,7 @@ int main() {
         return ok;
     });
     {
-        bench::DialogCanceller canceller;
+        tarvo::test::WindowCloser canceller;
         // The window always shows, even for the lone set.
         using ModeFn = int(__cdecl*)(int);
         auto dialogMode = reinterpret_cast<ModeFn>(get("tv_if_SetSelectDialogMode"));

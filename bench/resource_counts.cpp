@@ -1,26 +1,13 @@
 #include "bench/resource_counts.h"
 
+#include "tests/support/window_closer.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <vector>
 
 namespace bench {
 namespace {
-
-BOOL CALLBACK CountWindow(HWND window, LPARAM count) {
-    DWORD process = 0;
-    ::GetWindowThreadProcessId(window, &process);
-    if (process == ::GetCurrentProcessId() && ::IsWindowVisible(window)) ++*reinterpret_cast<long*>(count);
-    return TRUE;
-}
-
-BOOL CALLBACK CancelWindow(HWND window, LPARAM) {
-    DWORD process = 0;
-    ::GetWindowThreadProcessId(window, &process);
-    if (process == ::GetCurrentProcessId() && ::IsWindowVisible(window))
-        ::PostMessageA(window, WM_COMMAND, IDCANCEL, 0);
-    return TRUE;
-}
 
 long GdiInUse() {
     if (const DWORD count = ::GetGuiResources(::GetCurrentProcess(), GR_GDIOBJECTS)) return count;
@@ -67,7 +54,7 @@ ResourceCounts CountResources() {
     ResourceCounts c;
     c.handles = HandlesInUse();
     c.gdiObjects = GdiInUse();
-    ::EnumWindows(&CountWindow, reinterpret_cast<LPARAM>(&c.windows));
+    c.windows = static_cast<long>(tarvo::test::VisibleProcessWindows().size());
     c.heapBytes = HeapBytesInUse();
     return c;
 }
@@ -90,24 +77,6 @@ bool ReportFlat(const char* work, int rounds, const std::function<bool()>& once)
                 rounds, handles, gdi, windows, heap, failed ? "  (some rounds failed)" : "",
                 flat ? "flat" : "GREW");
     return flat;
-}
-
-DialogCanceller::DialogCanceller()
-    : thread_(::CreateThread(nullptr, 0, &DialogCanceller::Run, this, 0, nullptr)) {}
-
-DialogCanceller::~DialogCanceller() {
-    ::InterlockedExchange(&stop_, 1);
-    ::WaitForSingleObject(thread_, INFINITE);
-    ::CloseHandle(thread_);
-}
-
-DWORD WINAPI DialogCanceller::Run(void* self) {
-    auto* canceller = static_cast<DialogCanceller*>(self);
-    while (!canceller->stop_) {
-        ::EnumWindows(&CancelWindow, 0);
-        ::Sleep(20);
-    }
-    return 0;
 }
 
 } // namespace bench

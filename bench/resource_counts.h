@@ -20,19 +20,4 @@ ResourceCounts CountResources();
 // of each count; true when none grew beyond a small allowance.
 bool ReportFlat(const char* work, int rounds, const std::function<bool()>& once);
 
-// Answers every window the process opens with Cancel while it lives, as a
-// user closing each dialog at once would.
-class DialogCanceller {
-public:
-    DialogCanceller();
-    ~DialogCanceller();
-    DialogCanceller(const DialogCanceller&) = delete;
-    DialogCanceller& operator=(const DialogCanceller&) = delete;
-
-private:
-    static DWORD WINAPI Run(void* self);
-    volatile LONG stop_ = 0;
-    HANDLE thread_ = nullptr;
-};
-
 } // namespace bench

@@ -5,12 +5,12 @@
 #include "tarvoif.h"
 
 #include "tests/support/host.h"
+#include "tests/support/window_closer.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <psapi.h>
 
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -46,55 +46,6 @@ struct Export {
 const Export kExports[] = {
 #include "null_sweep_cases.inc"
 };
-
-// Answers whatever a call opens: message boxes, prompts, the selection
-// window, file dialogs. Each is asked to close as the user's Escape would.
-class WindowCloser {
-public:
-    WindowCloser() : thread_(::CreateThread(nullptr, 0, &WindowCloser::Run, this, 0, nullptr)) {}
-    ~WindowCloser() {
-        stop_ = true;
-        ::WaitForSingleObject(thread_, INFINITE);
-        ::CloseHandle(thread_);
-    }
-    int closed() const { return closed_; }
-
-private:
-    static BOOL CALLBACK Close(HWND window, LPARAM self) {
-        DWORD process = 0;
-        ::GetWindowThreadProcessId(window, &process);
-        if (process != ::GetCurrentProcessId() || !::IsWindowVisible(window)) return TRUE;
-        ::PostMessageA(window, WM_COMMAND, IDCANCEL, 0);
-        ::PostMessageA(window, WM_CLOSE, 0, 0);
-        ++reinterpret_cast<WindowCloser*>(self)->closed_;
-        return TRUE;
-    }
-    static DWORD WINAPI Run(void* self) {
-        auto* closer = static_cast<WindowCloser*>(self);
-        while (!closer->stop_) {
-            ::EnumWindows(&WindowCloser::Close, reinterpret_cast<LPARAM>(closer));
-            ::Sleep(100);
-        }
-        return 0;
-    }
-    std::atomic<bool> stop_{false};
-    std::atomic<int> closed_{0};
-    HANDLE thread_;
-};
-
-BOOL CALLBACK CollectVisible(HWND window, LPARAM list) {
-    DWORD process = 0;
-    ::GetWindowThreadProcessId(window, &process);
-    if (process == ::GetCurrentProcessId() && ::IsWindowVisible(window))
-        reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
-    return TRUE;
-}
-
-std::vector<HWND> VisibleWindows() {
-    std::vector<HWND> out;
-    ::EnumWindows(&CollectVisible, reinterpret_cast<LPARAM>(&out));
-    return out;
-}
 
 // A fault ends the run at once with the module and offset it happened in,
 // rather than waiting on a debugger.
@@ -136,7 +87,7 @@ TEST(NullSweep, NoExportCrashesOnNullOrZeroedArguments) {
     Arena arena;
     int calls = 0;
     {
-        WindowCloser closer;
+        tarvo::test::WindowCloser closer(100);
         for (const Export& e : kExports) {
             if (from && *from) {
                 if (std::strcmp(from, e.name) != 0) continue;
@@ -163,7 +114,7 @@ TEST(NullSweep, NoExportCrashesOnNullOrZeroedArguments) {
         std::printf("%d calls, %d windows closed on the way\n", calls, closer.closed());
     }
     ::Sleep(300);
-    EXPECT_TRUE(VisibleWindows().empty()) << "a window outlived its call";
+    EXPECT_TRUE(tarvo::test::VisibleProcessWindows().empty()) << "a window outlived its call";
     if (std::getenv("TARVO_SWEEP_MODULES")) {
         HMODULE modules[256];
         DWORD needed = 0;

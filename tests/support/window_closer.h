@@ -1,0 +1,65 @@
+// The process's visible top-level windows, and a closer that answers each
+// one as a user pressing Escape would, for programs that call exports which
+// may open dialogs nobody scripts. Header-only: the benchmark, built without
+// the test support library, uses it too.
+#pragma once
+
+#include <windows.h>
+
+#include <atomic>
+#include <vector>
+
+namespace tarvo::test {
+
+inline bool IsOwnVisibleWindow(HWND window) {
+    DWORD process = 0;
+    ::GetWindowThreadProcessId(window, &process);
+    return process == ::GetCurrentProcessId() && ::IsWindowVisible(window);
+}
+
+inline BOOL CALLBACK CollectOwnVisibleWindow(HWND window, LPARAM list) {
+    if (IsOwnVisibleWindow(window)) reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
+    return TRUE;
+}
+
+inline std::vector<HWND> VisibleProcessWindows() {
+    std::vector<HWND> out;
+    ::EnumWindows(&CollectOwnVisibleWindow, reinterpret_cast<LPARAM>(&out));
+    return out;
+}
+
+// While it lives, asks every visible window of the process to cancel and
+// close, every pollMs.
+class WindowCloser {
+public:
+    explicit WindowCloser(DWORD pollMs = 20)
+        : pollMs_(pollMs), thread_(::CreateThread(nullptr, 0, &WindowCloser::Run, this, 0, nullptr)) {}
+    ~WindowCloser() {
+        stop_ = true;
+        ::WaitForSingleObject(thread_, INFINITE);
+        ::CloseHandle(thread_);
+    }
+    WindowCloser(const WindowCloser&) = delete;
+    WindowCloser& operator=(const WindowCloser&) = delete;
+    int closed() const { return closed_; }
+
+private:
+    static DWORD WINAPI Run(void* self) {
+        auto* closer = static_cast<WindowCloser*>(self);
+        while (!closer->stop_) {
+            for (HWND window : VisibleProcessWindows()) {
+                ::PostMessageA(window, WM_COMMAND, IDCANCEL, 0);
+                ::PostMessageA(window, WM_CLOSE, 0, 0);
+                ++closer->closed_;
+            }
+            ::Sleep(closer->pollMs_);
+        }
+        return 0;
+    }
+    DWORD pollMs_;
+    std::atomic<bool> stop_{false};
+    std::atomic<int> closed_{0};
+    HANDLE thread_;
+};
+
+} // namespace tarvo::test
