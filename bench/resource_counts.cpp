@@ -4,23 +4,14 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <vector>
 
 namespace bench {
 namespace {
 
 long GdiInUse() {
     if (const DWORD count = ::GetGuiResources(::GetCurrentProcess(), GR_GDIOBJECTS)) return count;
-    // No count kept: what still fits in the handle table tells what is held.
-    std::vector<HBRUSH> brushes;
-    brushes.reserve(70000);
-    while (brushes.size() < 70000) {
-        HBRUSH b = ::CreateSolidBrush(RGB(1, 2, 3));
-        if (!b) break;
-        brushes.push_back(b);
-    }
-    for (HBRUSH b : brushes) ::DeleteObject(b);
-    return 70000 - static_cast<long>(brushes.size());
+    // No count kept: what no longer fits in the handle table is held.
+    return static_cast<long>(tarvo::test::kGdiSlotsProbed - tarvo::test::FreeGdiSlots());
 }
 
 long long HeapBytesInUse() {

@@ -1,7 +1,8 @@
-// The process's visible top-level windows, and a closer that answers each
-// one as a user pressing Escape would, for programs that call exports which
-// may open dialogs nobody scripts. Header-only: the benchmark, built without
-// the test support library, uses it too.
+// What a program that calls exports can see of the windows it leaves: the
+// free GDI slots, the process's visible top-level windows, and a closer that
+// answers each one as a user pressing Escape would, for dialogs nobody
+// scripts. Header-only: the benchmark, built without the test support
+// library, uses it too.
 #pragma once
 
 #include <windows.h>
@@ -10,6 +11,22 @@
 #include <vector>
 
 namespace tarvo::test {
+
+// How many more GDI objects this process could make now; a leak makes it
+// smaller. Fills the process's GDI handle table and empties it again: what
+// fitted is what nobody holds. Works where the platform keeps no count.
+inline constexpr unsigned kGdiSlotsProbed = 70000;
+inline unsigned FreeGdiSlots() {
+    std::vector<HBRUSH> brushes;
+    brushes.reserve(kGdiSlotsProbed);
+    while (brushes.size() < kGdiSlotsProbed) {
+        HBRUSH b = ::CreateSolidBrush(RGB(1, 2, 3));
+        if (!b) break;
+        brushes.push_back(b);
+    }
+    for (HBRUSH b : brushes) ::DeleteObject(b);
+    return static_cast<unsigned>(brushes.size());
+}
 
 inline bool IsOwnVisibleWindow(HWND window) {
     DWORD process = 0;

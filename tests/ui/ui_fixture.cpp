@@ -138,20 +138,6 @@ void FailKitAt(const char* points) {
     ::SetEnvironmentVariableA("KEYSAFER_FAIL", points && *points ? points : nullptr);
 }
 
-unsigned FreeGdiSlots() {
-    // Fill the process's GDI handle table, then empty it again: what fitted
-    // is what nobody holds. Works where the platform keeps no object count.
-    std::vector<HBRUSH> brushes;
-    brushes.reserve(70000);
-    while (brushes.size() < 70000) {
-        HBRUSH b = ::CreateSolidBrush(RGB(1, 2, 3));
-        if (!b) break;
-        brushes.push_back(b);
-    }
-    for (HBRUSH b : brushes) ::DeleteObject(b);
-    return static_cast<unsigned>(brushes.size());
-}
-
 void ResetDialogSettings() {
     SetCurrentLanguage(0);
     Settings.keySaferKit = 0;

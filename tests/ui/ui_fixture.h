@@ -3,6 +3,7 @@
 #pragma once
 
 #include "tests/support/dialog_driver.h"
+#include "tests/support/window_closer.h"
 
 #include <gtest/gtest.h>
 
@@ -47,9 +48,5 @@ private:
         ::SetKeyboardState(keys);
     }
 };
-
-// How many more GDI objects this process could make now; a leak makes it
-// smaller.
-unsigned FreeGdiSlots();
 
 } // namespace tarvo::test
