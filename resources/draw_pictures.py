@@ -7,11 +7,15 @@ One look for every picture: flat shapes in the product blue, white, grey and
 amber (green and red only for a certificate's state), each with a darker
 edge, drawn at their exact pixel sizes. Pictures shown in statics are square
 tiles; pictures painted with magenta transparent have hard edges.
-Bitmaps are written as 24-bit BMP (what LoadBitmap and SS_BITMAP take),
-icons as ICO with an alpha channel at 32 and 16 pixels.
+Bitmaps are drawn as 24-bit BMP and then stored with a colour table at 4 or
+8 bits a pixel (what LoadBitmap, LoadImage and SS_BITMAP take alike); a
+picture with more than 256 colours is reduced to 256 first, which only its
+anti-aliased text and gradients notice. That keeps the DLL small: most of
+its size is pictures. Icons are ICO with an alpha channel at 32 and 16 pixels.
 """
 import os
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
@@ -42,11 +46,62 @@ def magick():
 
 def run(args):
     subprocess.run(magick() + args, check=True)
+    if args[-1].startswith(BMP_PREFIX):
+        store_with_colour_table(args[-1][len(BMP_PREFIX):])
+
+
+BMP_PREFIX = "BMP3:"
 
 
 def bmp(out):
     # 24-bit, no colour space chunk, bottom-up rows: what Windows loaders expect.
-    return ["-alpha", "off", "-type", "TrueColor", "-define", "bmp:format=bmp3", "BMP3:" + out]
+    return ["-alpha", "off", "-type", "TrueColor", "-define", "bmp:format=bmp3", BMP_PREFIX + out]
+
+
+def read_bmp24(path):
+    data = open(path, "rb").read()
+    offset, = struct.unpack_from("<I", data, 10)
+    width, height, _, bits, compression = struct.unpack_from("<iiHHI", data, 18)
+    if bits != 24 or compression != 0 or height <= 0:
+        sys.exit(f"draw_pictures: {path} is not a bottom-up 24-bit BMP")
+    stride = (width * 3 + 3) & ~3
+    rows = [data[offset + y * stride:offset + y * stride + width * 3] for y in range(height)]
+    return width, height, rows  # bottom row first, each as B, G, R bytes
+
+
+def store_with_colour_table(path):
+    width, height, rows = read_bmp24(path)
+    colours = {row[i:i + 3] for row in rows for i in range(0, len(row), 3)}
+    if len(colours) > 256:
+        # No dithering, so flat fills stay flat: only the in-between shades
+        # of anti-aliased text and gradients merge.
+        subprocess.run(magick() + [path, "-dither", "None", "-colors", "256"] + bmp(path), check=True)
+        width, height, rows = read_bmp24(path)
+        colours = {row[i:i + 3] for row in rows for i in range(0, len(row), 3)}
+        if len(colours) > 256:
+            sys.exit(f"draw_pictures: {path} keeps {len(colours)} colours after reduction")
+    # Never one bit a pixel: a monochrome bitmap is drawn in the DC's text
+    # colours, not its own.
+    bits = 4 if len(colours) <= 16 else 8
+    table = sorted(colours)
+    index = {c: i for i, c in enumerate(table)}
+    stride = ((width * bits + 31) // 32) * 4
+    pixels = bytearray()
+    for row in rows:
+        ids = [index[row[i:i + 3]] for i in range(0, len(row), 3)]
+        if bits == 4:
+            ids.append(0)
+            packed = bytes((ids[i] << 4) | ids[i + 1] for i in range(0, width, 2))
+        else:
+            packed = bytes(ids)
+        pixels += packed + b"\0" * (stride - len(packed))
+    palette = b"".join(c + b"\0" for c in table)
+    offset = 14 + 40 + len(palette)
+    header = struct.pack("<2sIHHI", b"BM", offset + len(pixels), 0, 0, offset)
+    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, bits, 0, len(pixels), 2835, 2835,
+                       len(table), len(table))
+    with open(path, "wb") as f:
+        f.write(header + info + palette + pixels)
 
 
 def tile(size, fill, edge):
