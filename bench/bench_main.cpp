@@ -311,6 +311,25 @@ int main() {
                   1.05);
 
     std::printf("\nWhat repeated work leaves behind\n");
+    // The library and the crypto core it loaded; blocks they hand each
+    // other are taken and given back within the two.
+    bench::WatchAllocations(library);
+    if (HMODULE core = ::GetModuleHandleA("TarvoCM.dll")) bench::WatchAllocations(core);
+    {
+        // The heap count's own check: signatures left unfreed must show.
+        std::vector<void*> kept;
+        const long long before = bench::CountResources().heapBytes;
+        for (int i = 0; i < 20; ++i) {
+            CertBlob out{};
+            if (sign(&library_core, nullptr, &data, &out) == 0) kept.push_back(out.data);
+        }
+        const long long held = bench::CountResources().heapBytes - before;
+        for (void* p : kept) memFree(p);
+        const bool seen = kept.size() == 20 && held >= 20 * 64;
+        std::printf("%-46s %5d rounds  heap %+lld bytes  %s\n", "the count's check: signatures left unfreed",
+                    20, held, seen ? "seen" : "NOT SEEN");
+        met &= seen;
+    }
     // Without a card the card module is released after every probe and
     // loaded again at the next; the stand-in module, built with this
     // toolchain, keeps a handle at each load, which is not the library's.
@@ -384,6 +403,9 @@ int main() {
     met &= bench::ReportFlat("loading and unloading the library, 100 times", 100, [] {
         HMODULE again = ::LoadLibraryA("TarvoIF.dll");
         if (!again) return false;
+        // Counts from the first call on; what the start-up takes and the
+        // unload gives back shows as a drop, not a growth.
+        bench::WatchAllocations(again);
         using LastErrorFn = int(__cdecl*)();
         auto last = reinterpret_cast<LastErrorFn>(
             reinterpret_cast<void*>(::GetProcAddress(again, "tv_if_GetLastErrorCode")));
