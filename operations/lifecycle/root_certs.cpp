@@ -1,6 +1,7 @@
 #include "operations/lifecycle/root_certs.h"
 
 #include "foundation/records.h"
+#include "foundation/core_memory.h"
 #include "operations/lifecycle/clock.h"
 
 #include "foundation/error_report.h"
@@ -28,13 +29,6 @@ constexpr int kFingerprintFlag = 0x40;
 constexpr int kExtensionMode = 1;
 constexpr int kNoElevation = 0;
 
-// A text the core allocated, released on every path.
-struct CoreText {
-    char* text = nullptr;
-    ~CoreText() {
-        if (text) cert_MemFree(text);
-    }
-};
 struct CoreBlob {
     CertBlob blob{};
     ~CoreBlob() {
@@ -43,8 +37,8 @@ struct CoreBlob {
 };
 
 std::string CaHome(std::uint32_t caId) {
-    CoreText home{cert_CaHomeDirectory(caId, TV_MEDIUM_HARDDISK, kRootPosition)};
-    return home.text ? home.text : "";
+    const CoreText home{cert_CaHomeDirectory(caId, TV_MEDIUM_HARDDISK, kRootPosition)};
+    return home ? home.get() : "";
 }
 
 bool FileExists(const std::string& path) {

@@ -1,6 +1,7 @@
 #include "ui/lifecycle/validation.h"
 
 #include "foundation/records.h"
+#include "foundation/core_memory.h"
 #include "foundation/deployment.h"
 #include "foundation/error_report.h"
 #include "foundation/files.h"
@@ -82,9 +83,8 @@ bool CCertViewGeneral::Validate() {
     }
     const int code = CoreCodeReadBack();
     if (code == kCoreCaFilesDamaged) {
-        if (const char* home = cert_CaHomeDirectory(TV_CA_OWN, kOwnCaFilesPosition, kOwnCaFilesPosition)) {
-            RemoveDirEx((std::string(home) + "\\Pubs").c_str(), 0);
-        }
+        if (const CoreText home{cert_CaHomeDirectory(TV_CA_OWN, kOwnCaFilesPosition, kOwnCaFilesPosition)})
+            RemoveDirEx((std::string(home.get()) + "\\Pubs").c_str(), 0);
         return VerifyWithCaCertificates() == 1;
     }
     if (code == kCoreCaCertificateMissing) return VerifyWithCaCertificates() == 1;

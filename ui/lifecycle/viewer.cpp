@@ -1,6 +1,7 @@
 #include "ui/lifecycle/viewer.h"
 
 #include "foundation/ansi_string.h"
+#include "foundation/core_memory.h"
 #include "foundation/dpi_bracket.h"
 #include "foundation/export_barrier.h"
 #include "foundation/registry.h"
@@ -87,9 +88,9 @@ CAnsiString ViewerPositionText(const SD_API_CONTEXT_NEW& context) {
         text = "USB-Key";
         break;
     default:
-        if (const char* home =
-                cert_CaHomeDirectory(context.caId, sign.medium, static_cast<int>(context.position)))
-            text = home;
+        if (const CoreText home{
+                cert_CaHomeDirectory(context.caId, sign.medium, static_cast<int>(context.position))})
+            text = home.get();
         if (!(context.caId & kCaIdFolderBits)) {
             if (context.position == 0) text += "\\User";
             text += "\\" + Bounded(sign.location);
