@@ -354,23 +354,66 @@ int main() {
         using ModeFn = int(__cdecl*)(int);
         auto dialogMode = reinterpret_cast<ModeFn>(get("tv_if_SetSelectDialogMode"));
         dialogMode(1);
-        met &= bench::ReportFlat("the selection window opened and cancelled", 100, [&] {
+        constexpr int kWindowWarmUp = 100;
+        met &= bench::ReportFlat(
+            "the selection window opened and cancelled", 100,
+            [&] {
+                std::memset(&chosen, 0, sizeof(chosen));
+                return select(&chosen) != 1;
+            },
+            kWindowWarmUp);
+        using OnOffFn = int(__cdecl*)(int);
+        auto accessible = reinterpret_cast<OnOffFn>(get("tv_if_SetWebAccMode"));
+        accessible(1);
+        met &= bench::ReportFlat("  the same, the template for the keyboard alone", 100, [&] {
             std::memset(&chosen, 0, sizeof(chosen));
             return select(&chosen) != 1;
         });
+        accessible(0);
         dialogMode(0);
-        met &= bench::ReportFlat("the password prompt opened and cancelled", 100, [&] {
-            static CertKeySetBlock unproven;
-            std::memcpy(&unproven, &floorSet, sizeof(unproven));
-            std::memset(unproven.password.bytes, 0, sizeof(unproven.password.bytes));
-            static CryptoCoreContext core;
-            std::memset(&core, 0, sizeof(core));
-            CertBlob out{};
-            const bool cancelled = init(&core, 0, 0) == 0 && preset(&core, &unproven) == 0 &&
-                                   sign(&core, nullptr, &data, &out) != 0;
-            memFree(out.data);
-            return cancelled;
-        });
+        // The first round of windows warmed the platform's caches up; the
+        // other kinds start from there.
+        using BlockFn = int(__cdecl*)(CertKeySetBlock*);
+        using ContextFn = int(__cdecl*)(SD_API_CONTEXT_NEW*);
+        using StorageFn = int(__cdecl*)(const char*, uint8_t, uint8_t*);
+        using VoidFn = void(__cdecl*)();
+        auto changePassword = reinterpret_cast<BlockFn>(get("tv_if_CertManager_ChangePWD"));
+        auto view = reinterpret_cast<ContextFn>(get("tv_if_ViewCertificate"));
+        auto storage = reinterpret_cast<StorageFn>(get("tv_if_SelectStorage"));
+        auto about = reinterpret_cast<VoidFn>(get("tv_if_About"));
+        const std::pair<const char*, std::function<bool()>> dialogs[] = {
+            {"the password prompt opened and cancelled",
+             [&] {
+                 static CertKeySetBlock unproven;
+                 std::memcpy(&unproven, &floorSet, sizeof(unproven));
+                 std::memset(unproven.password.bytes, 0, sizeof(unproven.password.bytes));
+                 static CryptoCoreContext core;
+                 std::memset(&core, 0, sizeof(core));
+                 CertBlob out{};
+                 const bool cancelled = init(&core, 0, 0) == 0 && preset(&core, &unproven) == 0 &&
+                                        sign(&core, nullptr, &data, &out) != 0;
+                 memFree(out.data);
+                 return cancelled;
+             }},
+            {"the password change opened and cancelled",
+             [&] {
+                 static CertKeySetBlock block;
+                 std::memcpy(&block, &floorSet, sizeof(block));
+                 return changePassword(&block) != 1;
+             }},
+            {"the viewer opened and closed", [&] { return view(&issued) == 0; }},
+            {"the storage choice opened and cancelled",
+             [&] {
+                 uint8_t medium = 0;
+                 return storage(nullptr, 0, &medium) == -1;
+             }},
+            {"the about box opened and closed",
+             [&] {
+                 about();
+                 return true;
+             }},
+        };
+        for (const auto& [work, once] : dialogs) met &= bench::ReportFlat(work, 100, once);
     }
     if (tarvo::RegOpenConfigKey(&key, tarvo::kConfigKeyPath, tarvo::kConfigSubkey) == ERROR_SUCCESS) {
         tarvo::RegSetString(key, "USE_SMARTCARD", "t");

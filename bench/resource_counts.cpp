@@ -176,8 +176,8 @@ ResourceCounts CountResources() {
     return c;
 }
 
-bool ReportFlat(const char* work, int rounds, const std::function<bool()>& once) {
-    for (int i = 0; i < 5; ++i) once(); // caches and first-use allocations settle
+bool ReportFlat(const char* work, int rounds, const std::function<bool()>& once, int warmUp) {
+    for (int i = 0; i < warmUp; ++i) once(); // caches and first-use allocations settle
     const ResourceCounts before = CountResources();
     int failed = 0;
     for (int i = 0; i < rounds; ++i) failed += once() ? 0 : 1;
@@ -187,9 +187,9 @@ bool ReportFlat(const char* work, int rounds, const std::function<bool()>& once)
     const long gdi = after.gdiObjects - before.gdiObjects;
     const long windows = after.windows - before.windows;
     const long long heap = after.heapBytes - before.heapBytes;
-    // A leak grows with the rounds; allow what a cache or the heap's own
-    // bookkeeping may add once.
-    const bool flat = handles <= 2 && gdi <= 2 && windows == 0 && heap < 64 * 1024 && failed == 0;
+    // A leak grows with the rounds; allow what a cache may add once. The
+    // bytes are counted exactly, so even a short text lost per round shows.
+    const bool flat = handles <= 2 && gdi <= 2 && windows == 0 && heap < 1024 && failed == 0;
     std::printf("%-46s %5d rounds  handles %+ld  GDI %+ld  windows %+ld  heap %+lld bytes%s  %s\n", work,
                 rounds, handles, gdi, windows, heap, failed ? "  (some rounds failed)" : "",
                 flat ? "flat" : "GREW");

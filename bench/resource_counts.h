@@ -22,8 +22,10 @@ ResourceCounts CountResources();
 // redirected. Blocks taken before are uncounted, so watch before warming up.
 int WatchAllocations(HMODULE module);
 
-// Runs work `rounds` times after a few warm-up rounds and prints the growth
-// of each count; true when none grew beyond a small allowance.
-bool ReportFlat(const char* work, int rounds, const std::function<bool()>& once);
+// Runs work `rounds` times after `warmUp` rounds and prints the growth of
+// each count; true when none grew beyond a small allowance. Windows need a
+// long warm-up: the platform's GDI use grows for the first few dozen windows
+// opened and closed (by 24 to 70 objects here), then stays where it is.
+bool ReportFlat(const char* work, int rounds, const std::function<bool()>& once, int warmUp = 5);
 
 } // namespace bench
