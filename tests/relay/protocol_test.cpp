@@ -201,9 +201,10 @@ TEST_F(RelayTest, PeerFaultsGiveTheirCodesWithinTheTimeout) {
         const char* fault;
         int code;
     } cases[] = {
-        {"stall", 11013},      {"close", 11013},         {"close-after-type", 11014},
-        {"wrong-type", 11015}, {"truncate-body", 11016}, {"short-length", 11020},
-        {"bad-sid", 11021},    {"status-length", 11020}, {"partial-block", 11009},
+        {"stall", 11013},        {"close", 11013},         {"close-after-type", 11014},
+        {"wrong-type", 11015},   {"truncate-body", 11016}, {"short-length", 11020},
+        {"bad-sid", 11021},      {"status-length", 11020}, {"partial-block", 11009},
+        {"empty-cipher", 11001},
     };
     for (const Case& c : cases) {
         std::string number = NewNumber();
