@@ -261,6 +261,14 @@ TEST_F(RelayTest, NoServerIsAConnectionFailure) {
     EXPECT_STREQ(errorString_(11010), "[icrp] failure in connecting to relay-server");
 }
 
+TEST_F(RelayTest, LeadingZerosKeepTheAddressDecimal) {
+    // Read as octal, 0127 would be another host.
+    char out[12];
+    int length = 12;
+    EXPECT_EQ(genAuthNum_("0127.000.000.001", relayPort_, out, &length), 0);
+    EXPECT_EQ(length, 12);
+}
+
 TEST_F(RelayTest, ServerAddressSetting) {
     auto setServer = lib_.Get<SetServerFn>("tv_if_Set_TradeSerVerIPNPort");
     ASSERT_NE(setServer, nullptr);
