@@ -154,6 +154,7 @@ int SendWithType(IcrpSession& s, bool withKm) {
     if (!BuildIcrpPayload(s.set, withKm, plain)) return kIcrpEncryptFailed;
     std::vector<std::uint8_t> cipherBytes = SeedCbcEncrypt(s.keys.key, s.keys.iv, plain.data(), plain.size());
     WipedBytes cipher(cipherBytes.data(), cipherBytes.size());
+    SecureZero(cipherBytes.data(), cipherBytes.size());
     return IcrpTransact(s, withKm ? "S2" : "S1", &cipher);
 }
 
