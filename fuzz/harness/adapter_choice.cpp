@@ -108,8 +108,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     NetworkAdapterRecord record;
     const bool filtered = control & 1;
-    const std::uint32_t rc = filtered ? ChooseAdapterFiltered(list, ndis, control & 0xFE, record)
-                                      : ChooseAdapterSimple(list, ndis, record);
+    const std::uint32_t rc =
+        filtered ? GetMacFiltered(list, ndis, control & 0xFE, record) : GetMacSimple(list, ndis, record);
     FUZZ_CHECK(rc == kAdapterOk || rc == kAdapterNoMacText || rc == kAdapterNoneQualified);
     FUZZ_CHECK(asked <= static_cast<int>(list.size()));
     CheckTerminated(record.name);

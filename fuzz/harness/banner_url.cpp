@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string name = hasName ? tarvo::fuzz::UpToNul(input.substr(nul + 1)) : std::string();
 
     BannerUrl parts;
-    const int rc = ParseBannerUrl(url.c_str(), parts);
+    const int rc = ParseUrl(url.c_str(), parts);
     FUZZ_CHECK(rc == 0 || rc == kUrlNoPath);
     if (rc != 0) return 0;
     FUZZ_CHECK(!parts.path.empty() && parts.path[0] == '/');

@@ -70,7 +70,7 @@ int SaveBody(HINTERNET request, const std::string& path) {
 
 } // namespace
 
-int VerifyBannerFile(const char* downloaded, const char* target) {
+int verifyBannerFile(const char* downloaded, const char* target) {
     unsigned char* data = nullptr;
     unsigned long length = 0;
     if (ReadWholeFile(downloaded, &data, &length) != 0) return LastErrorCode;
@@ -138,7 +138,7 @@ int DownloadBanner(const BannerUrl& url, const char* name) {
 
     std::string downloaded = downloads + "\\" + kDownloadFile;
     int rc = SaveBody(request.get(), downloaded);
-    if (rc == 0) rc = VerifyBannerFile(downloaded.c_str(), target.c_str());
+    if (rc == 0) rc = verifyBannerFile(downloaded.c_str(), target.c_str());
     DeleteFileForce(downloaded.c_str());
     if (rc == 0) Settings.bannerPath = target.c_str();
     return rc;
@@ -154,7 +154,7 @@ int TV_IF_CALL tv_if_SetLogoURL(const char* url, const char* name) {
         if ((url && std::strlen(url) > kBannerTextMax) || (name && std::strlen(name) > kBannerTextMax))
             return 0;
         BannerUrl parts;
-        if (ParseBannerUrl(url, parts) != 0) {
+        if (ParseUrl(url, parts) != 0) {
             ReportFailure(kCompInterface, kErrUrlInvalid, "[tv_if_PutBannerURL],URL is invalid");
             return 0;
         }

@@ -17,7 +17,7 @@ struct BannerUrl {
 
 // 0, or 1001 when no "/" follows the host part or its port is above 65535.
 inline constexpr int kUrlNoPath = 1001;
-int ParseBannerUrl(const char* url, BannerUrl& out);
+int ParseUrl(const char* url, BannerUrl& out);
 
 // The given name, or the host when the name is empty, up to the first line
 // break, with every "." as "_" and ".bmp" appended. A name made from the host
@@ -29,6 +29,6 @@ int DownloadBanner(const BannerUrl& url, const char* name);
 
 // Has the crypto core verify the downloaded signed file and checks its
 // signer; stores the content at target. 0 or a code.
-int VerifyBannerFile(const char* downloaded, const char* target);
+int verifyBannerFile(const char* downloaded, const char* target);
 
 } // namespace tarvo::relay

@@ -13,7 +13,7 @@ constexpr unsigned long kMaxPort = 0xFFFF;
 
 } // namespace
 
-int ParseBannerUrl(const char* url, BannerUrl& out) {
+int ParseUrl(const char* url, BannerUrl& out) {
     out = BannerUrl{};
     if (!url) return kUrlNoPath;
     std::string text = url;

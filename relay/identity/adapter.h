@@ -73,14 +73,14 @@ struct NetworkAdapterRecord {
 
 // The first wired or wireless adapter with an address and a gateway whose
 // permanent address can be read, else the last such adapter.
-std::uint32_t ChooseAdapterSimple(const std::vector<AdapterEntry>& list, const NdisQuery& ndis,
-                                  NetworkAdapterRecord& out);
+std::uint32_t GetMacSimple(const std::vector<AdapterEntry>& list, const NdisQuery& ndis,
+                           NetworkAdapterRecord& out);
 // Leaves out adapters that come and go and takes the smallest permanent
 // address, so the identity survives reboots and network changes.
 inline constexpr std::uint32_t kAdapterBitFiltered = 0x2;
 inline constexpr std::uint32_t kAdapterBitKeepVirtual = 0x8;
-std::uint32_t ChooseAdapterFiltered(const std::vector<AdapterEntry>& list, const NdisQuery& ndis,
-                                    std::uint32_t adapterBits, NetworkAdapterRecord& out);
+std::uint32_t GetMacFiltered(const std::vector<AdapterEntry>& list, const NdisQuery& ndis,
+                             std::uint32_t adapterBits, NetworkAdapterRecord& out);
 
 // The whole step on this PC: list, then the choice the bits name.
 std::uint32_t GetNetworkIdentity(NetworkAdapterRecord* out, std::uint32_t adapterBits);

@@ -77,8 +77,8 @@ std::uint8_t NdisStatus(const NdisAnswer& answer) {
     return permanent | current;
 }
 
-std::uint32_t ChooseAdapterSimple(const std::vector<AdapterEntry>& list, const NdisQuery& ndis,
-                                  NetworkAdapterRecord& out) {
+std::uint32_t GetMacSimple(const std::vector<AdapterEntry>& list, const NdisQuery& ndis,
+                           NetworkAdapterRecord& out) {
     out = NetworkAdapterRecord{};
     std::uint32_t result = kAdapterNoneQualified;
     for (const AdapterEntry& a : list) {
@@ -101,8 +101,8 @@ std::uint32_t ChooseAdapterSimple(const std::vector<AdapterEntry>& list, const N
     return result;
 }
 
-std::uint32_t ChooseAdapterFiltered(const std::vector<AdapterEntry>& list, const NdisQuery& ndis,
-                                    std::uint32_t adapterBits, NetworkAdapterRecord& out) {
+std::uint32_t GetMacFiltered(const std::vector<AdapterEntry>& list, const NdisQuery& ndis,
+                             std::uint32_t adapterBits, NetworkAdapterRecord& out) {
     out = NetworkAdapterRecord{};
     Taker taker{ndis, out};
     for (const AdapterEntry& a : list) {
@@ -144,9 +144,8 @@ std::uint32_t GetNetworkIdentity(NetworkAdapterRecord* out, std::uint32_t adapte
         *out = NetworkAdapterRecord{};
         return rc;
     }
-    return (adapterBits & kAdapterBitFiltered)
-               ? ChooseAdapterFiltered(list, QueryNdisDevice, adapterBits, *out)
-               : ChooseAdapterSimple(list, QueryNdisDevice, *out);
+    return (adapterBits & kAdapterBitFiltered) ? GetMacFiltered(list, QueryNdisDevice, adapterBits, *out)
+                                               : GetMacSimple(list, QueryNdisDevice, *out);
 }
 
 } // namespace tarvo::relay

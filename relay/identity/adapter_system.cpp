@@ -40,13 +40,17 @@ void AskNdis(void* p) {
                                  call->answer, sizeof call->answer, &call->returned, nullptr);
 }
 
-bool QueryAddress(HANDLE device, DWORD oid, std::string& text) {
+// false when the driver faulted; read tells whether the address came.
+bool QueryAddress(HANDLE device, DWORD oid, std::string& text, bool& read) {
     NdisCall call{device, oid, {}, 0, FALSE};
-    if (!RunGuarded(AskNdis, &call) || !call.ok || call.returned < kMacBytes) return false;
+    read = false;
+    if (!RunGuarded(AskNdis, &call)) return false;
+    if (!call.ok || call.returned < kMacBytes) return true;
     char buffer[13];
     std::snprintf(buffer, sizeof buffer, "%02X%02X%02X%02X%02X%02X", call.answer[0], call.answer[1],
                   call.answer[2], call.answer[3], call.answer[4], call.answer[5]);
     text = buffer;
+    read = true;
     return true;
 }
 
@@ -81,13 +85,16 @@ std::uint32_t ReadAdapterList(std::vector<AdapterEntry>& out) {
 
 NdisAnswer QueryNdisDevice(const std::string& adapterName) {
     NdisAnswer answer;
-    std::string path = "\\\\.\\" + adapterName;
+    std::string path = "//./" + adapterName;
     FileHandle device(::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr));
     if (!device) return answer;
     answer.opened = true;
-    answer.permanentRead = QueryAddress(device.get(), kOid8023PermanentAddress, answer.permanent);
-    answer.currentRead = QueryAddress(device.get(), kOid8023CurrentAddress, answer.current);
+    // A driver that faults while it answers is treated as one that did not
+    // open: neither of its addresses is used.
+    if (!QueryAddress(device.get(), kOid8023PermanentAddress, answer.permanent, answer.permanentRead) ||
+        !QueryAddress(device.get(), kOid8023CurrentAddress, answer.current, answer.currentRead))
+        return NdisAnswer{};
     return answer;
 }
 

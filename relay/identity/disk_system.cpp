@@ -36,11 +36,12 @@ constexpr DWORD kScsiRequestSize = 60;
 constexpr DWORD kScsiAnswerSize = 557;
 constexpr DWORD kScsiDataAt = 44;
 
-FileHandle OpenDrive(int drive, DWORD access) {
+constexpr DWORD kShareReadWrite = FILE_SHARE_READ | FILE_SHARE_WRITE;
+
+FileHandle OpenDrive(int drive, DWORD access, DWORD share = kShareReadWrite) {
     char path[32];
     std::snprintf(path, sizeof path, "\\\\.\\PhysicalDrive%d", drive);
-    return FileHandle(
-        ::CreateFileA(path, access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr));
+    return FileHandle(::CreateFileA(path, access, share, nullptr, OPEN_EXISTING, 0, nullptr));
 }
 
 void WordsFrom(const BYTE* data, std::uint16_t words[kIdentifyWords]) {
@@ -82,7 +83,7 @@ bool SmartVersion(HANDLE device, GETVERSIONINPARAMS& version) {
                              nullptr) != 0;
 }
 
-std::uint32_t ByStorageQuery(DiskIdentityRecord& out) {
+std::uint32_t GetDiskIdByStorageQuery(DiskIdentityRecord& out) {
     for (int drive = 0; drive < kDriveCount; ++drive) {
         FileHandle device = OpenDrive(drive, 0);
         if (!device) continue;
@@ -101,7 +102,7 @@ std::uint32_t ByStorageQuery(DiskIdentityRecord& out) {
     return kDiskNoDrive;
 }
 
-std::uint32_t BySmart(DiskIdentityRecord& out) {
+std::uint32_t GetDiskIdBySmart(DiskIdentityRecord& out) {
     for (int drive = 0; drive < kDriveCount; ++drive) {
         FileHandle device = OpenDrive(drive, GENERIC_READ | GENERIC_WRITE);
         if (!device) continue;
@@ -119,9 +120,10 @@ std::uint32_t BySmart(DiskIdentityRecord& out) {
     return kDiskNoDrive;
 }
 
-std::uint32_t BySmartBuffer(DiskIdentityRecord& out) {
+std::uint32_t GetDiskIdBySmartBuffer(DiskIdentityRecord& out) {
     for (int drive = 0; drive < kDriveCount; ++drive) {
-        FileHandle device(OpenDrive(drive, GENERIC_READ | GENERIC_WRITE));
+        FileHandle device(
+            OpenDrive(drive, GENERIC_READ | GENERIC_WRITE, kShareReadWrite | FILE_SHARE_DELETE));
         if (!device) continue;
         GETVERSIONINPARAMS version;
         if (!SmartVersion(device.get(), version)) continue;
@@ -137,13 +139,12 @@ std::uint32_t BySmartBuffer(DiskIdentityRecord& out) {
     return kDiskNoDrive;
 }
 
-std::uint32_t ByScsi(DiskIdentityRecord& out) {
+std::uint32_t GetDiskIdByScsi(DiskIdentityRecord& out) {
     for (int port = 0; port < kScsiPortCount; ++port) {
         char path[32];
         std::snprintf(path, sizeof path, "\\\\.\\Scsi%d:", port);
-        FileHandle device(::CreateFileA(path, GENERIC_READ | GENERIC_WRITE,
-                                        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
-                                        nullptr));
+        FileHandle device(::CreateFileA(path, GENERIC_READ | GENERIC_WRITE, kShareReadWrite, nullptr,
+                                        OPEN_EXISTING, 0, nullptr));
         if (!device) {
             if (::GetLastError() == ERROR_ACCESS_DENIED) continue;
             break;
@@ -176,7 +177,8 @@ std::uint32_t ByScsi(DiskIdentityRecord& out) {
 } // namespace
 
 const DiskMethods& SystemDiskMethods() {
-    static const DiskMethods methods{ByStorageQuery, BySmart, BySmartBuffer, ByScsi};
+    static const DiskMethods methods{GetDiskIdByStorageQuery, GetDiskIdBySmart, GetDiskIdBySmartBuffer,
+                                     GetDiskIdByScsi};
     return methods;
 }
 

@@ -79,6 +79,16 @@ int GetMacByNetbios(char* out, std::size_t size) {
     return 0;
 }
 
+// The texts from the system's adapter list and the TCP/IP configuration's
+// adapter identifier, which every mode needs.
+int GetMacByAdaptersInfo(char* out, std::size_t size, unsigned form, unsigned selector) {
+    std::vector<AdapterEntry> list;
+    if (ReadAdapterList(list) != kAdapterOk) return -1;
+    std::string guid;
+    if (GetAdapterGuidFromRegistry(guid) != 0) return -1;
+    return FormatMacTexts(list, guid, form, selector, out, size);
+}
+
 } // namespace
 
 int GetMacAddress(char* out, int size, unsigned options) {
@@ -87,11 +97,7 @@ int GetMacAddress(char* out, int size, unsigned options) {
     // The first four bytes, as far as the caller gave room for them.
     std::memset(out, 0, capacity < 4 ? capacity : 4);
     if (OsVersionCode >= kOs98) return GetMacByNetbios(out, capacity);
-    std::vector<AdapterEntry> list;
-    if (ReadAdapterList(list) != kAdapterOk) return -1;
-    std::string guid;
-    if (GetAdapterGuidFromRegistry(guid) != 0) return -1;
-    return FormatMacTexts(list, guid, options & 0xF, (options >> 4) & 0xF, out, capacity);
+    return GetMacByAdaptersInfo(out, capacity, options & 0xF, (options >> 4) & 0xF);
 }
 
 } // namespace tarvo::relay

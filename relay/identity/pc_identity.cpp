@@ -115,7 +115,7 @@ struct CpuBrand {
     char text[49];
 };
 
-void ReadCpuBrand(void* p) {
+void ReadBrandLeaves(void* p) {
     auto* brand = static_cast<CpuBrand*>(p);
     std::size_t at = 0;
     for (unsigned leaf = 0x80000002u; leaf <= 0x80000004u; ++leaf) {
@@ -128,6 +128,12 @@ void ReadCpuBrand(void* p) {
         at += n;
     }
     brand->text[at] = '\0';
+}
+
+// The processor's brand text from its cpuid leaves; a fault while they are
+// read gives no text.
+std::uint32_t GetCpuBrandString(CpuBrand& brand) {
+    return RunGuarded(ReadBrandLeaves, &brand) ? kPcIdOk : kPcIdCpuFault;
 }
 
 } // namespace
@@ -226,7 +232,7 @@ std::uint32_t GetPCIdentity(PcIdentity* out, std::uint32_t options) {
     }
     if ((parts.parts & kPartCpu) && !(off & kPartCpu)) {
         CpuBrand brand{};
-        if (RunGuarded(ReadCpuBrand, &brand)) {
+        if (GetCpuBrandString(brand) == kPcIdOk) {
             PutFixedText(out->cpuBrand, brand.text);
             out->resultFlags |= TV_PCID_CPU;
         }

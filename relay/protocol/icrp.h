@@ -74,6 +74,9 @@ private:
 };
 
 // Four groups of decimal digits, each at most 255, three dots, nothing else.
+// The groups are read as decimal numbers, leading zeros included, so that a
+// text that passes the check always names the address it reads as.
+bool ParseDottedQuad(const char* text, std::uint8_t (&address)[4]);
 bool IsDottedQuad(const char* text);
 
 // What the transfer number gives both sides.

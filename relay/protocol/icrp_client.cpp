@@ -56,7 +56,7 @@ public:
     SessionScope& operator=(const SessionScope&) = delete;
 };
 
-int SessionInit(IcrpSession& s, const char* server, int port, unsigned timeout) {
+int IcrpSessionInit(IcrpSession& s, const char* server, int port, unsigned timeout) {
     if (!IsDottedQuad(server) || port <= 0) return kIcrpInvalidInput;
     std::strncpy(s.server, server, sizeof s.server - 1);
     s.port = static_cast<std::uint16_t>(port);
@@ -76,7 +76,7 @@ bool IsTwelveDigits(const char* number, int length) {
     return number[kIcrpNumberLength] == '\0';
 }
 
-int SetAuthNumber(IcrpSession& s, const char* number, int length) {
+int IcrpSetAuthNumber(IcrpSession& s, const char* number, int length) {
     if (!IsTwelveDigits(number, length)) return kIcrpInvalidInput;
     if (!(s.flags & kSetUp)) return kIcrpNotInitialized;
     std::memcpy(s.number, number, kIcrpNumberLength);
@@ -88,7 +88,28 @@ bool BlobHasData(const CertBlob* blob) {
     return blob && blob->data && blob->length > 0;
 }
 
-int DeriveKeys(IcrpSession& s) {
+// Owned copies of a pair whose two blobs both hold data.
+int CopyPair(const CertBlob* certificate, const CertBlob* key, WipedBytes& certificateOut,
+             WipedBytes& keyOut) {
+    if (!BlobHasData(certificate) || !BlobHasData(key)) return kIcrpInvalidInput;
+    certificateOut.Assign(certificate->data, certificate->length);
+    keyOut.Assign(key->data, key->length);
+    return kIcrpOk;
+}
+
+int IcrpSetSignPair(IcrpSession& s, const CertBlob* certificate, const CertBlob* key) {
+    const int rc = CopyPair(certificate, key, s.set.certificate, s.set.key);
+    if (rc == kIcrpOk) s.flags |= kHasSignPair;
+    return rc;
+}
+
+int IcrpSetKmPair(IcrpSession& s, const CertBlob* kmCertificate, const CertBlob* kmKey) {
+    const int rc = CopyPair(kmCertificate, kmKey, s.set.kmCertificate, s.set.kmKey);
+    if (rc == kIcrpOk) s.flags |= kHasKmPair;
+    return rc;
+}
+
+int IcrpDeriveKeys(IcrpSession& s) {
     if (!(s.flags & kHasNumber)) {
         if (!MakeIcrpNumber(s.number)) return kIcrpNoRandom;
         s.flags |= kHasNumber;
@@ -105,7 +126,7 @@ void DropNumber(IcrpSession& s) {
     s.flags &= static_cast<std::uint8_t>(~kHasNumber);
 }
 
-int Transact(IcrpSession& s, const char type[2], const WipedBytes* cipher) {
+int IcrpTransact(IcrpSession& s, const char type[2], const WipedBytes* cipher) {
     s.last = IcrpResponse{};
     WipedBytes request, body;
     if (!BuildIcrpRequest(type, s.keys.sessionId, cipher, request)) return kIcrpInvalidInput;
@@ -113,6 +134,8 @@ int Transact(IcrpSession& s, const char type[2], const WipedBytes* cipher) {
     if (rc != kIcrpOk) return rc;
     rc = ParseIcrpResponse(type, s.keys.sessionId, body.data(), body.size(), s.last);
     if (rc != kIcrpOk || type[0] != 'R' || type[1] != '2') return rc;
+    // Nothing to decipher is an input the cipher refuses, as on sending.
+    if (s.last.cipher.empty()) return kIcrpInvalidInput;
     std::vector<std::uint8_t> plain;
     if (!SeedCbcDecrypt(s.keys.key, s.keys.iv, s.last.cipher.data(), s.last.cipher.size(), plain))
         return kIcrpDecryptFailed;
@@ -131,14 +154,15 @@ int SendWithType(IcrpSession& s, bool withKm) {
     if (!BuildIcrpPayload(s.set, withKm, plain)) return kIcrpEncryptFailed;
     std::vector<std::uint8_t> cipherBytes = SeedCbcEncrypt(s.keys.key, s.keys.iv, plain.data(), plain.size());
     WipedBytes cipher(cipherBytes.data(), cipherBytes.size());
-    return Transact(s, withKm ? "S2" : "S1", &cipher);
+    SecureZero(cipherBytes.data(), cipherBytes.size());
+    return IcrpTransact(s, withKm ? "S2" : "S1", &cipher);
 }
 
-int SendCertSet(IcrpSession& s) {
+int IcrpSendCertSet(IcrpSession& s) {
     if (!(s.flags & kSetUp)) return kIcrpNotInitialized;
     if (!(s.flags & kHasNumber)) return kIcrpNoNumber;
     if (!(s.flags & kHasSignPair)) return kIcrpNoCertSet;
-    int rc = DeriveKeys(s);
+    int rc = IcrpDeriveKeys(s);
     if (rc != kIcrpOk) return rc;
     if (!(s.flags & kHasKmPair)) return SendWithType(s, false);
     rc = SendWithType(s, true);
@@ -148,11 +172,28 @@ int SendCertSet(IcrpSession& s) {
     return rc;
 }
 
+// A new number, its keys and its registration; a number the server did not
+// take is dropped with its keys.
+int IcrpRegisterAuthNumber(IcrpSession& s) {
+    int rc = IcrpDeriveKeys(s);
+    if (rc != kIcrpOk) return rc;
+    rc = IcrpTransact(s, "R1", nullptr);
+    if (rc != kIcrpOk) DropNumber(s);
+    return rc;
+}
+
+int IcrpRequestCertSet(IcrpSession& s) {
+    return IcrpTransact(s, "R2", nullptr);
+}
+
+void SetIcrpServerMessage(const IcrpSession& s) {
+    std::snprintf(IcrpServerMessage, sizeof IcrpServerMessage, "[icrp] %s(%s)", s.last.serverMessage.c_str(),
+                  s.last.status.c_str());
+}
+
 // The end of every entry: the server's message of a failure is kept.
 int Finish(IcrpSession& s, int rc) {
-    if (rc != kIcrpOk && s.last.hasServerMessage)
-        std::snprintf(IcrpServerMessage, sizeof IcrpServerMessage, "[icrp] %s(%s)",
-                      s.last.serverMessage.c_str(), s.last.status.c_str());
+    if (rc != kIcrpOk && s.last.hasServerMessage) SetIcrpServerMessage(s);
     return rc;
 }
 
@@ -187,21 +228,13 @@ int ExportCert(const char* server, int port, const char* number, int numberLengt
         return kIcrpInvalidInput;
     IcrpSession s;
     SessionScope scope(s);
-    int rc = SessionInit(s, server, port, kIcrpTimeoutSeconds);
-    if (rc == kIcrpOk) rc = SetAuthNumber(s, number, numberLength);
+    int rc = IcrpSessionInit(s, server, port, kIcrpTimeoutSeconds);
+    if (rc == kIcrpOk) rc = IcrpSetAuthNumber(s, number, numberLength);
+    if (rc == kIcrpOk) rc = IcrpSetSignPair(s, certificate, key);
     if (rc == kIcrpOk) {
-        if (!BlobHasData(certificate) || !BlobHasData(key)) rc = kIcrpInvalidInput;
-    }
-    if (rc == kIcrpOk) {
-        s.set.certificate.Assign(certificate->data, certificate->length);
-        s.set.key.Assign(key->data, key->length);
-        s.flags |= kHasSignPair;
-        if (BlobHasData(kmCertificate) && BlobHasData(kmKey)) {
-            s.set.kmCertificate.Assign(kmCertificate->data, kmCertificate->length);
-            s.set.kmKey.Assign(kmKey->data, kmKey->length);
-            s.flags |= kHasKmPair;
-        }
-        rc = SendCertSet(s);
+        // A key-management pair that is not whole is left out without a word.
+        IcrpSetKmPair(s, kmCertificate, kmKey);
+        rc = IcrpSendCertSet(s);
     }
     return Finish(s, rc);
 }
@@ -211,12 +244,8 @@ int GenAuthNum(const char* server, int port, char* out, int* length) {
         return kIcrpInvalidInput;
     IcrpSession s;
     SessionScope scope(s);
-    int rc = SessionInit(s, server, port, kIcrpTimeoutSeconds);
-    if (rc == kIcrpOk) rc = DeriveKeys(s);
-    if (rc == kIcrpOk) {
-        rc = Transact(s, "R1", nullptr);
-        if (rc != kIcrpOk) DropNumber(s);
-    }
+    int rc = IcrpSessionInit(s, server, port, kIcrpTimeoutSeconds);
+    if (rc == kIcrpOk) rc = IcrpRegisterAuthNumber(s);
     if (rc == kIcrpOk) {
         std::memcpy(out, s.number, kIcrpNumberLength);
         *length = static_cast<int>(kIcrpNumberLength);
@@ -231,10 +260,10 @@ int ImportCert(const char* server, int port, const char* number, int numberLengt
         return kIcrpInvalidInput;
     IcrpSession s;
     SessionScope scope(s);
-    int rc = SessionInit(s, server, port, kIcrpTimeoutSeconds);
-    if (rc == kIcrpOk) rc = SetAuthNumber(s, number, numberLength);
-    if (rc == kIcrpOk) rc = DeriveKeys(s);
-    if (rc == kIcrpOk) rc = Transact(s, "R2", nullptr);
+    int rc = IcrpSessionInit(s, server, port, kIcrpTimeoutSeconds);
+    if (rc == kIcrpOk) rc = IcrpSetAuthNumber(s, number, numberLength);
+    if (rc == kIcrpOk) rc = IcrpDeriveKeys(s);
+    if (rc == kIcrpOk) rc = IcrpRequestCertSet(s);
     if (rc == kIcrpOk && (rc = GiveBlob(s.set.certificate, certificate)) == kIcrpOk &&
         (rc = GiveBlob(s.set.key, key)) == kIcrpOk && s.set.hasKm) {
         if ((rc = GiveBlob(s.set.kmCertificate, kmCertificate)) == kIcrpOk) rc = GiveBlob(s.set.kmKey, kmKey);

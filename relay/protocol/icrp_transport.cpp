@@ -8,6 +8,8 @@
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
+#include <cstring>
+
 namespace tarvo::relay {
 namespace {
 
@@ -57,7 +59,9 @@ Socket Connect(const char* server, std::uint16_t port, unsigned timeoutSeconds) 
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = ::htons(port);
-    address.sin_addr.s_addr = ::inet_addr(server);
+    std::uint8_t octets[4];
+    if (!ParseDottedQuad(server, octets)) return {};
+    std::memcpy(&address.sin_addr.s_addr, octets, sizeof octets);
     u_long nonBlocking = 1;
     if (::ioctlsocket(s.get(), FIONBIO, &nonBlocking) != 0) return {};
     if (::connect(s.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 &&

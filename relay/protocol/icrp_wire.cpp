@@ -54,7 +54,7 @@ void WipedBytes::Clear() {
     bytes_.clear();
 }
 
-bool IsDottedQuad(const char* text) {
+bool ParseDottedQuad(const char* text, std::uint8_t (&address)[4]) {
     if (!text) return false;
     int groups = 0;
     const char* p = text;
@@ -62,15 +62,21 @@ bool IsDottedQuad(const char* text) {
         int digits = 0, value = 0;
         while (*p >= '0' && *p <= '9') {
             value = value * 10 + (*p - '0');
-            if (++digits > 3 || value > 255) return false;
+            if (value > 255) return false;
+            ++digits;
             ++p;
         }
         if (digits == 0) return false;
-        ++groups;
+        address[groups++] = static_cast<std::uint8_t>(value);
         if (*p == '\0') return groups == 4;
         if (*p != '.' || groups == 4) return false;
         ++p;
     }
+}
+
+bool IsDottedQuad(const char* text) {
+    std::uint8_t address[4];
+    return ParseDottedQuad(text, address);
 }
 
 void DeriveIcrpKeys(const char number[kIcrpNumberLength], IcrpKeys& out) {

@@ -255,7 +255,10 @@ TEST_F(MediaPin, TheDriverDialogListsTheDriversAndTakesTheChosenOne) {
         const INT_PTR result =
             DialogDriver::Run([&] { return hsm_SelectDlg(driver, nullptr); },
                               [&](DialogDriver& d) {
-                                  HWND w = d.WaitForDialog(language ? "Security Token" : "보안토큰을 선택");
+                                  // The caption is Korean in both languages.
+                                  HWND w = d.WaitForDialog("보안토큰을 선택하여 주십시오");
+                                  EXPECT_EQ(DialogDriver::Text(w, IDC_HSM_LIST_LABEL),
+                                            language ? "Security Token List" : "보안토큰 목록");
                                   EXPECT_FALSE(DialogDriver::IsEnabled(w, IDOK));
                                   HWND list = ::GetDlgItem(w, IDC_HSM_LIST);
                                   // The image list is the dialog's, which destroys it: the

@@ -151,21 +151,21 @@ TEST_F(BannerTest, NetworkAndUrlFailures) {
 TEST(BannerRules, UrlsAndFileNames) {
     using tarvo::relay::BannerUrl;
     BannerUrl u;
-    ASSERT_EQ(tarvo::relay::ParseBannerUrl("https://img.tarvo.example/a/b.p7", u), 0);
+    ASSERT_EQ(tarvo::relay::ParseUrl("https://img.tarvo.example/a/b.p7", u), 0);
     EXPECT_TRUE(u.https);
     EXPECT_EQ(u.host, "img.tarvo.example");
     EXPECT_EQ(u.port, 0u);
     EXPECT_EQ(u.path, "/a/b.p7");
-    ASSERT_EQ(tarvo::relay::ParseBannerUrl("http://h.example:8080/x", u), 0);
+    ASSERT_EQ(tarvo::relay::ParseUrl("http://h.example:8080/x", u), 0);
     EXPECT_FALSE(u.https);
     EXPECT_EQ(u.port, 8080u);
-    ASSERT_EQ(tarvo::relay::ParseBannerUrl("h.example/x", u), 0);
-    EXPECT_EQ(tarvo::relay::ParseBannerUrl("http://h.example", u), 1001);
+    ASSERT_EQ(tarvo::relay::ParseUrl("h.example/x", u), 0);
+    EXPECT_EQ(tarvo::relay::ParseUrl("http://h.example", u), 1001);
     // A port past 16 bits would wrap to another port: the URL does not parse.
-    ASSERT_EQ(tarvo::relay::ParseBannerUrl("http://h.example:65535/x", u), 0);
+    ASSERT_EQ(tarvo::relay::ParseUrl("http://h.example:65535/x", u), 0);
     EXPECT_EQ(u.port, 65535u);
-    EXPECT_EQ(tarvo::relay::ParseBannerUrl("http://h.example:65616/x", u), 1001);
-    EXPECT_EQ(tarvo::relay::ParseBannerUrl("U:22222222/", u), 1001);
+    EXPECT_EQ(tarvo::relay::ParseUrl("http://h.example:65616/x", u), 1001);
+    EXPECT_EQ(tarvo::relay::ParseUrl("U:22222222/", u), 1001);
     EXPECT_EQ(u.host, "");
     EXPECT_EQ(tarvo::relay::MakeBannerFileName("", "img.tarvo.example"), "img_tarvo_example.bmp");
     EXPECT_EQ(tarvo::relay::MakeBannerFileName(nullptr, "..\\..\\evil"), "______evil.bmp");

@@ -57,10 +57,10 @@ TEST(AdapterFiltered, SmallestPermanentAddressWhateverTheOrder) {
     std::vector<AdapterEntry> list = {Adapter("b", "Intel Ethernet", 6, 2),
                                       Adapter("a", "Realtek PCIe", 6, 1)};
     NetworkAdapterRecord r;
-    EXPECT_EQ(ChooseAdapterFiltered(list,
-                                    Devices({{"b", Answer("00AA00000002", "00AA00000002")},
-                                             {"a", Answer("00AA00000001", "00BB00000001")}}),
-                                    kAdapterBitFiltered, r),
+    EXPECT_EQ(GetMacFiltered(list,
+                             Devices({{"b", Answer("00AA00000002", "00AA00000002")},
+                                      {"a", Answer("00AA00000001", "00BB00000001")}}),
+                             kAdapterBitFiltered, r),
               0u);
     EXPECT_STREQ(r.name, "a");
     EXPECT_STREQ(r.mac, "00AA00000001");
@@ -74,13 +74,13 @@ TEST(AdapterFiltered, CurrentAddressTakenUntilAPermanentOneComes) {
     NetworkAdapterRecord r;
     // Only the first: its all-zero permanent address leaves the current one.
     auto devices = Devices({{"z", Answer("000000000000", "02AABBCCDDEE")}});
-    EXPECT_EQ(ChooseAdapterFiltered({list[0]}, devices, 0, r), 0u);
+    EXPECT_EQ(GetMacFiltered({list[0]}, devices, 0, r), 0u);
     EXPECT_EQ(r.macSource, 1);
     EXPECT_STREQ(r.mac, "02AABBCCDDEE");
     // A later wired adapter with a valid permanent address replaces it, even
     // though its text sorts after.
     devices = Devices({{"z", Answer("000000000000", "02AABBCCDDEE")}, {"y", Answer("FF0000000001", "")}});
-    EXPECT_EQ(ChooseAdapterFiltered(list, devices, 0, r), 0u);
+    EXPECT_EQ(GetMacFiltered(list, devices, 0, r), 0u);
     EXPECT_STREQ(r.name, "y");
     EXPECT_EQ(r.macSource, 0);
     EXPECT_STREQ(r.mac, "FF0000000001");
@@ -105,9 +105,8 @@ TEST(AdapterFiltered, DescriptionsLeftOutAndTheWirelessPass) {
     };
     for (const Case& c : cases) {
         NetworkAdapterRecord r;
-        auto result =
-            ChooseAdapterFiltered({Adapter("x", c.description, 6, 1)},
-                                  Devices({{"x", Answer("00AA00000001", "00AA00000001")}}), c.bits, r);
+        auto result = GetMacFiltered({Adapter("x", c.description, 6, 1)},
+                                     Devices({{"x", Answer("00AA00000001", "00AA00000001")}}), c.bits, r);
         EXPECT_EQ(result == 0, c.taken) << c.description;
     }
     // Nothing wired: the wireless pass takes the wireless adapter (BlackBerry
@@ -116,12 +115,12 @@ TEST(AdapterFiltered, DescriptionsLeftOutAndTheWirelessPass) {
                                       Adapter("w2", "Wi-Fi 6", 71, 2)};
     NetworkAdapterRecord r;
     EXPECT_EQ(
-        ChooseAdapterFiltered(
+        GetMacFiltered(
             list, Devices({{"w1", Answer("00AA00000001", "")}, {"w2", Answer("00AA00000009", "")}}), 0, r),
         0u);
     EXPECT_STREQ(r.name, "w2");
     // Nothing at all.
-    EXPECT_EQ(ChooseAdapterFiltered({}, Devices({}), 0, r), 0x10006u);
+    EXPECT_EQ(GetMacFiltered({}, Devices({}), 0, r), 0x10006u);
     EXPECT_STREQ(r.mac, "000000000000");
     EXPECT_STREQ(r.currentMac, "000000000000");
     EXPECT_STREQ(r.name, "");
@@ -132,16 +131,16 @@ TEST(AdapterSimple, GatewayNeededAndTheLastWhenNoDeviceAnswers) {
                                       Adapter("p", "B", 6, 2), Adapter("q", "C", 71, 3),
                                       Adapter("tr", "Token ring", 9, 4)};
     NetworkAdapterRecord r;
-    EXPECT_EQ(ChooseAdapterSimple(list, Devices({}), r), 0u);
+    EXPECT_EQ(GetMacSimple(list, Devices({}), r), 0u);
     EXPECT_STREQ(r.name, "q");
     EXPECT_STREQ(r.mac, "001a2b3c4d03");
     EXPECT_STREQ(r.currentMac, "001a2b3c4d03");
     // A permanent address that can be read ends the walk, valid or not.
-    EXPECT_EQ(ChooseAdapterSimple(list, Devices({{"p", Answer("000000000000", "")}}), r), 0u);
+    EXPECT_EQ(GetMacSimple(list, Devices({{"p", Answer("000000000000", "")}}), r), 0u);
     EXPECT_STREQ(r.name, "p");
     EXPECT_STREQ(r.mac, "000000000000");
     EXPECT_STREQ(r.currentMac, "000000000000");
-    EXPECT_EQ(ChooseAdapterSimple({list[0], list[3]}, Devices({}), r), 0x10005u);
+    EXPECT_EQ(GetMacSimple({list[0], list[3]}, Devices({}), r), 0x10005u);
 }
 
 TEST(AdapterNdis, StatusByte) {

@@ -164,9 +164,14 @@ TEST(RelayWire, DottedQuads) {
                  {"1.2.3", false},     {"1.2.3.256", false},      {"1.2.3.4.5", false},
                  {"1..2.3", false},    {"1.2.3.4 ", false},       {"a.b.c.d", false},
                  {"", false},          {".1.2.3", false},         {"1.2.3.4.", false},
-                 {"0001.2.3.4", false}};
+                 {"0001.2.3.4", true}, {"1.2.3.0256", false}};
     for (const Case& c : cases) EXPECT_EQ(IsDottedQuad(c.text), c.ok) << c.text;
     EXPECT_FALSE(IsDottedQuad(nullptr));
+    // Leading zeros keep a group decimal.
+    std::uint8_t address[4];
+    ASSERT_TRUE(ParseDottedQuad("010.0.0.0255", address));
+    EXPECT_EQ(address[0], 10);
+    EXPECT_EQ(address[3], 255);
 }
 
 TEST(RelayWire, RequestsByType) {

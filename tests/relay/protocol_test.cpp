@@ -201,9 +201,10 @@ TEST_F(RelayTest, PeerFaultsGiveTheirCodesWithinTheTimeout) {
         const char* fault;
         int code;
     } cases[] = {
-        {"stall", 11013},      {"close", 11013},         {"close-after-type", 11014},
-        {"wrong-type", 11015}, {"truncate-body", 11016}, {"short-length", 11020},
-        {"bad-sid", 11021},    {"status-length", 11020}, {"partial-block", 11009},
+        {"stall", 11013},        {"close", 11013},         {"close-after-type", 11014},
+        {"wrong-type", 11015},   {"truncate-body", 11016}, {"short-length", 11020},
+        {"bad-sid", 11021},      {"status-length", 11020}, {"partial-block", 11009},
+        {"empty-cipher", 11001},
     };
     for (const Case& c : cases) {
         std::string number = NewNumber();
@@ -258,6 +259,14 @@ TEST_F(RelayTest, NoServerIsAConnectionFailure) {
     int length = 12;
     EXPECT_EQ(genAuthNum_(kLoopback, ::ntohs(address.sin_port), out, &length), 11010);
     EXPECT_STREQ(errorString_(11010), "[icrp] failure in connecting to relay-server");
+}
+
+TEST_F(RelayTest, LeadingZerosKeepTheAddressDecimal) {
+    // Read as octal, 0127 would be another host.
+    char out[12];
+    int length = 12;
+    EXPECT_EQ(genAuthNum_("0127.000.000.001", relayPort_, out, &length), 0);
+    EXPECT_EQ(length, 12);
 }
 
 TEST_F(RelayTest, ServerAddressSetting) {

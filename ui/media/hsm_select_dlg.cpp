@@ -78,9 +78,9 @@ INT_PTR CHsmSelectDlg::OnInitDialog(HWND window, WPARAM wParam, LPARAM lParam) {
     column.cx = kColumnWidth;
     column.pszText = const_cast<char*>(Pick(kColumnTitle));
     ::SendMessageA(listView_, LVM_INSERTCOLUMNA, 0, reinterpret_cast<LPARAM>(&column));
+    // The caption stays the template's Korean one in English mode too.
     if (ui::IsEnglish()) {
         SetItemText(window, IDC_HSM_LIST_LABEL, "Security Token List");
-        ::SetWindowTextA(window, "Select the Security Token");
         SetItemText(window, IDC_HSM_INSTALL, "Driver installation page");
     }
     SetItemText(window, IDOK, Pick(kOk));

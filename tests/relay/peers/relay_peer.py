@@ -153,6 +153,8 @@ class Relay:
             cipher = self.stored.pop(sid)
             if fault == "partial-block":
                 cipher = cipher[:-1]
+            if fault == "empty-cipher":
+                cipher = b""
             return self.answer(kind, sid, b"SC202", cipher=cipher, fault=fault)
         return self.answer(kind, sid, b"ER999")
 
