@@ -1130,7 +1130,8 @@ int TV_IF_CALL tv_if_RemoveFromMediaExt(SD_API_CONTEXT_NEW* context);
 int TV_IF_CALL tv_if_ChangeStorageMedia(const CertKeySetBlock* block);
 int TV_IF_CALL tv_if_ChangeStorageMediaExt(SD_API_CONTEXT_NEW* context);
 /* Fetches the current certificate of the block's subject DN from the
- * directory and writes it over the set's certificate on its medium. 1 or 0. */
+ * directory and writes it over the set's certificate on its medium. 1 or 0;
+ * a directory certificate of another key is not written (0 with 2078). */
 int TV_IF_CALL tv_if_UpdateSignCert(const CertKeySetBlock* block);
 /* Writes the block's key ("signPri.key") and certificate ("signCert.der"),
  * those it holds, into the hard-disk folder named by its operationText,
