@@ -1130,11 +1130,13 @@ int TV_IF_CALL tv_if_RemoveFromMediaExt(SD_API_CONTEXT_NEW* context);
 int TV_IF_CALL tv_if_ChangeStorageMedia(const CertKeySetBlock* block);
 int TV_IF_CALL tv_if_ChangeStorageMediaExt(SD_API_CONTEXT_NEW* context);
 /* Fetches the current certificate of the block's subject DN from the
- * directory and writes it over the set's certificate on its medium. 1 or 0. */
+ * directory and writes it over the set's certificate on its medium. 1 or 0;
+ * a directory certificate of another key is not written (0 with 2078). */
 int TV_IF_CALL tv_if_UpdateSignCert(const CertKeySetBlock* block);
 /* Writes the block's key ("signPri.key") and certificate ("signCert.der"),
  * those it holds, into the hard-disk folder named by its operationText,
- * which must be one plain folder name (else 0 with code 4). 1 or 0. */
+ * which must be one plain folder name (else 0 with code 4); a length past
+ * its field writes nothing (0 with code 1008). 1 or 0. */
 int TV_IF_CALL tv_if_RestoreCertificateInfo(const CertKeySetBlock* block);
 /* 1 when the medium (MediumCode) is switched on and ready, else 0 with 1024
  * (switched off), 3999 (no free space) or 1011 (not ready). */
@@ -1146,7 +1148,8 @@ int TV_IF_CALL tv_if_GetRemovableList(char* out, int withCdRom);
 /* The storage choice: every medium but leftOut (a MediumCode; one drive
  * stands for every removable drive; 0 leaves none out). title is not shown.
  * 0 with *medium the chosen MediumCode (a smart-card PIN entered there
- * becomes the process-wide card PIN), -1 cancelled (code 2501). */
+ * becomes the process-wide card PIN), -1 cancelled (code 2501) or a null
+ * medium (code 3, nothing shown). */
 int TV_IF_CALL tv_if_SelectStorage(const char* title, uint8_t leftOut, uint8_t* medium);
 
 /* ---------------------------------------------------------------------------

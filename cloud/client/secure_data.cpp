@@ -52,26 +52,25 @@ CloudBlob* Run(bool protect, const CloudBlob* blob) {
     return result;
 }
 
+// The provider has no state: its table is its whole self.
 struct SecureData {
     const ICCWSecureDataVtbl* vtbl;
+
+    static void* __thiscall Destroy(ICCWSecureData* self, unsigned flags) {
+        if (flags & TV_CCW_DELETE_OBJECT) delete reinterpret_cast<SecureData*>(self);
+        return self;
+    }
+    static CloudBlob* __thiscall Protect(ICCWSecureData*, const CloudBlob* plain) { return Run(true, plain); }
+    static CloudBlob* __thiscall Unprotect(ICCWSecureData*, const CloudBlob* sealed) {
+        return Run(false, sealed);
+    }
+    static void __thiscall Free(ICCWSecureData*, CloudBlob* blob) {
+        if (blob) ReleaseBlob(blob, blob->length);
+    }
 };
 
-void* __thiscall SecureDataDestroy(ICCWSecureData* self, unsigned flags) {
-    if (flags & TV_CCW_DELETE_OBJECT) delete reinterpret_cast<SecureData*>(self);
-    return self;
-}
-CloudBlob* __thiscall SecureDataProtect(ICCWSecureData*, const CloudBlob* plain) {
-    return Run(true, plain);
-}
-CloudBlob* __thiscall SecureDataUnprotect(ICCWSecureData*, const CloudBlob* sealed) {
-    return Run(false, sealed);
-}
-void __thiscall SecureDataFree(ICCWSecureData*, CloudBlob* blob) {
-    if (blob) ReleaseBlob(blob, blob->length);
-}
-
-const ICCWSecureDataVtbl kSecureDataVtbl = {&SecureDataDestroy, &SecureDataProtect, &SecureDataUnprotect,
-                                            &SecureDataFree};
+const ICCWSecureDataVtbl kSecureDataVtbl = {&SecureData::Destroy, &SecureData::Protect,
+                                            &SecureData::Unprotect, &SecureData::Free};
 
 ICCWSecureData* g_secureData = nullptr;
 

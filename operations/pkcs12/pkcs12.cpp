@@ -154,7 +154,7 @@ bool AskExportFile(const char* suggested, char* file) {
 
 } // namespace
 
-int ReadP12(const char* file, SD_API_CONTEXT_NEW* context, const char* password) {
+int cert_Readp12(const char* file, SD_API_CONTEXT_NEW* context, const char* password) {
     if (!context)
         return ReportFailure(kCompInterface, kErrMissingArgument, "cert_Readp12 , context is null"), 3;
     PasswordValue local;
@@ -316,7 +316,12 @@ int ExportP12(const char* password, const CertBlob* key, const CertBlob* certifi
     return result;
 }
 
-int Pkcs12OfSelected(SD_API_CONTEXT_NEW* context, CertBlob* out) {
+int ExportP12ToFile(const char* password, const CertBlob* key, const CertBlob* certificate,
+                    const CertBlob* kmKey, const CertBlob* kmCertificate, CertBlob* out) {
+    return ExportP12(password, key, certificate, kmKey, kmCertificate, out, true);
+}
+
+int GET_PKCS12_RTN_BY_SELECTED(SD_API_CONTEXT_NEW* context, CertBlob* out) {
     if (!out)
         return ReportFailure(kCompInterface, kErrMissingArgument,
                              "GET_PKCS12_RTN_BY_SELECTED, out param is null"),
@@ -348,8 +353,8 @@ int Pkcs12OfSelected(SD_API_CONTEXT_NEW* context, CertBlob* out) {
     return result;
 }
 
-int SelectAndMakeP12(CStatusBar* progress, SD_API_CONTEXT_NEW* work, std::uint8_t anyCa, const char* filter,
-                     const PasswordValue* password, CertBlob* out) {
+int SELECT_AND_MAKE_P12(CStatusBar* progress, SD_API_CONTEXT_NEW* work, std::uint8_t anyCa,
+                        const char* filter, const PasswordValue* password, CertBlob* out) {
     if (!out)
         return ReportFailure(kCompInterface, kErrMissingArgument, "SELECT_AND_MAKE_P12, out param is null"),
                -1;
@@ -365,7 +370,7 @@ int SelectAndMakeP12(CStatusBar* progress, SD_API_CONTEXT_NEW* work, std::uint8_
     work->sign.anyCa = anyCa;
     work->keySetKind = TV_KEYSET_UNKNOWN;
     int result = CertManagerCALL_V2(progress, work, kSelectOperation, kSelectMedia) == 1
-                     ? Pkcs12OfSelected(work, out)
+                     ? GET_PKCS12_RTN_BY_SELECTED(work, out)
                      : -1;
     if (own) SecureZero(own.get(), sizeof(*own));
     return result;
@@ -381,7 +386,7 @@ int GetPkcs12WithRInfo(CStatusBar* progress, const char* filter, std::uint8_t an
     auto work = std::make_unique<SD_API_CONTEXT_NEW>();
     std::memset(work.get(), 0, sizeof(SD_API_CONTEXT_NEW));
     const int selected =
-        SelectAndMakeP12(progress, work.get(), anyCa, filter ? filter : "", password, pkcs12);
+        SELECT_AND_MAKE_P12(progress, work.get(), anyCa, filter ? filter : "", password, pkcs12);
     int identity = -1;
     KeyRandomInfo random;
     ScopedWipe wipeRandom(random);

@@ -11,7 +11,7 @@ namespace tarvo {
 
 // A PKCS#12 file into a context (asks the password when none is given).
 // 0 or an error.
-int ReadP12(const char* file, SD_API_CONTEXT_NEW* context, const char* password);
+int cert_Readp12(const char* file, SD_API_CONTEXT_NEW* context, const char* password);
 // A PKCS#12 file's pairs into core blobs. The core's result or -1.
 int ImportP12New(const char* password, const char* file, CertBlob* signKey, CertBlob* signCertificate,
                  CertBlob* kmKey, CertBlob* kmCertificate, int* kind);
@@ -26,12 +26,16 @@ int SaveKeyPairFiles(const char* home, const char* folder, bool keyManagement, c
 // into a file the user picks when out is null. 0 or an error.
 int ExportP12(const char* password, const CertBlob* key, const CertBlob* certificate, const CertBlob* kmKey,
               const CertBlob* kmCertificate, CertBlob* out, bool twoPairs);
+// Both pairs in the newer form, the key-management one named in the file's
+// suggested name when it is there.
+int ExportP12ToFile(const char* password, const CertBlob* key, const CertBlob* certificate,
+                    const CertBlob* kmKey, const CertBlob* kmCertificate, CertBlob* out);
 // The PKCS#12 of the context's chosen signing set into out (a copy the host
 // frees with tv_if_MemFree). 0 or an error.
-int Pkcs12OfSelected(SD_API_CONTEXT_NEW* context, CertBlob* out);
+int GET_PKCS12_RTN_BY_SELECTED(SD_API_CONTEXT_NEW* context, CertBlob* out);
 // Lets the user choose a set and makes its PKCS#12. 0 or an error.
-int SelectAndMakeP12(CStatusBar* progress, SD_API_CONTEXT_NEW* work, std::uint8_t anyCa, const char* filter,
-                     const PasswordValue* password, CertBlob* out);
+int SELECT_AND_MAKE_P12(CStatusBar* progress, SD_API_CONTEXT_NEW* work, std::uint8_t anyCa,
+                        const char* filter, const PasswordValue* password, CertBlob* out);
 // The same with the set's identity value R when wanted. 0 or an error.
 int GetPkcs12WithRInfo(CStatusBar* progress, const char* filter, std::uint8_t anyCa,
                        const PasswordValue* password, CertBlob* pkcs12, CertBlob* r, int wantR);

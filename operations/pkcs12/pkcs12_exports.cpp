@@ -19,7 +19,7 @@ int TV_IF_CALL tv_if_cert_SetContextbyReadP12(const char* file, SD_API_CONTEXT_N
                                               const char* password) {
     return ExportBarrier("tv_if_cert_SetContextbyReadP12", -1, [&] {
         DpiUnawareScope dpi;
-        return ReadP12(file, context, password);
+        return cert_Readp12(file, context, password);
     });
 }
 
@@ -74,7 +74,7 @@ int TV_IF_CALL tv_if_cert_exportp12_New(const char* password, const CertBlob* ke
                                         const CertBlob* kmCertificate, CertBlob* out) {
     return ExportBarrier("tv_if_cert_exportp12_New", -1, [&] {
         DpiUnawareScope dpi;
-        return ExportP12(password, key, certificate, kmKey, kmCertificate, out, true);
+        return ExportP12ToFile(password, key, certificate, kmKey, kmCertificate, out);
     });
 }
 
@@ -87,7 +87,7 @@ int TV_IF_CALL tv_if_GetPkcs12Ptr(const PasswordValue* password, uint8_t** data,
         DpiUnawareScope dpi;
         CStatusBar progress;
         CertBlob blob{};
-        const int result = SelectAndMakeP12(&progress, nullptr, 0, "", password, &blob);
+        const int result = SELECT_AND_MAKE_P12(&progress, nullptr, 0, "", password, &blob);
         *data = result == 0 ? blob.data : nullptr;
         *length = result == 0 ? blob.length : 0;
         return result == 0 ? 1 : 0;

@@ -291,6 +291,10 @@ int RestoreCertificateInfo(const CertKeySetBlock* block) {
         return ReportFailure(kCompInterface, kErrMissingArgument, "tv_if_Restore..., lengtht zero"), 0;
     if (block->operationText[0] == 0)
         return ReportFailure(kCompInterface, kErrMissingArgument, "tv_if_Restore..., userid null"), 0;
+    // A length past its field would leave a cut key or certificate on disk.
+    if (block->privateKeyLength > sizeof(block->privateKey) ||
+        block->certificateLength > sizeof(block->certificate))
+        return ReportFailure(kCompInterface, kErrTooLong, "tv_if_Restore..., length too long"), 0;
     // The host's text names a folder: it must stay one plain component.
     if (!CheckSetFolderName(block->operationText, kWho)) return 0;
     CAnsiString folder;
@@ -301,10 +305,7 @@ int RestoreCertificateInfo(const CertKeySetBlock* block) {
     if (block->privateKeyLength != 0) {
         CAnsiString file(folder);
         file += "\\signPri.key";
-        const unsigned long length = block->privateKeyLength <= sizeof(block->privateKey)
-                                         ? block->privateKeyLength
-                                         : sizeof(block->privateKey);
-        if (SaveToFileNew(file.GetBuffer(), block->privateKey, length, 1) != 0)
+        if (SaveToFileNew(file.GetBuffer(), block->privateKey, block->privateKeyLength, 1) != 0)
             return ReportFailure(kCompInterface, kRestoreKeyFailed,
                                  "tv_if_RestoreCertificateInfo, key save fail"),
                    0;
@@ -312,10 +313,7 @@ int RestoreCertificateInfo(const CertKeySetBlock* block) {
     if (block->certificateLength != 0) {
         CAnsiString file(folder);
         file += "\\signCert.der";
-        const unsigned long length = block->certificateLength <= sizeof(block->certificate)
-                                         ? block->certificateLength
-                                         : sizeof(block->certificate);
-        if (SaveToFileNew(file.GetBuffer(), block->certificate, length, 1) != 0) {
+        if (SaveToFileNew(file.GetBuffer(), block->certificate, block->certificateLength, 1) != 0) {
             LogErrorReport(kCompInterface, 0, "tv_if_RestoreCertificateInfo, cert save fail");
             return 0;
         }
@@ -339,7 +337,7 @@ int SelectStorageCheck(std::uint8_t medium) {
         switchName = "USE_DISKETTE";
         break;
     default:
-        LogErrorReport(kCompInterface, medium, "(storage check) input device is abnormal  ");
+        LogErrorReport(kCompInterface, LastErrorCode, "(storage check) input device is abnormal  ");
         return ReportFailure(kCompInterface, kErrMediumOff, "(storage check) registry Flag is False"), 0;
     }
     if (!ReadConfigSwitch(switchName, "t"))

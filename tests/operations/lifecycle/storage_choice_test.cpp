@@ -52,7 +52,7 @@ TEST(StorageChoice, TheMediumLeftOutIsNotOfferedAndTheChoiceComesBack) {
     }
 }
 
-TEST(StorageChoice, CancelIsMinusOneWith2501) {
+TEST(StorageChoice, CancelGives2501AndANullMediumIsRefusedUnasked) {
     std::uint8_t medium = 0xEE;
     LastErrorCode = 0;
     const INT_PTR result =
@@ -61,6 +61,11 @@ TEST(StorageChoice, CancelIsMinusOneWith2501) {
     EXPECT_EQ(result, -1);
     EXPECT_EQ(LastErrorCode, kErrCancelled);
     EXPECT_EQ(medium, 0xEE);
+
+    // No place for the answer: refused before anything is shown.
+    EXPECT_EQ(DialogDriver::Run([] { return tv_if_SelectStorage("", 0, nullptr); }, [](DialogDriver&) {}),
+              -1);
+    EXPECT_EQ(LastErrorCode, kErrMissingArgument);
 }
 
 } // namespace

@@ -86,6 +86,14 @@ TEST_F(Storage, RestoreWritesOnlyWhatTheBlockHoldsIntoAPlainFolder) {
     EXPECT_EQ(ReadFileBytes(folder + "\\signCert.der").size(), 4u);
     EXPECT_FALSE(Exists(folder + "\\signPri.key"));
 
+    // A length past its field is refused before anything is written.
+    std::strcpy(block->operationText, "restored-long");
+    block->privateKeyLength = sizeof(block->privateKey) + 1;
+    EXPECT_EQ(Export<BlockFn>("tv_if_RestoreCertificateInfo")(block.get()), 0);
+    EXPECT_EQ(LastCode(), 1008);
+    EXPECT_FALSE(Exists(Folder(TV_MEDIUM_HARDDISK) + "\\restored-long"));
+    block->privateKeyLength = 0;
+
     // The host's text names the folder: it may not climb out of it.
     std::strcpy(block->operationText, "..\\..\\escaped");
     EXPECT_EQ(Export<BlockFn>("tv_if_RestoreCertificateInfo")(block.get()), 0);
