@@ -424,6 +424,8 @@ bool CCommonCloudCertSetSelect::FinishAccepted(CloudPinDialog& pin, ICCWEntity*&
     }
     if (pin.GetCredentials(&keyPassword_, &signCert_, &signKey_, &kmCert_, &kmKey_) != 0) {
         ClearCredentials();
+        ReportFailure(kCompInterface, kPinCodeStoreKeyFailed,
+                      "CommonCloudCertSetSelect / Cloud Cert Prikey Decrypt fail");
         EndWithCode(kPinCodeStoreKeyFailed);
         return false;
     }
