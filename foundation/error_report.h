@@ -52,6 +52,7 @@ enum ErrorCode : int {
     kErrCloudServerBusy = 20013,     // the client's 5400
     kErrCloudMacroGuard = 20704,     // the client's 5210: too many tries in a row
     kErrCloudNotConnected = 30001,   // nobody is signed in to the cloud
+    kErrCloudRefused = 30002,        // the client refused without giving a code
     kErrCloudModuleMissing = 30003,  // the client module's file is missing
     kErrCloudModuleUnusable = 30004, // present but not loadable, or without a client
     kErrCloudKeyEncrypt = 30200,     // a fetched key could not be protected again

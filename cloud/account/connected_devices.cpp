@@ -66,8 +66,11 @@ INT_PTR CCloudConnectedDeviceList::OnInitDialog(HWND window, WPARAM wParam, LPAR
     SetFont(IDC_CA_DL_LIST, MakeFont(12, FW_NORMAL));
     if (devices_) FillRows();
     if (ListRows(list_) > 0) {
-        // Fitted to its texts, but never narrower than its title.
-        ::SendMessageA(list_, LVM_SETCOLUMNWIDTH, kSizedColumn, LVSCW_AUTOSIZE_USEHEADER);
+        // Fitted to its texts, but never narrower than the other columns,
+        // so that its title is never cut.
+        ::SendMessageA(list_, LVM_SETCOLUMNWIDTH, kSizedColumn, LVSCW_AUTOSIZE);
+        if (::SendMessageA(list_, LVM_GETCOLUMNWIDTH, kSizedColumn, 0) < kColumnWidth)
+            ::SendMessageA(list_, LVM_SETCOLUMNWIDTH, kSizedColumn, kColumnWidth);
         SelectListRow(list_, 0);
         selected_ = 0;
     }

@@ -83,7 +83,11 @@ int SetContextFromCloudCert(SD_API_CONTEXT_NEW* context, CertBlob* password, Cer
     SecretBuffer<kKeyPasswordMax + 1> plain;
     if (password->length) std::memcpy(plain.data(), password->data, password->length);
     if (Settings.passwordEncryption) {
-        if (cert_GetEncryptedPassword(plain.data(), &value) != 0) return -1;
+        if (cert_GetEncryptedPassword(plain.data(), &value) != 0) {
+            ReportFailure(kCompInterface, kErrCloudKeyEncrypt,
+                          "SetContextFromCloudCert / the key password was not encrypted");
+            return -1;
+        }
     } else {
         std::memcpy(value.bytes, plain.data(), kKeyPasswordMax + 1);
     }

@@ -80,6 +80,8 @@ void FreeSecureBlob(CloudBlob** blob);
 void ShowCloudStatus(HWND parent, bool show);
 // The wait box's window while it is shown, else null.
 HWND CloudStatusWindow();
+// The library's code for the code of a client refusal; a refusal without a
+// code gives 30002.
 int MapCloudError(int clientCode);
 // The client's reason for its last refusal: GetErrorCode, else GetErrorCode2.
 int ClientErrorCode();
@@ -90,7 +92,7 @@ int ClientErrorCode();
 // blocks; on success they are wiped (password and keys), freed and nulled.
 // -1 with nothing changed and the buffers left to the caller: a value longer
 // than its field in the context (30201 reported) or a password that could
-// not be encrypted.
+// not be encrypted (30200 reported).
 int SetContextFromCloudCert(SD_API_CONTEXT_NEW* context, CertBlob* password, CertBlob* signCert,
                             CertBlob* signKey, CertBlob* kmCert, CertBlob* kmKey);
 void CopyCertAndKeys(SD_API_CONTEXT_NEW* target, const SD_API_CONTEXT_NEW* source);

@@ -65,6 +65,9 @@ HWND CloudStatusWindow() {
 }
 
 int MapCloudError(int clientCode) {
+    // Only refusals are mapped: one that carries no code must not read as
+    // no error, nor as a cancel where 0 stands for one.
+    if (clientCode == 0) return kErrCloudRefused;
     for (const CodeMapping& m : kCodeMap)
         if (m.client == clientCode) return m.library;
     return clientCode;

@@ -134,7 +134,9 @@ int ChooseForRenewal(CloudSession& session, const SD_API_CONTEXT_NEW* context, b
         CloudCredentials credentials;
         if (dialog->GetCredentials(&credentials.keyPassword, &credentials.signCert, &credentials.signKey,
                                    &credentials.kmCert, &credentials.kmKey) != 0)
-            return -1;
+            return ReportFailure(kCompInterface, kErrCloudKeyDecrypt,
+                                 "CertNewtoCloud / Cloud Cert Prikey Decrypt fail"),
+                   -1;
         dialog.reset();
         return credentials.IntoContext(&copy) == 0 ? 0 : -1;
     }

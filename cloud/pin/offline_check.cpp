@@ -158,7 +158,7 @@ int NotCloudConnectPinCheck(SD_API_CONTEXT_NEW* context, std::uint32_t options) 
     if (dialog->DoModal() == kDialogAccepted) {
         SecretBuffer<kCredentialBuffer> password;
         CertBlob blob{0, reinterpret_cast<std::uint8_t*>(password.data())};
-        dialog->GetCredentials(&blob, nullptr, nullptr, nullptr, nullptr);
+        if (dialog->GetCredentials(&blob, nullptr, nullptr, nullptr, nullptr) != 0) return kOfflineNotProved;
         PasswordValue value{};
         ScopedWipe wipeValue(value);
         std::memcpy(value.bytes, password.data(), std::min<std::size_t>(blob.length, sizeof value.bytes - 1));

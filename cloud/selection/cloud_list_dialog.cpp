@@ -39,6 +39,8 @@ enum Column : int {
 };
 
 constexpr int kWideListRows = 9;
+constexpr int kUploadWidth = 465;
+constexpr int kUploadHeight = 53;
 constexpr COLORREF kSelectedRowColour = 0xD6780F;
 constexpr int kListFontHeight = 12;
 constexpr int kShownHolderLimit = 28;
@@ -169,6 +171,15 @@ INT_PTR CCommonCloudCertSetSelect::OnInitDialog(HWND window, WPARAM wParam, LPAR
     ::SetWindowTextA(header_, title.c_str());
 
     if (mode == kListUse) {
+        // The button takes its picture's size, centred, whatever a dialog
+        // unit comes to with the template's font.
+        RECT client{};
+        RECT button{};
+        ::GetClientRect(window_, &client);
+        ::GetWindowRect(uploadButton_, &button);
+        ::MapWindowPoints(nullptr, window_, reinterpret_cast<POINT*>(&button), 2);
+        ::SetWindowPos(uploadButton_, nullptr, (client.right - kUploadWidth) / 2, button.top, kUploadWidth,
+                       kUploadHeight, SWP_NOZORDER | SWP_NOACTIVATE);
         ::EnableWindow(uploadButton_, TRUE);
         ::ShowWindow(uploadButton_, SW_SHOW);
     }
@@ -424,6 +435,8 @@ bool CCommonCloudCertSetSelect::FinishAccepted(CloudPinDialog& pin, ICCWEntity*&
     }
     if (pin.GetCredentials(&keyPassword_, &signCert_, &signKey_, &kmCert_, &kmKey_) != 0) {
         ClearCredentials();
+        ReportFailure(kCompInterface, kPinCodeStoreKeyFailed,
+                      "CommonCloudCertSetSelect / Cloud Cert Prikey Decrypt fail");
         EndWithCode(kPinCodeStoreKeyFailed);
         return false;
     }
@@ -613,7 +626,7 @@ HBRUSH CCommonCloudCertSetSelect::OnCtlColor(HDC dc, HWND control, int kind) {
             {IDC_CLOUD_LIST_SWITCH_USER, IDB_CLOUD_SWITCH_USER, 101, 33, kCloudBackground},
             {IDC_CLOUD_LIST_CANCEL, IDB_CLOUD_CANCEL, 128, 48, kCloudBackground},
             {IDC_CLOUD_LIST_OK, IDB_CLOUD_SELECT, 257, 48, kCloudBackground},
-            {IDC_CLOUD_LIST_UPLOAD, IDB_CLOUD_UPLOAD, 465, 53, RGB(255, 255, 255)},
+            {IDC_CLOUD_LIST_UPLOAD, IDB_CLOUD_UPLOAD, kUploadWidth, kUploadHeight, RGB(255, 255, 255)},
         };
         const COLORREF back = PaintButtonLook(kButtons, std::size(kButtons), dc, control);
         if (back != CLR_INVALID) return Brush(back);

@@ -192,7 +192,7 @@ private:
             }
         }
         CloudKeyboardKitCheck();
-        const int r = PinInput();
+        const int r = isCloudUserDnCert_PinInput();
         SecureZero(match_.holder, sizeof(match_.holder));
         SecureZero(match_.date, sizeof(match_.date));
         SecureZero(match_.organisation, sizeof(match_.organisation));
@@ -220,8 +220,8 @@ private:
         }
     }
 
-    // isCloudUserDnCert_PinInput in use mode.
-    int PinInput() {
+    // The PIN of the matched certificate, in use mode.
+    int isCloudUserDnCert_PinInput() {
         auto local = ZeroContext();
         std::memcpy(local.get(), w_.get(), sizeof(SD_API_CONTEXT_NEW));
         struct Wipe {

@@ -145,6 +145,8 @@ constexpr ErrorText kTexts[] = {
     {20500, "클라우드 모듈을 초기화하지 못했습니다.", "The cloud module could not be initialised."},
     {21001, "클라우드 인증서 사용 동의가 필요합니다.", "The cloud certificate needs the user's consent."},
     {30001, "클라우드 서버에 연결되어 있지 않습니다.", "The cloud server is not connected."},
+    {30002, "클라우드 서비스가 이유 없이 요청을 거절했습니다.",
+     "The cloud service refused the request without a reason."},
     {30003, "클라우드 모듈 파일이 없습니다.", "The cloud module file is missing."},
     {30004, "클라우드 모듈을 불러올 수 없습니다.", "The cloud module could not be loaded."},
     {30100, "클라우드 PIN을 다섯 번 틀렸습니다.", "The cloud PIN was wrong five times."},

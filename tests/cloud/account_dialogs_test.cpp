@@ -478,26 +478,28 @@ TEST_F(AccountDialogTest, DevicesWithoutThisPcAndARelease) {
     dialog.SetDeviceList(fake.DeviceList());
     const char ownId[] = "PC-1";
     dialog.SetCurrentDeviceId(ownId);
-    DialogDriver::Run([&] { return dialog.DoModal(); },
-                      [&](DialogDriver& d) {
-                          HWND w = Next(d);
-                          EXPECT_EQ(DialogDriver::Text(w, IDC_CA_DL_HEADER),
-                                    "***님의 클라우드 서비스입니다.");
-                          EXPECT_EQ(Rows(w, IDC_CA_DL_LIST), 2);
-                          d.Screenshot(w, "cloud_account_devices");
-                          d.Click(w, IDC_CA_DL_RELEASE);
-                          HWND ask = Next(d);
-                          EXPECT_EQ(CommentText(ask), "해당 기기에\n클라우드 자동연결을\n해제 하시겠습니까?");
-                          d.Click(ask, cloud::kComment2Ok);
-                          d.WaitGone(ask);
-                          Acknowledge(d, "해당 기기\n클라우드 자동연결을\n해제하였습니다.");
-                          EXPECT_EQ(Rows(w, IDC_CA_DL_LIST), 1);
-                          // Nothing is selected now: the release button does nothing.
-                          d.Click(w, IDC_CA_DL_RELEASE);
-                          d.Pause(400);
-                          d.Click(w, IDC_CA_DL_SWITCH_USER);
-                          d.WaitGone(w);
-                      });
+    DialogDriver::Run(
+        [&] { return dialog.DoModal(); },
+        [&](DialogDriver& d) {
+            HWND w = Next(d);
+            EXPECT_EQ(DialogDriver::Text(w, IDC_CA_DL_HEADER), "***님의 클라우드 서비스입니다.");
+            EXPECT_EQ(Rows(w, IDC_CA_DL_LIST), 2);
+            // Short service names do not cut the column's title.
+            EXPECT_GE(::SendMessageA(::GetDlgItem(w, IDC_CA_DL_LIST), LVM_GETCOLUMNWIDTH, 3, 0), 96);
+            d.Screenshot(w, "cloud_account_devices");
+            d.Click(w, IDC_CA_DL_RELEASE);
+            HWND ask = Next(d);
+            EXPECT_EQ(CommentText(ask), "해당 기기에\n클라우드 자동연결을\n해제 하시겠습니까?");
+            d.Click(ask, cloud::kComment2Ok);
+            d.WaitGone(ask);
+            Acknowledge(d, "해당 기기\n클라우드 자동연결을\n해제하였습니다.");
+            EXPECT_EQ(Rows(w, IDC_CA_DL_LIST), 1);
+            // Nothing is selected now: the release button does nothing.
+            d.Click(w, IDC_CA_DL_RELEASE);
+            d.Pause(400);
+            d.Click(w, IDC_CA_DL_SWITCH_USER);
+            d.WaitGone(w);
+        });
     EXPECT_EQ(dialog.result(), cloud::kDeviceListSwitchUser);
     ASSERT_EQ(fake.released.size(), 1u);
     EXPECT_EQ(fake.released[0], L"PHONE-2");

@@ -178,7 +178,7 @@ TEST_F(CloudGlueTest, ClientCodesMapToTheLibrarys) {
     struct Case {
         int client, library;
     } cases[] = {{5400, 20013}, {5210, 20704},  {20700, 2501}, {20701, 2501},
-                 {20702, 2501}, {20703, 20703}, {0, 0},        {20011, 20011}};
+                 {20702, 2501}, {20703, 20703}, {0, 30002},    {20011, 20011}};
     for (const Case& c : cases) EXPECT_EQ(MapCloudError(c.client), c.library) << c.client;
 
     ASSERT_EQ(MakeCloudClientReady(), 0);

@@ -288,6 +288,16 @@ TEST_F(CloudPinModes, RefusedPinsEndWithTheirOwnCodes) {
                                                });
     EXPECT_EQ(declined, kDialogCancelled);
     EXPECT_EQ(locked.ResultCode, kErrCancelled);
+    SetFlag("locked", 0);
+    SetFlag("lockAsCode2", 0);
+
+    // A refusal that gives no code at all is a failure, never a cancel.
+    CloudCall<FailNext>("dev_CloudFailNext")("getCertificates", 0, 0, L"", 1);
+    CApiKeyPadPin silent(nullptr);
+    Prepare(silent, kPinModeUse);
+    EXPECT_EQ(RunWithPin(silent, kPin), kDialogCancelled);
+    EXPECT_EQ(silent.ResultCode, kErrCloudRefused);
+    EXPECT_EQ(LastErrorCode, kErrCloudRefused);
     const std::vector<uint8_t> logged = ReadFileBytes(log);
     EXPECT_NE(std::string(logged.begin(), logged.end()).find("ACCEPTANCE_CERT_IS_LOCKED"), std::string::npos);
     ExpectNoneLogged(log, {kPin, kStorePassword});

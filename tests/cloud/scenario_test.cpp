@@ -261,21 +261,28 @@ TEST_F(CloudScenario, F_WrongPinsLockAndTheUserUnlocks) {
 
 TEST_F(CloudScenario, G_RefusedDeletionAndWithdrawalAreFailures) {
     // The client refuses after the PIN was proved: the export must not
-    // report success.
+    // report success. A refusal without any code is no cancel either (the
+    // list would stay open).
     const std::size_t stored = standin_.Sets(kUser).size();
     ASSERT_GT(stored, 0u);
-    standin_.FailNext("DeleteCertificate", 20001, 0, L"", 1);
-    INT_PTR result = DialogDriver::Run([] { return tv_if_DeleteCert_inCloud(); },
-                                       [](DialogDriver& d) {
-                                           HWND list = Next(d, IDC_CLOUD_LIST_VIEW);
-                                           d.Click(list, IDC_CLOUD_LIST_OK);
-                                           Question(d, "삭제 하시겠습니까?", true);
-                                           OnKeypad(d, kNewPin);
-                                       });
-    EXPECT_EQ(result, -1);
-    EXPECT_EQ(LastErrorCode, 20001);
-    EXPECT_EQ(standin_.Sets(kUser).size(), stored);
+    for (const int code : {20001, 0}) {
+        standin_.FailNext("DeleteCertificate", code, 0, L"", 1);
+        const INT_PTR refused = DialogDriver::Run([] { return tv_if_DeleteCert_inCloud(); },
+                                                  [](DialogDriver& d) {
+                                                      HWND list = Next(d, IDC_CLOUD_LIST_VIEW);
+                                                      d.Click(list, IDC_CLOUD_LIST_OK);
+                                                      Question(d, "삭제 하시겠습니까?", true);
+                                                      OnKeypad(d, kNewPin);
+                                                  });
+        EXPECT_EQ(refused, -1) << code;
+        EXPECT_EQ(LastErrorCode, code ? code : kErrCloudRefused);
+        EXPECT_EQ(standin_.Sets(kUser).size(), stored);
+    }
+    standin_.FailNext("getCertificateListInfo", 0, 0, L"", 1);
+    EXPECT_EQ(tv_if_DeleteCert_inCloud(), -1);
+    EXPECT_EQ(LastErrorCode, kErrCloudRefused);
 
+    INT_PTR result = 0;
     standin_.FailNext("DeleteAccount", 20001, 0, L"", 1);
     result = DialogDriver::Run([] { return tv_if_CloudUser_DeleteAccount(0); },
                                [](DialogDriver& d) {
