@@ -390,15 +390,24 @@ void WipeSlots() {
     SecureZero(S().slots, sizeof S().slots);
     S().slotCount = 0;
 }
-bool ReadKit7(KitAttachment& a, const KitDialogProfile&, HWND edit, TextBuffer& buffer) {
-    KitState& s = S();
-    int index = -1;
+int Kit7Slot(const KitAttachment& a, HWND edit) {
     for (int i = 0; i < a.editCount; ++i)
-        if (a.edits[i] == edit) index = i;
-    if (index < 0 || !s.entry.GetClientCertPassword) return false;
-    s.slotCount = 0;
-    s.entry.GetClientCertPassword(&s.registration);
-    std::memcpy(buffer.data(), s.slots[index], sizeof s.slots[index]);
+        if (a.edits[i] == edit) return i;
+    return -1;
+}
+// One collection: the module hands back the text of every registered edit.
+void CollectKit7() {
+    S().slotCount = 0;
+    S().entry.GetClientCertPassword(&S().registration);
+}
+void TakeKit7Slot(int index, TextBuffer& buffer) {
+    std::memcpy(buffer.data(), S().slots[index], sizeof S().slots[index]);
+}
+bool ReadKit7(KitAttachment& a, const KitDialogProfile&, HWND edit, TextBuffer& buffer) {
+    const int index = Kit7Slot(a, edit);
+    if (index < 0 || !S().entry.GetClientCertPassword) return false;
+    CollectKit7();
+    TakeKit7Slot(index, buffer);
     WipeSlots();
     return true;
 }
@@ -486,6 +495,25 @@ void KeySaferKit::ReadKeySaferText(HWND edit, CAnsiString& out) {
         }
     }
     dialog_.GetItemText(edit, out);
+}
+
+void KeySaferKit::ReadKeySaferTexts(const HWND* edits, CAnsiString* const* out, int count) {
+    if (!a_.module || a_.activeKit != kKit7 || !S().entry.GetClientCertPassword) {
+        for (int i = 0; i < count; ++i) ReadKeySaferText(edits[i], *out[i]);
+        return;
+    }
+    CollectKit7();
+    for (int i = 0; i < count; ++i) {
+        const int index = Kit7Slot(a_, edits[i]);
+        if (index < 0) {
+            dialog_.GetItemText(edits[i], *out[i]);
+            continue;
+        }
+        TextBuffer buffer;
+        TakeKit7Slot(index, buffer);
+        TakeText(buffer.data(), *out[i]);
+    }
+    WipeSlots();
 }
 
 void KeySaferKit::RegisterProtectedEdits(HWND dialog) {

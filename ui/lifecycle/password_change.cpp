@@ -247,11 +247,12 @@ void CCertSignPasswdDlg::OnOK() {
     currentPassword.SecureEmpty();
     newPassword.SecureEmpty();
     confirmation.SecureEmpty();
-    kit_.ReadKeySaferText(currentEdit_, currentPassword);
     if (!noChange_) {
-        kit_.ReadKeySaferText(newEdit_, newPassword);
-        kit_.ReadKeySaferText(confirmEdit_, confirmation);
+        const HWND edits[] = {currentEdit_, newEdit_, confirmEdit_};
+        CAnsiString* const texts[] = {&currentPassword, &newPassword, &confirmation};
+        kit_.ReadKeySaferTexts(edits, texts, 3);
     } else {
+        kit_.ReadKeySaferText(currentEdit_, currentPassword);
         newPassword = currentPassword;
         confirmation = currentPassword;
     }
