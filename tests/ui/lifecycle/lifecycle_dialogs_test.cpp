@@ -70,6 +70,10 @@ TEST_F(LifecycleDialogTest, ChangeReturnsBothPasswordsAfterEveryCheckPassed) {
                 HWND w = d.WaitForDialog(language ? "Password to encrypt Private Key" : kPasswordTitle);
                 EXPECT_TRUE(DialogDriver::IsEnabled(w, IDC_PWC_CHANGE));
                 EXPECT_TRUE(DialogDriver::IsEnabled(w, IDC_PWC_NEW));
+                // The entry starts at the current password, the box only after it.
+                EXPECT_EQ(FocusOf(w), ::GetDlgItem(w, IDC_PWC_CURRENT));
+                EXPECT_EQ(::GetNextDlgTabItem(w, ::GetDlgItem(w, IDC_PWC_CURRENT), FALSE),
+                          ::GetDlgItem(w, IDC_PWC_CHANGE));
                 d.Type(w, IDC_PWC_CURRENT, "old'pass\"word|1"); // the current edit filters nothing
                 d.Type(w, IDC_PWC_NEW, kGoodNew);
                 d.Type(w, IDC_PWC_CONFIRM, kGoodNew);
