@@ -382,8 +382,14 @@ void CCertSaveStorageDlg::CheckSelectedMedia() {
         CheckStorageToken(okEnabled);
     } else if (label == kHsm) {
         CheckHsm(okEnabled);
-    } else if (storageType == kStorageDrive && *text) {
-        CheckDrive(text[0], okEnabled);
+    } else if (storageType == kStorageDrive) {
+        // The removable entry before a drive was picked from its menu is no choice yet.
+        if (*text) {
+            CheckDrive(text[0], okEnabled);
+        } else {
+            SetDescription(Pick(kChooseText));
+            okEnabled = false;
+        }
     } else {
         SetDescription(Pick(kChooseOtherText));
     }
