@@ -184,13 +184,10 @@ TEST_F(SaveStorageTest, RemovableDriveIsPickedFromTheDriveMenu) {
             EXPECT_EQ(Entry(w, 2), "보안토큰");
             EXPECT_EQ(Entry(w, 3), "저장토큰");
             ChooseEntry(w, 1);
-            HWND menu = nullptr;
-            for (int i = 0; i < 40 && !(menu = ::FindWindowA("#32768", nullptr)); ++i) ::Sleep(50);
+            HWND menu = WaitForDriveMenu(d);
             ASSERT_NE(menu, nullptr);
             EXPECT_FALSE(DialogDriver::IsEnabled(w, IDOK)); // no choice while the menu is up
-            d.Expect(menu);
-            ::PostMessageA(menu, WM_KEYDOWN, VK_DOWN, 0);
-            ::PostMessageA(menu, WM_KEYDOWN, VK_RETURN, 0);
+            PickFirstDrive(menu);
             for (int i = 0; i < 40 && Entry(w, 1) == "이동식"; ++i) d.Pause(50);
             EXPECT_EQ(Entry(w, 1), "E:\\ (이동식)");
             EXPECT_TRUE(DialogDriver::IsEnabled(w, IDOK));
@@ -217,12 +214,9 @@ TEST_F(SaveStorageTest, DrivesOnlyChooseNothingUntilADriveIsPickedAndAShortDrive
             EXPECT_FALSE(DialogDriver::IsEnabled(w, IDOK));
             EXPECT_EQ(DialogDriver::Text(w, IDC_STORAGE_DESCRIPTION), "저장매체를 선택하십시오.");
             ChooseEntry(w, 0);
-            HWND menu = nullptr;
-            for (int i = 0; i < 40 && !(menu = ::FindWindowA("#32768", nullptr)); ++i) ::Sleep(50);
+            HWND menu = WaitForDriveMenu(d);
             ASSERT_NE(menu, nullptr);
-            d.Expect(menu);
-            ::PostMessageA(menu, WM_KEYDOWN, VK_DOWN, 0);
-            ::PostMessageA(menu, WM_KEYDOWN, VK_RETURN, 0);
+            PickFirstDrive(menu);
             for (int i = 0; i < 40 && Entry(w, 0) == "이동식"; ++i) d.Pause(50);
             EXPECT_EQ(Entry(w, 0), "F:\\ (이동식)");
             EXPECT_EQ(DialogDriver::Text(w, IDC_STORAGE_DESCRIPTION)
