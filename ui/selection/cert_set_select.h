@@ -145,6 +145,7 @@ private:
     bool RowNeedsTypedPassword() const;
     void FocusPasswordOrOk();
     void EnableOkAndView(bool enable);
+    void WidenColumnsToFit();
     void SetStatusLine(const char* text);
     void SetEnglishTexts();
     void SetCaptionText();

@@ -155,6 +155,13 @@ TEST_F(SelectionWindow, EnglishTextsAndTheCallersTitle) {
         [&](DialogDriver& d, HWND w) {
             EXPECT_EQ(DialogDriver::Text(w, IDOK), "&Ok(Select)");
             EXPECT_EQ(DialogDriver::Text(w, IDC_SEL_RESCAN), "Re-Scan");
+            // No cell is cut: "Private(OTHR)" is wider than the policy column's set width.
+            HWND list = ::GetDlgItem(w, IDC_SEL_LIST);
+            char cell[64];
+            for (int c = 0; c < 4; ++c) {
+                ListView_GetItemText(list, 0, c, cell, sizeof(cell));
+                EXPECT_GT(ListView_GetColumnWidth(list, c), ListView_GetStringWidth(list, cell)) << cell;
+            }
             d.Screenshot(w, "selection_2009_en");
             d.Click(w, IDCANCEL);
         },
@@ -176,6 +183,9 @@ TEST_F(SelectionWindow, AccessibleTemplateInBothLanguages) {
             [&](DialogDriver& d, HWND w) {
                 EXPECT_EQ(::GetDlgItem(w, IDC_SEL_RESCAN), nullptr);
                 EXPECT_EQ(::GetDlgItem(w, IDC_SEL_SEARCH_ALL), nullptr);
+                if (language) {
+                    EXPECT_EQ(DialogDriver::Text(w, IDC_SEL_PASSWORD_LABEL), "  Signature \n  Password");
+                }
                 d.Pause(300);
                 d.Screenshot(w, language ? "selection_2244_en" : "selection_2244_ko");
                 // Tabbing onto a media button shows its medium; the first one is removable.
