@@ -120,8 +120,6 @@ bool ReadSmallFile(const std::string& path, std::vector<std::uint8_t>& out) {
     return read;
 }
 
-int AskCardPin(void* owner, std::string& pin);
-
 std::uint8_t ScanChoiceLowByte() {
     return static_cast<std::uint8_t>(Settings.scanByDialogChoiceValue & 0xFF);
 }
@@ -175,20 +173,26 @@ WORD MediaBitmapId(int kind, int state) {
     return static_cast<WORD>((english ? IDB_MEDIA_ENGLISH : IDB_MEDIA_KOREAN) + 3 * kind + state);
 }
 
-namespace {
-int AskCardPin(void* owner, std::string& pin) {
-    auto* dialog = static_cast<CCommonCertSetSelect*>(owner);
-    CGetCardPin prompt(dialog ? dialog->window() : nullptr);
+int CCommonCertSetSelect::GetCardPin(CAnsiString& pin) {
+    CGetCardPin prompt(window());
     const INT_PTR result = prompt.DoModal();
-    if (result == kDialogAccepted && !prompt.pin.IsEmpty()) pin = prompt.pin.GetBuffer();
+    pin.SecureEmpty();
+    if (result == kDialogAccepted) pin = prompt.pin;
     prompt.pin.SecureEmpty();
     return static_cast<int>(result);
 }
-} // namespace
 
 CCommonCertSetSelect::CCommonCertSetSelect(CStatusBar* owner, WORD templateId, HWND parent)
     : CDialogSet(templateId, parent), owner_(owner), rows_(owner), kit_(*this, kSelectionKitProfile) {
-    rows_.SetCardPinSource(AskCardPin, this);
+    rows_.SetCardPinSource(
+        [](void* dialog, std::string& pin) {
+            CAnsiString typed;
+            const int result = static_cast<CCommonCertSetSelect*>(dialog)->GetCardPin(typed);
+            if (!typed.IsEmpty()) pin = typed.GetBuffer();
+            typed.SecureEmpty();
+            return result;
+        },
+        this);
 }
 
 CCommonCertSetSelect::~CCommonCertSetSelect() {

@@ -85,6 +85,8 @@ public:
 
     // The USIM path: also run by the engine on a window never shown.
     void ShowUsim();
+    // The card PIN of a smart-card row, from the card PIN prompt: its result.
+    int GetCardPin(CAnsiString& pin);
 
     void OnTimer(UINT_PTR id) override;
     void OnMouseMove(UINT keyFlags, int x, int y) override;
