@@ -26,6 +26,7 @@ struct FakeMedia {
     int pinChecks = 0;
     const char* drive = nullptr; // one removable drive's root, ready, with this many free bytes
     unsigned long long driveFree = 0;
+    int tokenLogins = 0;
 } media;
 
 const StorageMediaChecks kChecks = {
@@ -47,7 +48,7 @@ const StorageMediaChecks kChecks = {
     },
     [] { return media.usbKey; },
     [] { return media.usbFreeMap; },
-    [](char*, PasswordValue*, HWND) { return 1; },
+    [](char*, PasswordValue*, HWND) { return ++media.tokenLogins, 1; },
     [] { return 0; },
 };
 
@@ -227,6 +228,37 @@ TEST_F(SaveStorageTest, DrivesOnlyChooseNothingUntilADriveIsPickedAndAShortDrive
         });
     EXPECT_EQ(result, 1);
     EXPECT_EQ(dialog.storageType, kStorageDrive + 'F');
+}
+
+// Without the hard disk the security token is the first entry: its login
+// runs as the dialog opens. A click beside every entry is no choice.
+TEST_F(SaveStorageTest, WithoutTheHardDiskTheTokenIsTriedAtOnceAndAClickBesideTheEntriesChoosesNothing) {
+    CCertSaveStorageDlg dialog(IDD_SAVE_STORAGE, nullptr, kChecks);
+    dialog.ShowHardDisk(false);
+    const INT_PTR result = DialogDriver::Run(
+        [&] { return dialog.DoModal(); },
+        [&](DialogDriver& d) {
+            HWND w = d.WaitForDialog("인증서 저장매체 선택");
+            EXPECT_EQ(Entry(w, 0), "보안토큰");
+            EXPECT_EQ(Entry(w, 1), "저장토큰");
+            EXPECT_EQ(media.tokenLogins, 1);
+            EXPECT_FALSE(DialogDriver::IsEnabled(w, IDOK));
+            const std::string notReady = DialogDriver::Text(w, IDC_STORAGE_DESCRIPTION);
+            EXPECT_EQ(notReady.rfind("선택하신 장치가 준비되지 않았습니다.", 0), 0u);
+            EXPECT_NE(notReady.find("/certs/hsm.html)"), std::string::npos);
+            NMITEMACTIVATE beside{};
+            beside.hdr.hwndFrom = ::GetDlgItem(w, IDC_STORAGE_LIST);
+            beside.hdr.idFrom = IDC_STORAGE_LIST;
+            beside.hdr.code = NM_CLICK;
+            beside.iItem = -1;
+            ::SendMessageA(w, WM_NOTIFY, IDC_STORAGE_LIST, reinterpret_cast<LPARAM>(&beside));
+            EXPECT_EQ(ListView_GetSelectedCount(::GetDlgItem(w, IDC_STORAGE_LIST)), 0u);
+            EXPECT_FALSE(DialogDriver::IsEnabled(w, IDOK));
+            EXPECT_EQ(DialogDriver::Text(w, IDC_STORAGE_DESCRIPTION), "저장매체를 선택하십시오.");
+            d.Click(w, IDCANCEL);
+        });
+    EXPECT_EQ(result, 2);
+    EXPECT_EQ(media.tokenLogins, 1);
 }
 
 TEST(RemovableLabel, NamesRemovableAndLocalDrivesInEitherLanguage) {
