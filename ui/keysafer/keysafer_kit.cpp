@@ -387,8 +387,8 @@ Protection ProtectLater(KitAttachment&, const KitDialogProfile&) {
     return Protection::kProtected;
 }
 void WipeSlots() {
-    SecureZero(S().slots, sizeof S().slots);
-    S().slotCount = 0;
+    SecureZero(S().slots.text, sizeof S().slots.text);
+    S().slots.count = 0;
 }
 int Kit7Slot(const KitAttachment& a, HWND edit) {
     for (int i = 0; i < a.editCount; ++i)
@@ -397,11 +397,11 @@ int Kit7Slot(const KitAttachment& a, HWND edit) {
 }
 // One collection: the module hands back the text of every registered edit.
 void CollectKit7() {
-    S().slotCount = 0;
+    S().slots.count = 0;
     S().entry.GetClientCertPassword(&S().registration);
 }
 void TakeKit7Slot(int index, TextBuffer& buffer) {
-    std::memcpy(buffer.data(), S().slots[index], sizeof S().slots[index]);
+    std::memcpy(buffer.data(), S().slots.text[index], sizeof S().slots.text[index]);
 }
 bool ReadKit7(KitAttachment& a, const KitDialogProfile&, HWND edit, TextBuffer& buffer) {
     const int index = Kit7Slot(a, edit);
@@ -414,7 +414,7 @@ bool ReadKit7(KitAttachment& a, const KitDialogProfile&, HWND edit, TextBuffer& 
 void ReleaseKit7(KitAttachment&, const KitDialogProfile&) {
     KitState& s = S();
     if (!s.entry.GetClientCertPassword) return;
-    s.slotCount = 0;
+    s.slots.count = 0;
     s.entry.GetClientCertPassword(&s.registration);
     WipeSlots();
 }
@@ -528,7 +528,7 @@ void KeySaferKit::RegisterProtectedEdits(HWND dialog) {
         &KeySaferCollectText};
     for (int i = 0; i < a_.editCount; ++i)
         ::SendMessageA(a_.edits[i], WM_SETTEXT, 0, reinterpret_cast<LPARAM>(""));
-    s.slotCount = 0;
+    s.slots.count = 0;
     s.entry.RegisterWithCertClientProtector(&s.registration);
 }
 
@@ -624,15 +624,15 @@ int ProbeKeySaferKit(int kit) {
 
 void __stdcall KeySaferCollectText(uint32_t, const wchar_t* text, uint32_t) {
     KitState& s = State();
-    if (s.slotCount >= 3) return;
+    if (s.slots.count >= keysafer::KitTextSlots::kSlots) return;
     char converted[96] = {};
     if (text) ::WideCharToMultiByte(CP_ACP, 0, text, -1, converted, sizeof converted - 1, nullptr, nullptr);
-    char* slot = s.slots[s.slotCount];
-    SecureZero(slot, sizeof s.slots[0]);
+    char* slot = s.slots.text[s.slots.count];
+    SecureZero(slot, sizeof s.slots.text[0]);
     std::memcpy(slot, converted, 32);
     slot[32] = '\0';
     SecureZero(converted, sizeof converted);
-    ++s.slotCount;
+    ++s.slots.count;
 }
 
 uint32_t __stdcall KeySaferIdentityCallback(uint32_t first, uint32_t) {
