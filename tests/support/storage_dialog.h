@@ -58,6 +58,20 @@ inline bool PostStorageChoice(HWND dialog, const std::string& name) {
     return false;
 }
 
+// The drive menu that a click on the removable entry opens; null when none
+// came up.
+inline HWND WaitForDriveMenu(DialogDriver& d) {
+    HWND menu = nullptr;
+    for (int i = 0; i < 40 && !(menu = ::FindWindowA("#32768", nullptr)); ++i) ::Sleep(50);
+    if (menu) d.Expect(menu);
+    return menu;
+}
+
+inline void PickFirstDrive(HWND menu) {
+    ::PostMessageA(menu, WM_KEYDOWN, VK_DOWN, 0);
+    ::PostMessageA(menu, WM_KEYDOWN, VK_RETURN, 0);
+}
+
 inline void WaitForStorageOk(DialogDriver& d, HWND dialog) {
     for (int wait = 0; wait < 40 && !DialogDriver::IsEnabled(dialog, IDOK); ++wait) d.Pause(50);
 }

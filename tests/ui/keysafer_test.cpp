@@ -250,13 +250,20 @@ TEST_F(DialogTest, Kit7HandsTextsBackInRegistrationOrderCutTo32Bytes) {
     ::SetWindowTextA(edits[0], "current-1");
     ::SetWindowTextA(edits[1], "newpass-2");
     ::SetWindowTextA(edits[2], (longText + "z").c_str());
+    // The three texts come from one collection.
+    CAnsiString current, fresh, confirmation;
+    CAnsiString* const texts[] = {&current, &fresh, &confirmation};
+    kit.ReadKeySaferTexts(edits, texts, 3);
+    EXPECT_STREQ(ui::TextOf(current), "1-tnerruc");
+    EXPECT_STREQ(ui::TextOf(fresh), "2-ssapwen");
+    EXPECT_STREQ(ui::TextOf(confirmation), ("z" + std::string(31, 'a')).c_str());
+    const std::string firstRead = TakeKitLog();
+    std::size_t collections = 0;
+    for (std::size_t at = firstRead.find("GetClientCertPassword"); at != std::string::npos;
+         at = firstRead.find("GetClientCertPassword", at + 1))
+        ++collections;
+    EXPECT_EQ(collections, 1u) << firstRead;
     CAnsiString text;
-    kit.ReadKeySaferText(edits[0], text);
-    EXPECT_STREQ(ui::TextOf(text), "1-tnerruc");
-    kit.ReadKeySaferText(edits[1], text);
-    EXPECT_STREQ(ui::TextOf(text), "2-ssapwen");
-    kit.ReadKeySaferText(edits[2], text);
-    EXPECT_STREQ(ui::TextOf(text), ("z" + std::string(31, 'a')).c_str());
 
     // A refused entry registers again; the next read starts at the first slot.
     kit.ClearKeySaferTexts();
@@ -267,8 +274,7 @@ TEST_F(DialogTest, Kit7HandsTextsBackInRegistrationOrderCutTo32Bytes) {
     kit.ReleaseKeySaferKit();
     EXPECT_EQ(::GetModuleHandleA("jrsoftcp.dll"), nullptr);
     ExpectCallsInOrder(TakeKitLog(),
-                       {"Register(28,0,1,0,3)", "GetClientCertPassword(3)", "Register(28,0,1,0,3)",
-                        "GetClientCertPassword(3)", "GetClientCertPassword(3)"});
+                       {"Register(28,0,1,0,3)", "GetClientCertPassword(3)", "GetClientCertPassword(3)"});
     ::DestroyWindow(host);
 }
 

@@ -74,13 +74,16 @@ void HookPasswordEdit(HWND edit) {
     ::SetPropA(edit, kPreviousProcProperty, reinterpret_cast<HANDLE>(previous));
 }
 
-void AlphanumericInput::Attach(HWND edit) {
+void AlphanumericInput::Attach(const HWND* edits, int count) {
     Release();
-    if (ui::IsVistaOrLater() || !edit) return;
+    if (ui::IsVistaOrLater() || !edits || count <= 0) return;
     context_ = ::ImmCreateContext();
     if (!context_) return;
-    edit_ = edit;
-    ::ImmAssociateContext(edit_, context_);
+    count_ = count < kMaxEdits ? count : kMaxEdits;
+    for (int i = 0; i < count_; ++i) {
+        edits_[i] = edits[i];
+        ::ImmAssociateContext(edits_[i], context_);
+    }
     DWORD conversion = 0, sentence = 0;
     ::ImmGetConversionStatus(context_, &conversion, &sentence);
     ::ImmSetConversionStatus(context_, 0, sentence);
@@ -88,10 +91,10 @@ void AlphanumericInput::Attach(HWND edit) {
 
 void AlphanumericInput::Release() {
     if (!context_) return;
-    ::ImmAssociateContext(edit_, nullptr);
+    for (int i = 0; i < count_; ++i) ::ImmAssociateContext(edits_[i], nullptr);
     ::ImmDestroyContext(context_);
     context_ = nullptr;
-    edit_ = nullptr;
+    count_ = 0;
 }
 
 bool HandleCapsLockTimer(HWND dialog, UINT_PTR id, const CapsLockPlacement& placement) {

@@ -30,20 +30,25 @@ inline constexpr UINT kCapsShowMs = 3000;
 // edit's dialog; both keys are swallowed.
 void HookPasswordEdit(HWND edit);
 
-// Before Windows Vista a password edit gets an input context of its own, set
-// to alphanumeric conversion; it is released with the dialog (or the owner).
+// Before Windows Vista a dialog's password edits get an input context of
+// their own, one for all of them, set to alphanumeric conversion; it is
+// released with the dialog (or the owner).
 class AlphanumericInput {
 public:
+    static constexpr int kMaxEdits = 3;
+
     AlphanumericInput() = default;
     AlphanumericInput(const AlphanumericInput&) = delete;
     AlphanumericInput& operator=(const AlphanumericInput&) = delete;
     ~AlphanumericInput() { Release(); }
 
-    void Attach(HWND edit);
+    void Attach(HWND edit) { Attach(&edit, 1); }
+    void Attach(const HWND* edits, int count);
     void Release();
 
 private:
-    HWND edit_ = nullptr;
+    HWND edits_[kMaxEdits] = {};
+    int count_ = 0;
     HIMC context_ = nullptr;
 };
 

@@ -387,25 +387,34 @@ Protection ProtectLater(KitAttachment&, const KitDialogProfile&) {
     return Protection::kProtected;
 }
 void WipeSlots() {
-    SecureZero(S().slots, sizeof S().slots);
-    S().slotCount = 0;
+    SecureZero(S().slots.text, sizeof S().slots.text);
+    S().slots.count = 0;
+}
+int Kit7Slot(const KitAttachment& a, HWND edit) {
+    for (int i = 0; i < a.editCount; ++i)
+        if (a.edits[i] == edit) return i;
+    return -1;
+}
+// One collection: the module hands back the text of every registered edit.
+void CollectKit7() {
+    S().slots.count = 0;
+    S().entry.GetClientCertPassword(&S().registration);
+}
+void TakeKit7Slot(int index, TextBuffer& buffer) {
+    std::memcpy(buffer.data(), S().slots.text[index], sizeof S().slots.text[index]);
 }
 bool ReadKit7(KitAttachment& a, const KitDialogProfile&, HWND edit, TextBuffer& buffer) {
-    KitState& s = S();
-    int index = -1;
-    for (int i = 0; i < a.editCount; ++i)
-        if (a.edits[i] == edit) index = i;
-    if (index < 0 || !s.entry.GetClientCertPassword) return false;
-    s.slotCount = 0;
-    s.entry.GetClientCertPassword(&s.registration);
-    std::memcpy(buffer.data(), s.slots[index], sizeof s.slots[index]);
+    const int index = Kit7Slot(a, edit);
+    if (index < 0 || !S().entry.GetClientCertPassword) return false;
+    CollectKit7();
+    TakeKit7Slot(index, buffer);
     WipeSlots();
     return true;
 }
 void ReleaseKit7(KitAttachment&, const KitDialogProfile&) {
     KitState& s = S();
     if (!s.entry.GetClientCertPassword) return;
-    s.slotCount = 0;
+    s.slots.count = 0;
     s.entry.GetClientCertPassword(&s.registration);
     WipeSlots();
 }
@@ -488,6 +497,25 @@ void KeySaferKit::ReadKeySaferText(HWND edit, CAnsiString& out) {
     dialog_.GetItemText(edit, out);
 }
 
+void KeySaferKit::ReadKeySaferTexts(const HWND* edits, CAnsiString* const* out, int count) {
+    if (!a_.module || a_.activeKit != kKit7 || !S().entry.GetClientCertPassword) {
+        for (int i = 0; i < count; ++i) ReadKeySaferText(edits[i], *out[i]);
+        return;
+    }
+    CollectKit7();
+    for (int i = 0; i < count; ++i) {
+        const int index = Kit7Slot(a_, edits[i]);
+        if (index < 0) {
+            dialog_.GetItemText(edits[i], *out[i]);
+            continue;
+        }
+        TextBuffer buffer;
+        TakeKit7Slot(index, buffer);
+        TakeText(buffer.data(), *out[i]);
+    }
+    WipeSlots();
+}
+
 void KeySaferKit::RegisterProtectedEdits(HWND dialog) {
     KitState& s = S();
     if (a_.activeKit != kKit7 || !a_.module || !s.entry.RegisterWithCertClientProtector) return;
@@ -500,7 +528,7 @@ void KeySaferKit::RegisterProtectedEdits(HWND dialog) {
         &KeySaferCollectText};
     for (int i = 0; i < a_.editCount; ++i)
         ::SendMessageA(a_.edits[i], WM_SETTEXT, 0, reinterpret_cast<LPARAM>(""));
-    s.slotCount = 0;
+    s.slots.count = 0;
     s.entry.RegisterWithCertClientProtector(&s.registration);
 }
 
@@ -596,15 +624,15 @@ int ProbeKeySaferKit(int kit) {
 
 void __stdcall KeySaferCollectText(uint32_t, const wchar_t* text, uint32_t) {
     KitState& s = State();
-    if (s.slotCount >= 3) return;
+    if (s.slots.count >= keysafer::KitTextSlots::kSlots) return;
     char converted[96] = {};
     if (text) ::WideCharToMultiByte(CP_ACP, 0, text, -1, converted, sizeof converted - 1, nullptr, nullptr);
-    char* slot = s.slots[s.slotCount];
-    SecureZero(slot, sizeof s.slots[0]);
+    char* slot = s.slots.text[s.slots.count];
+    SecureZero(slot, sizeof s.slots.text[0]);
     std::memcpy(slot, converted, 32);
     slot[32] = '\0';
     SecureZero(converted, sizeof converted);
-    ++s.slotCount;
+    ++s.slots.count;
 }
 
 uint32_t __stdcall KeySaferIdentityCallback(uint32_t first, uint32_t) {

@@ -92,6 +92,9 @@ public:
     void AttachKeySaferKit(HWND dialog, const HWND* edits, int count);
     // The text of a protected edit: through the kit, else the window text.
     void ReadKeySaferText(HWND edit, CAnsiString& out);
+    // The texts of several protected edits; kit 7 hands them all back from
+    // one collection.
+    void ReadKeySaferTexts(const HWND* edits, CAnsiString* const* out, int count);
     // Kit 7: blanks the protected edits and registers them again.
     void RegisterProtectedEdits(HWND dialog);
     // Empties the protected texts after a refused entry.

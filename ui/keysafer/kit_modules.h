@@ -81,6 +81,13 @@ template <typename F> F Method(void* object, int slot) {
     return reinterpret_cast<F>(table[slot]);
 }
 
+// Kit 7 hands the texts back into these, slot i for the i-th registered edit.
+struct KitTextSlots {
+    static constexpr int kSlots = 3;
+    char text[kSlots][33] = {}; // at most 32 bytes and the terminating zero
+    uint32_t count = 0;         // slots filled
+};
+
 // The process-wide kit state: one attachment (or probe) at a time.
 struct KitState {
     KitEntryPoints entry{};
@@ -91,8 +98,7 @@ struct KitState {
     void* kit9Object = nullptr;
     HWND registeredWindows[KeySaferKit::kMaxEdits + 2] = {};
     KitEditRegistration registration{};
-    char slots[3][33] = {};
-    uint32_t slotCount = 0;
+    KitTextSlots slots;
 };
 KitState& State();
 

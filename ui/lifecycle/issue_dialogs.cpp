@@ -29,7 +29,11 @@ int LoadCpsResource(CpsResource& out) {
     const HINSTANCE module = ui::DialogModule();
     const WORD id = static_cast<WORD>(IDR_CPS_KOREAN + (ui::IsEnglish() ? 1 : 0));
     HRSRC found = ::FindResourceA(module, MAKEINTRESOURCEA(id), kCpsType);
-    if (!found) return static_cast<int>(::GetLastError());
+    if (!found) {
+        // The system's code, never 0: a missing agreement is not a success.
+        const DWORD error = ::GetLastError();
+        return error ? static_cast<int>(error) : -1;
+    }
     HGLOBAL loaded = ::LoadResource(module, found);
     const void* data = loaded ? ::LockResource(loaded) : nullptr;
     if (!data) return -1;

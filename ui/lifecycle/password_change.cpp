@@ -157,15 +157,7 @@ INT_PTR CCertSignPasswdDlg::OnInitDialog(HWND window, WPARAM wParam, LPARAM lPar
     // With a kit the kit owns the confirmation edit's keys.
     if (kit_.activeKit() == kKitNone) HookPasswordEdit(confirmEdit_);
     for (HWND edit : edits) ::SendMessageA(edit, EM_LIMITTEXT, kMaxLength, 0);
-    if (!ui::IsVistaOrLater()) {
-        inputContext_ = ::ImmCreateContext();
-        if (inputContext_) {
-            for (HWND edit : edits) ::ImmAssociateContext(edit, inputContext_);
-            DWORD conversion = 0, sentence = 0;
-            ::ImmGetConversionStatus(inputContext_, &conversion, &sentence);
-            ::ImmSetConversionStatus(inputContext_, 0, sentence);
-        }
-    }
+    inputContext_.Attach(edits, 3);
     SetTexts();
     ::EnableWindow(currentEdit_, !currentNotAsked_);
     ::SendMessageA(changeBox_, BM_SETCHECK, noChange_ ? BST_UNCHECKED : BST_CHECKED, 0);
@@ -247,11 +239,12 @@ void CCertSignPasswdDlg::OnOK() {
     currentPassword.SecureEmpty();
     newPassword.SecureEmpty();
     confirmation.SecureEmpty();
-    kit_.ReadKeySaferText(currentEdit_, currentPassword);
     if (!noChange_) {
-        kit_.ReadKeySaferText(newEdit_, newPassword);
-        kit_.ReadKeySaferText(confirmEdit_, confirmation);
+        const HWND edits[] = {currentEdit_, newEdit_, confirmEdit_};
+        CAnsiString* const texts[] = {&currentPassword, &newPassword, &confirmation};
+        kit_.ReadKeySaferTexts(edits, texts, 3);
     } else {
+        kit_.ReadKeySaferText(currentEdit_, currentPassword);
         newPassword = currentPassword;
         confirmation = currentPassword;
     }
@@ -290,11 +283,7 @@ void CCertSignPasswdDlg::OnDestroy() {
     kit_.ReleaseKeySaferKit();
     DestroyCapsLockNotice();
     CDialogSet::OnDestroy();
-    if (inputContext_) {
-        for (HWND edit : {currentEdit_, newEdit_, confirmEdit_}) ::ImmAssociateContext(edit, nullptr);
-        ::ImmDestroyContext(inputContext_);
-        inputContext_ = nullptr;
-    }
+    inputContext_.Release();
 }
 
 } // namespace tarvo

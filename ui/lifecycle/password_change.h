@@ -3,11 +3,10 @@
 // setters; a new password must satisfy the new-password rule.
 #pragma once
 
+#include "ui/framework/caps_lock_warning.h"
 #include "ui/framework/dialog_set.h"
 #include "ui/framework/text_pair.h"
 #include "ui/keysafer/keysafer_kit.h"
-
-#include <imm.h>
 
 namespace tarvo {
 
@@ -62,7 +61,7 @@ private:
     HWND newEdit_ = nullptr;
     HWND confirmEdit_ = nullptr;
     HWND changeBox_ = nullptr;
-    HIMC inputContext_ = nullptr;
+    AlphanumericInput inputContext_;
     bool changeNotAllowed_ = true;
     bool currentNotAsked_ = false;
     bool noChange_ = true;

@@ -25,7 +25,8 @@ enum EntryIndex {
     kEntryCount = 4
 };
 
-constexpr TextPair kEntryLabels[kEntryCount] = {
+// The entries of the list, each at its fixed index, which is also its picture's.
+constexpr TextPair StorageListItems[kEntryCount] = {
     {"하드디스크", "HardDisk"}, {"이동식", "Removable"}, {"저장토큰", "StorageToken"}, {"보안토큰", "HSM"}};
 
 constexpr TextPair kHardDiskText = {
@@ -206,7 +207,7 @@ void CCertSaveStorageDlg::InsertEntry(int tableIndex) {
     entry.mask = LVIF_TEXT | LVIF_IMAGE;
     entry.iItem = tableIndex;
     entry.iImage = tableIndex;
-    entry.pszText = const_cast<char*>(Pick(kEntryLabels[tableIndex]));
+    entry.pszText = const_cast<char*>(Pick(StorageListItems[tableIndex]));
     ::SendMessageA(list_, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&entry));
 }
 
@@ -235,7 +236,7 @@ void CCertSaveStorageDlg::ResetRemovableEntry() {
     entry.mask = LVIF_TEXT | LVIF_IMAGE;
     entry.iItem = kEntryRemovable;
     entry.iImage = kEntryRemovable;
-    entry.pszText = const_cast<char*>(Pick(kEntryLabels[kEntryRemovable]));
+    entry.pszText = const_cast<char*>(Pick(StorageListItems[kEntryRemovable]));
     ::SendMessageA(list_, LVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&entry));
 }
 
@@ -382,8 +383,14 @@ void CCertSaveStorageDlg::CheckSelectedMedia() {
         CheckStorageToken(okEnabled);
     } else if (label == kHsm) {
         CheckHsm(okEnabled);
-    } else if (storageType == kStorageDrive && *text) {
-        CheckDrive(text[0], okEnabled);
+    } else if (storageType == kStorageDrive) {
+        // The removable entry before a drive was picked from its menu is no choice yet.
+        if (*text) {
+            CheckDrive(text[0], okEnabled);
+        } else {
+            SetDescription(Pick(kChooseText));
+            okEnabled = false;
+        }
     } else {
         SetDescription(Pick(kChooseOtherText));
     }

@@ -35,7 +35,9 @@ constexpr TextPair kColumnValue = {"값", "Value"};
 
 constexpr int kAttributeColumnWidth = 80;
 constexpr int kValueColumnWidth = 250;
+constexpr int kValueColumnMin = 120;
 constexpr int kIconSize = 16;
+constexpr int kLabelMargin = 16;
 constexpr std::size_t kDetailValueMax = 1024;
 constexpr std::uint32_t kCaIdFolderBits = 0xF00;
 
@@ -150,12 +152,27 @@ INT_PTR CCertViewDetail::OnInitDialog(HWND window, WPARAM wParam, LPARAM lParam)
     }
     ::SendMessageA(list_, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(images_));
     ::SendMessageA(list_, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
+    // The attribute column is widened to its longest label; the value column
+    // takes the rest of the list, and the detail box shows its whole text.
+    int attributeWidth = kAttributeColumnWidth;
+    for (int row = 0; row < kViewerRowCount; ++row) {
+        const int label = static_cast<int>(
+            ::SendMessageA(list_, LVM_GETSTRINGWIDTHA, 0, reinterpret_cast<LPARAM>(ViewerRowLabel(row))));
+        attributeWidth = std::max(attributeWidth, label + kIconSize + kLabelMargin);
+    }
     LVCOLUMNA column{};
     column.mask = LVCF_TEXT | LVCF_WIDTH;
-    column.cx = kAttributeColumnWidth;
+    column.cx = attributeWidth;
     column.pszText = const_cast<char*>(Pick(kColumnAttribute));
     ::SendMessageA(list_, LVM_INSERTCOLUMNA, 0, reinterpret_cast<LPARAM>(&column));
-    column.cx = kValueColumnWidth;
+    if (attributeWidth > kAttributeColumnWidth) {
+        RECT area{};
+        ::GetClientRect(list_, &area);
+        column.cx = std::max(static_cast<int>(area.right) - attributeWidth - ::GetSystemMetrics(SM_CXVSCROLL),
+                             kValueColumnMin);
+    } else {
+        column.cx = kValueColumnWidth;
+    }
     column.pszText = const_cast<char*>(Pick(kColumnValue));
     ::SendMessageA(list_, LVM_INSERTCOLUMNA, 1, reinterpret_cast<LPARAM>(&column));
     FillAttributeList();

@@ -19,6 +19,7 @@
 
 #include <commdlg.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
@@ -40,8 +41,8 @@ constexpr UINT kMenuBrowse = 101;
 constexpr std::size_t kBrowsedFileMax = 2048;
 constexpr char kButtonProp[] = "TarvoSelectDialog";
 // Kit 7 modules too old to clear an edit leave the previous row's text in it.
-constexpr char kKit7UpgradeNotice[] =
-    "키보드 보안모듈 업그레이드가 필요합니다.\n 이용시 인증서 비밀번호 검증오류가 발생할 수 있습니다.";
+constexpr char kKit7UpgradeNotice[] = "(소프트포럼) 키보드 보안모듈 업그레이드가 필요합니다.\n 이용시 인증서 "
+                                      "비밀번호 검증오류가 발생할 수 있습니다.";
 constexpr char kSupportPhone[] = "1588-0000";
 
 const TextPair kMediaLabels[kKindCount] = {
@@ -66,6 +67,8 @@ const TextPair kBoxTitle = {"인증서선택", "check input"};
 const TextPair kColumns[4] = {
     {"가입자명", "User Name"}, {"만료일", "Expired"}, {"정책등급", "Policy"}, {"발급기관", "Issuer"}};
 constexpr int kColumnWidths[4] = {150, 75, 73, 75};
+constexpr int kColumnMargin = 14;
+constexpr int kRowIconSize = 16;
 
 // The first letter of a medium's switch under "pkiclient" ("t" when unset).
 char SwitchLetter(const char* name) {
@@ -116,8 +119,6 @@ bool ReadSmallFile(const std::string& path, std::vector<std::uint8_t>& out) {
     if (!read) out.clear();
     return read;
 }
-
-int AskCardPin(void* owner, std::string& pin);
 
 std::uint8_t ScanChoiceLowByte() {
     return static_cast<std::uint8_t>(Settings.scanByDialogChoiceValue & 0xFF);
@@ -172,20 +173,26 @@ WORD MediaBitmapId(int kind, int state) {
     return static_cast<WORD>((english ? IDB_MEDIA_ENGLISH : IDB_MEDIA_KOREAN) + 3 * kind + state);
 }
 
-namespace {
-int AskCardPin(void* owner, std::string& pin) {
-    auto* dialog = static_cast<CCommonCertSetSelect*>(owner);
-    CGetCardPin prompt(dialog ? dialog->window() : nullptr);
+int CCommonCertSetSelect::GetCardPin(CAnsiString& pin) {
+    CGetCardPin prompt(window());
     const INT_PTR result = prompt.DoModal();
-    if (result == kDialogAccepted && !prompt.pin.IsEmpty()) pin = prompt.pin.GetBuffer();
+    pin.SecureEmpty();
+    if (result == kDialogAccepted) pin = prompt.pin;
     prompt.pin.SecureEmpty();
     return static_cast<int>(result);
 }
-} // namespace
 
 CCommonCertSetSelect::CCommonCertSetSelect(CStatusBar* owner, WORD templateId, HWND parent)
     : CDialogSet(templateId, parent), owner_(owner), rows_(owner), kit_(*this, kSelectionKitProfile) {
-    rows_.SetCardPinSource(AskCardPin, this);
+    rows_.SetCardPinSource(
+        [](void* dialog, std::string& pin) {
+            CAnsiString typed;
+            const int result = static_cast<CCommonCertSetSelect*>(dialog)->GetCardPin(typed);
+            if (!typed.IsEmpty()) pin = typed.GetBuffer();
+            typed.SecureEmpty();
+            return result;
+        },
+        this);
 }
 
 CCommonCertSetSelect::~CCommonCertSetSelect() {
@@ -314,9 +321,13 @@ INT_PTR CCommonCertSetSelect::OnInitDialog(HWND window, WPARAM wParam, LPARAM lP
 
 void CCommonCertSetSelect::SetEnglishTexts() {
     SetItemText(window_, IDC_SEL_MEDIA_GROUP, "Storage Media List [Click the Image-Button]");
-    // The accessible template has no second label line.
-    SetItemText(window_, IDC_SEL_PASSWORD_LABEL, "  Signature ");
-    if (item(IDC_SEL_PASSWORD_LABEL2)) SetItemText(window_, IDC_SEL_PASSWORD_LABEL2, "  Password");
+    // The accessible template has no second label line: its one label holds both.
+    if (item(IDC_SEL_PASSWORD_LABEL2)) {
+        SetItemText(window_, IDC_SEL_PASSWORD_LABEL, "  Signature ");
+        SetItemText(window_, IDC_SEL_PASSWORD_LABEL2, "  Password");
+    } else {
+        SetItemText(window_, IDC_SEL_PASSWORD_LABEL, "  Signature \n  Password");
+    }
     SetItemText(window_, IDC_SEL_SEARCH_ALL, "Search All");
     SetItemText(window_, IDC_SEL_SEARCH_ALL_LABEL, "Certificate");
     SetItemText(window_, IDC_SEL_RESCAN, "Re-Scan");
@@ -415,9 +426,10 @@ void CCommonCertSetSelect::SetMediaButtonTexts() {
 void CCommonCertSetSelect::SetMediaButtonState(int kind, int state) {
     if (kind < 0 || kind >= kKindCount || state < kStateNormal || state > kStatePressed || !buttons_[kind])
         return;
-    HBITMAP bitmap =
-        static_cast<HBITMAP>(::LoadImageA(ui::DialogModule(), MAKEINTRESOURCEA(MediaBitmapId(kind, state)),
-                                          IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+    const UINT load = buttonMode_ == 1 ? LR_CREATEDIBSECTION
+                                       : LR_CREATEDIBSECTION | LR_LOADMAP3DCOLORS | LR_LOADTRANSPARENT;
+    HBITMAP bitmap = static_cast<HBITMAP>(::LoadImageA(
+        ui::DialogModule(), MAKEINTRESOURCEA(MediaBitmapId(kind, state)), IMAGE_BITMAP, 0, 0, load));
     if (!bitmap) return;
     if (buttonBitmaps_[kind]) ::DeleteObject(buttonBitmaps_[kind]);
     buttonBitmaps_[kind] = bitmap;
@@ -895,6 +907,23 @@ void CCommonCertSetSelect::FillList() {
     hoverTextsOff_ = ui::IsEnglish() || display_.size() > static_cast<std::size_t>(kMaxHoverRows);
     ListView_DeleteAllItems(list_);
     for (int i = 0; i < static_cast<int>(display_.size()); ++i) AddListRow(i);
+    WidenColumnsToFit();
+}
+
+// The columns start at their set widths and grow, never shrink, to the
+// widest text they hold, so that no grade or issuer name is cut.
+void CCommonCertSetSelect::WidenColumnsToFit() {
+    const int count = static_cast<int>(display_.size());
+    for (int c = 0; c < 4; ++c) {
+        int widest = 0;
+        char text[256];
+        for (int i = 0; i < count; ++i) {
+            ListView_GetItemText(list_, i, c, text, sizeof(text));
+            widest = std::max(widest, ListView_GetStringWidth(list_, text));
+        }
+        const int needed = widest + kColumnMargin + (c == 0 ? kRowIconSize : 0);
+        if (needed > ListView_GetColumnWidth(list_, c)) ListView_SetColumnWidth(list_, c, needed);
+    }
 }
 
 void CCommonCertSetSelect::AddListRow(int item) {

@@ -85,6 +85,8 @@ public:
 
     // The USIM path: also run by the engine on a window never shown.
     void ShowUsim();
+    // The card PIN of a smart-card row, from the card PIN prompt: its result.
+    int GetCardPin(CAnsiString& pin);
 
     void OnTimer(UINT_PTR id) override;
     void OnMouseMove(UINT keyFlags, int x, int y) override;
@@ -145,6 +147,7 @@ private:
     bool RowNeedsTypedPassword() const;
     void FocusPasswordOrOk();
     void EnableOkAndView(bool enable);
+    void WidenColumnsToFit();
     void SetStatusLine(const char* text);
     void SetEnglishTexts();
     void SetCaptionText();

@@ -77,6 +77,8 @@ int FindPolicyGrade(const char* policy, bool& stockPersonalF) {
     stockPersonalF = false;
     if (!policy || !*policy) return kGradeNoText;
 
+    // Split here rather than with SplitPolicyElements: for the grade the
+    // tenth element keeps the rest of the text.
     std::string elements[kMaxPolicyElements];
     int count = 0;
     const std::string text(policy);

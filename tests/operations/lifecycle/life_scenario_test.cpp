@@ -82,12 +82,9 @@ void ChooseDriveE(DialogDriver& d, HWND dialog) {
     const LPARAM at = MAKELPARAM((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
     ::PostMessageA(list, WM_LBUTTONDOWN, MK_LBUTTON, at);
     ::PostMessageA(list, WM_LBUTTONUP, 0, at);
-    HWND menu = nullptr;
-    for (int i = 0; i < 40 && !(menu = ::FindWindowA("#32768", nullptr)); ++i) ::Sleep(50);
+    HWND menu = WaitForDriveMenu(d);
     ASSERT_NE(menu, nullptr);
-    d.Expect(menu);
-    ::PostMessageA(menu, WM_KEYDOWN, VK_DOWN, 0);
-    ::PostMessageA(menu, WM_KEYDOWN, VK_RETURN, 0);
+    PickFirstDrive(menu);
     for (int i = 0; i < 40 && !DialogDriver::IsEnabled(dialog, IDOK); ++i) d.Pause(50);
     EXPECT_EQ(StorageEntry(dialog, index), "E:\\ (이동식)");
 }

@@ -12,6 +12,7 @@
 #include "tests/media/media_fixture.h"
 #include "tests/standins/core_fixture.h"
 #include "tests/support/dialog_driver.h"
+#include "tests/support/storage_dialog.h"
 
 #include <gtest/gtest.h>
 
@@ -249,12 +250,6 @@ TEST(Wiring, AnEncryptedNewPasswordIsNotJudgedByTheTextRule) {
     EXPECT_EQ(result, 0);
 }
 
-std::string StorageEntry(HWND dialog, int index) {
-    char text[64] = {};
-    ListView_GetItemText(::GetDlgItem(dialog, IDC_STORAGE_LIST), index, 0, text, sizeof(text));
-    return text;
-}
-
 // A backup's target is chosen in the storage dialog, which offers only the
 // removable drives: the drive picked from its menu is where the copy goes,
 // and cancelling the choice is a cancel that writes nothing.
@@ -288,13 +283,9 @@ TEST(Wiring, ABackupGoesToTheDriveChosenInTheStorageDialog) {
                                       MAKELPARAM((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
                                   ::PostMessageA(list, WM_LBUTTONDOWN, MK_LBUTTON, at);
                                   ::PostMessageA(list, WM_LBUTTONUP, 0, at);
-                                  HWND menu = nullptr;
-                                  for (int i = 0; i < 40 && !(menu = ::FindWindowA("#32768", nullptr)); ++i)
-                                      ::Sleep(50);
+                                  HWND menu = WaitForDriveMenu(d);
                                   ASSERT_NE(menu, nullptr);
-                                  d.Expect(menu);
-                                  ::PostMessageA(menu, WM_KEYDOWN, VK_DOWN, 0);
-                                  ::PostMessageA(menu, WM_KEYDOWN, VK_RETURN, 0);
+                                  PickFirstDrive(menu);
                                   for (int i = 0; i < 40 && !DialogDriver::IsEnabled(w, IDOK); ++i)
                                       d.Pause(50);
                                   EXPECT_EQ(StorageEntry(w, 0), "E:\\ (이동식)");

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <imm.h>
+
 #include <string>
 
 namespace tarvo::test {
@@ -70,6 +72,20 @@ TEST_F(LifecycleDialogTest, ChangeReturnsBothPasswordsAfterEveryCheckPassed) {
                 HWND w = d.WaitForDialog(language ? "Password to encrypt Private Key" : kPasswordTitle);
                 EXPECT_TRUE(DialogDriver::IsEnabled(w, IDC_PWC_CHANGE));
                 EXPECT_TRUE(DialogDriver::IsEnabled(w, IDC_PWC_NEW));
+                if (!ui::IsVistaOrLater()) {
+                    // Before Vista the three edits share one alphanumeric input context.
+                    HIMC shared = ::ImmGetContext(::GetDlgItem(w, IDC_PWC_CURRENT));
+                    ASSERT_NE(shared, nullptr);
+                    for (int id : {IDC_PWC_NEW, IDC_PWC_CONFIRM})
+                        EXPECT_EQ(::ImmGetContext(::GetDlgItem(w, id)), shared) << id;
+                    DWORD conversion = 1, sentence = 0;
+                    ::ImmGetConversionStatus(shared, &conversion, &sentence);
+                    EXPECT_EQ(conversion, 0u);
+                }
+                // The entry starts at the current password, the box only after it.
+                EXPECT_EQ(FocusOf(w), ::GetDlgItem(w, IDC_PWC_CURRENT));
+                EXPECT_EQ(::GetNextDlgTabItem(w, ::GetDlgItem(w, IDC_PWC_CURRENT), FALSE),
+                          ::GetDlgItem(w, IDC_PWC_CHANGE));
                 d.Type(w, IDC_PWC_CURRENT, "old'pass\"word|1"); // the current edit filters nothing
                 d.Type(w, IDC_PWC_NEW, kGoodNew);
                 d.Type(w, IDC_PWC_CONFIRM, kGoodNew);

@@ -24,16 +24,23 @@ struct FakeMedia {
     int usbKey = 1;
     int usbFreeMap = 0;
     int pinChecks = 0;
+    const char* drive = nullptr; // one removable drive's root, ready, with this many free bytes
+    unsigned long long driveFree = 0;
+    int tokenLogins = 0;
 } media;
 
 const StorageMediaChecks kChecks = {
     [](char* out) {
-        out[0] = 0;
+        std::memset(out, 0, 5);
+        if (media.drive) std::memcpy(out, media.drive, 3);
         return 0;
     },
-    [](const char*) { return static_cast<UINT>(DRIVE_NO_ROOT_DIR); },
-    [](char) { return 1; },
-    [](char, unsigned long long*) { return false; },
+    [](const char*) { return static_cast<UINT>(media.drive ? DRIVE_REMOVABLE : DRIVE_NO_ROOT_DIR); },
+    [](char) { return media.drive ? 0 : 1; },
+    [](char, unsigned long long* free) {
+        *free = media.driveFree;
+        return media.drive != nullptr;
+    },
     [] { return media.card ? 0 : 1; },
     [](const char* pin) {
         ++media.pinChecks;
@@ -41,7 +48,7 @@ const StorageMediaChecks kChecks = {
     },
     [] { return media.usbKey; },
     [] { return media.usbFreeMap; },
-    [](char*, PasswordValue*, HWND) { return 1; },
+    [](char*, PasswordValue*, HWND) { return ++media.tokenLogins, 1; },
     [] { return 0; },
 };
 
@@ -178,13 +185,10 @@ TEST_F(SaveStorageTest, RemovableDriveIsPickedFromTheDriveMenu) {
             EXPECT_EQ(Entry(w, 2), "보안토큰");
             EXPECT_EQ(Entry(w, 3), "저장토큰");
             ChooseEntry(w, 1);
-            HWND menu = nullptr;
-            for (int i = 0; i < 40 && !(menu = ::FindWindowA("#32768", nullptr)); ++i) ::Sleep(50);
+            HWND menu = WaitForDriveMenu(d);
             ASSERT_NE(menu, nullptr);
             EXPECT_FALSE(DialogDriver::IsEnabled(w, IDOK)); // no choice while the menu is up
-            d.Expect(menu);
-            ::PostMessageA(menu, WM_KEYDOWN, VK_DOWN, 0);
-            ::PostMessageA(menu, WM_KEYDOWN, VK_RETURN, 0);
+            PickFirstDrive(menu);
             for (int i = 0; i < 40 && Entry(w, 1) == "이동식"; ++i) d.Pause(50);
             EXPECT_EQ(Entry(w, 1), "E:\\ (이동식)");
             EXPECT_TRUE(DialogDriver::IsEnabled(w, IDOK));
@@ -194,6 +198,67 @@ TEST_F(SaveStorageTest, RemovableDriveIsPickedFromTheDriveMenu) {
         });
     EXPECT_EQ(result, 1);
     EXPECT_EQ(dialog.storageType, kStorageDrive + 'E');
+}
+
+// Only the drives offered: the removable entry is no choice until a drive is
+// picked, and a drive short of room may still be taken to replace its set.
+TEST_F(SaveStorageTest, DrivesOnlyChooseNothingUntilADriveIsPickedAndAShortDriveMayReplace) {
+    media.drive = "F:\\";
+    media.driveFree = 4000;
+    CCertSaveStorageDlg dialog(IDD_SAVE_STORAGE, nullptr, kChecks);
+    dialog.ShowHardDisk(false).ShowHsm(false).ShowStorageToken(false);
+    const INT_PTR result = DialogDriver::Run(
+        [&] { return dialog.DoModal(); },
+        [&](DialogDriver& d) {
+            HWND w = d.WaitForDialog("인증서 저장매체 선택");
+            ASSERT_EQ(Entry(w, 0), "이동식");
+            EXPECT_FALSE(DialogDriver::IsEnabled(w, IDOK));
+            EXPECT_EQ(DialogDriver::Text(w, IDC_STORAGE_DESCRIPTION), "저장매체를 선택하십시오.");
+            ChooseEntry(w, 0);
+            HWND menu = WaitForDriveMenu(d);
+            ASSERT_NE(menu, nullptr);
+            PickFirstDrive(menu);
+            for (int i = 0; i < 40 && Entry(w, 0) == "이동식"; ++i) d.Pause(50);
+            EXPECT_EQ(Entry(w, 0), "F:\\ (이동식)");
+            EXPECT_EQ(DialogDriver::Text(w, IDC_STORAGE_DESCRIPTION)
+                          .rfind("선택하신 F:\\ (이동식)의 저장공간이", 0),
+                      0u);
+            EXPECT_TRUE(DialogDriver::IsEnabled(w, IDOK));
+            d.Click(w, IDOK);
+        });
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(dialog.storageType, kStorageDrive + 'F');
+}
+
+// Without the hard disk the security token is the first entry: its login
+// runs as the dialog opens. A click beside every entry is no choice.
+TEST_F(SaveStorageTest, WithoutTheHardDiskTheTokenIsTriedAtOnceAndAClickBesideTheEntriesChoosesNothing) {
+    CCertSaveStorageDlg dialog(IDD_SAVE_STORAGE, nullptr, kChecks);
+    dialog.ShowHardDisk(false);
+    const INT_PTR result = DialogDriver::Run(
+        [&] { return dialog.DoModal(); },
+        [&](DialogDriver& d) {
+            HWND w = d.WaitForDialog("인증서 저장매체 선택");
+            EXPECT_EQ(Entry(w, 0), "보안토큰");
+            EXPECT_EQ(Entry(w, 1), "저장토큰");
+            EXPECT_EQ(media.tokenLogins, 1);
+            EXPECT_FALSE(DialogDriver::IsEnabled(w, IDOK));
+            const std::string notReady = DialogDriver::Text(w, IDC_STORAGE_DESCRIPTION);
+            EXPECT_EQ(notReady.rfind("선택하신 장치가 준비되지 않았습니다.", 0), 0u);
+            EXPECT_NE(notReady.find("/certs/hsm.html)"), std::string::npos);
+            NMITEMACTIVATE beside{};
+            beside.hdr.hwndFrom = ::GetDlgItem(w, IDC_STORAGE_LIST);
+            beside.hdr.idFrom = IDC_STORAGE_LIST;
+            beside.hdr.code = NM_CLICK;
+            beside.iItem = -1;
+            ::SendMessageA(w, WM_NOTIFY, IDC_STORAGE_LIST, reinterpret_cast<LPARAM>(&beside));
+            EXPECT_EQ(ListView_GetSelectedCount(::GetDlgItem(w, IDC_STORAGE_LIST)), 0u);
+            EXPECT_FALSE(DialogDriver::IsEnabled(w, IDOK));
+            EXPECT_EQ(DialogDriver::Text(w, IDC_STORAGE_DESCRIPTION), "저장매체를 선택하십시오.");
+            d.Click(w, IDCANCEL);
+        });
+    EXPECT_EQ(result, 2);
+    EXPECT_EQ(media.tokenLogins, 1);
 }
 
 TEST(RemovableLabel, NamesRemovableAndLocalDrivesInEitherLanguage) {

@@ -8,6 +8,7 @@
 #include "tests/support/host.h"
 #include "tests/ui/ui_fixture.h"
 #include "ui/lifecycle/viewer.h"
+#include "ui/lifecycle/viewer_text.h"
 
 #include <gtest/gtest.h>
 
@@ -76,6 +77,14 @@ TEST_F(ViewerTest, ShowsFourPagesWithTheAttributesAndTheCpsButton) {
             HWND page = CurrentPage(sheet);
             HWND list = ::GetDlgItem(page, IDC_VIEW_LIST);
             EXPECT_EQ(::SendMessageA(list, LVM_GETITEMCOUNT, 0, 0), 20);
+            // No label is cut: the attribute column is as wide as the longest one.
+            const LRESULT attributeWidth = ::SendMessageA(list, LVM_GETCOLUMNWIDTH, 0, 0);
+            for (int row = 0; row < 20; ++row) {
+                const char* label = ViewerRowLabel(row);
+                EXPECT_GT(attributeWidth,
+                          ::SendMessageA(list, LVM_GETSTRINGWIDTHA, 0, reinterpret_cast<LPARAM>(label)))
+                    << label;
+            }
             // The CA's certificates carry a CPS qualifier: "More" takes the root button's place.
             EXPECT_TRUE(Visible(page, IDC_VIEW_MORE));
             EXPECT_FALSE(Visible(page, IDC_VIEW_ROOT));

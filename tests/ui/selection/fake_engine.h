@@ -73,6 +73,8 @@ public:
                 const char*) override {
         ++reads;
         routes.push_back(route);
+        cardPins.emplace_back(context.sign.cardPin,
+                              strnlen(context.sign.cardPin, sizeof(context.sign.cardPin)));
         for (const StoredSet& s : stored) {
             if (s.medium != context.sign.medium || s.location != context.sign.location) continue;
             context.sign.certificateLength = s.set.sign.certificateLength;
@@ -125,6 +127,7 @@ public:
     SD_API_CONTEXT_NEW resultContext;
     SD_API_CONTEXT_NEW workContext;
     std::vector<StoredSet> stored;
+    std::vector<std::string> cardPins; // the card PIN each read was given
     std::vector<SetReadRoute> routes;
     std::vector<std::uint32_t> overrides; // the owner's scan-choice override at each scan
     int reads = 0, writes = 0, logins = 0, scans = 0, loginResult = 0, usimDrivers = 0;

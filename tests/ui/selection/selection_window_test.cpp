@@ -7,6 +7,7 @@
 #include "foundation/registry.h"
 #include "foundation/scoped_value.h"
 #include "foundation/settings.h"
+#include "resources/ids.h"
 #include "resources/selection_ids.h"
 #include "tests/ui/selection/fake_engine.h"
 #include "tests/ui/ui_fixture.h"
@@ -67,6 +68,38 @@ TEST_F(SelectionWindow, RightPasswordChoosesTheRowAndKeepsThePassword) {
     ASSERT_NE(chosen, nullptr);
     EXPECT_STREQ(reinterpret_cast<char*>(chosen->sign.password.bytes), kSetPassword);
     ASSERT_NE(dialog.GetCertInfo(-1), nullptr);
+}
+
+// A smart-card row asks the card's PIN as it is read: a cancelled prompt
+// drops the row with 2501, a typed PIN stays with the row.
+TEST_F(SelectionWindow, SmartCardRowsAskTheCardPinAsTheyAreRead) {
+    for (bool typed : {false, true}) {
+        FakeEngine local;
+        local.operationWord = engine.operationWord;
+        local.Store(TV_MEDIUM_SMARTCARD, set_);
+        CCommonCertSetSelect dialog(nullptr, IDD_CERT_SELECT, nullptr);
+        LastErrorCode = 0;
+        DialogDriver::Run(
+            [&] {
+                dialog.LoadCertSets(&local);
+                return INT_PTR{0};
+            },
+            [&](DialogDriver& d) {
+                HWND prompt = d.WaitForDialog("스마트카드/스마트키 비밀번호(PIN) 입력");
+                if (!typed) return d.Click(prompt, IDCANCEL);
+                d.Type(prompt, IDC_PIN_EDIT, "4321");
+                d.Click(prompt, IDOK);
+            });
+        if (!typed) {
+            EXPECT_EQ(dialog.GetRowNode(0), nullptr);
+            EXPECT_EQ(LastErrorCode, kErrCancelled);
+            continue;
+        }
+        ASSERT_NE(dialog.GetRowNode(0), nullptr);
+        ASSERT_NE(dialog.GetCertInfo(0), nullptr);
+        EXPECT_STREQ(local.list->subjectDn, set_.sign.subjectDn);
+        EXPECT_EQ(local.cardPins, std::vector<std::string>{"4321"});
+    }
 }
 
 TEST_F(SelectionWindow, WrongPasswordsUpToTheLimitEndForThatReason) {
@@ -155,6 +188,13 @@ TEST_F(SelectionWindow, EnglishTextsAndTheCallersTitle) {
         [&](DialogDriver& d, HWND w) {
             EXPECT_EQ(DialogDriver::Text(w, IDOK), "&Ok(Select)");
             EXPECT_EQ(DialogDriver::Text(w, IDC_SEL_RESCAN), "Re-Scan");
+            // No cell is cut: "Private(OTHR)" is wider than the policy column's set width.
+            HWND list = ::GetDlgItem(w, IDC_SEL_LIST);
+            char cell[64];
+            for (int c = 0; c < 4; ++c) {
+                ListView_GetItemText(list, 0, c, cell, sizeof(cell));
+                EXPECT_GT(ListView_GetColumnWidth(list, c), ListView_GetStringWidth(list, cell)) << cell;
+            }
             d.Screenshot(w, "selection_2009_en");
             d.Click(w, IDCANCEL);
         },
@@ -176,6 +216,9 @@ TEST_F(SelectionWindow, AccessibleTemplateInBothLanguages) {
             [&](DialogDriver& d, HWND w) {
                 EXPECT_EQ(::GetDlgItem(w, IDC_SEL_RESCAN), nullptr);
                 EXPECT_EQ(::GetDlgItem(w, IDC_SEL_SEARCH_ALL), nullptr);
+                if (language) {
+                    EXPECT_EQ(DialogDriver::Text(w, IDC_SEL_PASSWORD_LABEL), "  Signature \n  Password");
+                }
                 d.Pause(300);
                 d.Screenshot(w, language ? "selection_2244_en" : "selection_2244_ko");
                 // Tabbing onto a media button shows its medium; the first one is removable.
