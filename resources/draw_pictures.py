@@ -293,6 +293,7 @@ def transfer(out, to_phone):
 # The certificate selection window's media buttons: 78 x 72 tiles, a glyph
 # of the medium over its label, in three states (normal, hover, pressed).
 MEDIA_BUTTON_W, MEDIA_BUTTON_H = 78, 72
+MEDIA_BUTTON_CORNER = "#F0F0F0"
 FONT_KOREAN = "/usr/share/fonts/truetype/nanum/NanumGothicBold.ttf"
 MEDIA_KINDS = [
     # name, Korean label, English label
@@ -346,7 +347,10 @@ def media_button(out, kind, label, state):
     size = 11 if len(label) <= 6 or not label.isascii() else 10
     if label.isascii() and len(label) > 9:
         size = 9
-    run(["-size", f"{w}x{h}", f"xc:{back}", "-fill", "none", "-stroke", edge, "-strokewidth", "1",
+    # The window loads these with its top-left colour turned into the window
+    # colour, so the corners outside the rounded tile have a colour of their
+    # own that nothing inside uses.
+    run(["-size", f"{w}x{h}", f"xc:{MEDIA_BUTTON_CORNER}", "-fill", back, "-stroke", edge, "-strokewidth", "1",
          "-draw", f"roundrectangle 0,0 {w - 1},{h - 1} 5,5"]
         + media_glyph(kind, ink, fill)
         + ["-stroke", "none", "-fill", text, "-font", FONT_KOREAN, "-pointsize", str(size),

@@ -41,7 +41,7 @@ constexpr UINT kMenuBrowse = 101;
 constexpr std::size_t kBrowsedFileMax = 2048;
 constexpr char kButtonProp[] = "TarvoSelectDialog";
 // Kit 7 modules too old to clear an edit leave the previous row's text in it.
-constexpr char kKit7UpgradeNotice[] = "(소프트포럼) 키보드 보안모듈 업그레이드가 필요합니다.\n 이용시 인증서 "
+constexpr char kKit7UpgradeNotice[] = "키보드 보안모듈 업그레이드가 필요합니다.\n 이용시 인증서 "
                                       "비밀번호 검증오류가 발생할 수 있습니다.";
 constexpr char kSupportPhone[] = "1588-0000";
 
