@@ -1,4 +1,5 @@
 #include "tests/cloud/pin_fixture.h"
+#include "tests/cloud/scenario_steps.h"
 
 #include "cloud/pin/keypad_pin.h"
 #include "resources/cloud_dialogs_ids.h"
@@ -59,13 +60,7 @@ HWND WaitForPinWindow(DialogDriver& d, int control) {
 }
 
 void PressDigits(DialogDriver& d, HWND keypad, const std::string& digits) {
-    auto placed = [] {
-        for (int k = 0; k < 10; ++k)
-            if (CApiKeyPadPin::ButtonDigit(k) == 0) return false;
-        return true;
-    };
-    for (int i = 0; i < 100 && !placed(); ++i) ::Sleep(20);
-    ::Sleep(20);
+    WaitForKeypadDigits(d);
     static const int kKeys[] = {2268, 2269, 2270, 2271, 2272, 2273, 2274, 2275, 2276, IDC_KEYPAD_KEY0};
     for (char c : digits) {
         for (int k = 0; k < 10; ++k)

@@ -31,6 +31,18 @@ inline int KeyOf(char digit) {
     return 0;
 }
 
+// The keypad places its digits after its first paint, which a loaded
+// machine can put off for a while.
+inline void WaitForKeypadDigits(DialogDriver& d) {
+    auto placed = [] {
+        for (int i = 0; i < 10; ++i)
+            if (cloud::CApiKeyPadPin::ButtonDigit(i) == 0) return false;
+        return true;
+    };
+    for (int i = 0; i < 500 && !placed(); ++i) ::Sleep(20);
+    if (!placed()) d.Fail("the keypad never placed its digits");
+}
+
 // Presses the digits on a keypad, wherever the shuffle put them.
 inline void PressKeys(DialogDriver& d, HWND keypad, const char* digits) {
     for (const char* p = digits; *p; ++p) {
@@ -43,7 +55,7 @@ inline void PressKeys(DialogDriver& d, HWND keypad, const char* digits) {
 // The next keypad the user meets, and the digits pressed on it.
 inline HWND OnKeypad(DialogDriver& d, const char* digits) {
     HWND keypad = Next(d, IDC_KEYPAD_KEY0);
-    d.Pause(200);
+    WaitForKeypadDigits(d);
     PressKeys(d, keypad, digits);
     return keypad;
 }
