@@ -338,6 +338,7 @@ int main() {
         tarvo::RegSetString(key, "USE_SMARTCARD", "f");
         tarvo::RegCloseKeyPair(&key);
     }
+    const bool looking = bench::LookInFreedBlocksFor(tarvo::test::kSetPassword);
     met &= bench::ReportFlat("select and sign, 1,000 rounds", 1000, [&] {
         if (!selectOnce()) return false;
         static CryptoCoreContext core;
@@ -348,6 +349,18 @@ int main() {
         memFree(out.data);
         return ok;
     });
+    {
+        // The password went in as the host's text at every round; none of
+        // the blocks the library or the core gave back may still hold it.
+        const long blocks = bench::FreedBlocksWithSecret();
+        bench::LookInFreedBlocksFor(nullptr);
+        std::printf("%-46s %5d rounds  blocks %ld  %s\n", "  freed blocks that still held the password", 1000,
+                    blocks,
+                    !looking      ? "NOT LOOKED"
+                    : blocks == 0 ? "none"
+                                  : "FOUND");
+        met &= looking && blocks == 0;
+    }
     {
         tarvo::test::WindowCloser canceller;
         // The window always shows, even for the lone set.

@@ -24,6 +24,23 @@ void Count(LONG64 delta) {
     ::InterlockedExchangeAdd64(&g_heldBytes, delta);
 }
 
+// A secret looked for in every block given back, before it goes.
+char g_secret[64] = {};
+std::size_t g_secretLength = 0;
+volatile LONG g_blocksWithSecret = 0;
+
+bool HoldsSecret(const void* block, LONG64 size) {
+    const auto length = static_cast<LONG64>(g_secretLength);
+    if (!length || !block || size < length) return false;
+    const char* bytes = static_cast<const char*>(block);
+    for (LONG64 i = 0; i + length <= size; ++i)
+        if (bytes[i] == g_secret[0] && std::memcmp(bytes + i, g_secret, g_secretLength) == 0) return true;
+    return false;
+}
+void NoteIfSecret(const void* block, LONG64 size) {
+    if (HoldsSecret(block, size)) ::InterlockedIncrement(&g_blocksWithSecret);
+}
+
 using MallocFn = void*(__cdecl*)(size_t);
 using CallocFn = void*(__cdecl*)(size_t, size_t);
 using ReallocFn = void*(__cdecl*)(void*, size_t);
@@ -63,11 +80,15 @@ void* __cdecl CountedCalloc(size_t n, size_t size) {
 }
 void* __cdecl CountedRealloc(void* old, size_t n) {
     const LONG64 before = CrtSize(old);
+    // A block that moves leaves its old bytes behind, as a free would.
+    const bool held = HoldsSecret(old, before);
     void* p = RealCrt().realloc_(old, n);
     if (p || n == 0) Count(CrtSize(p) - before);
+    if (held && p != old) ::InterlockedIncrement(&g_blocksWithSecret);
     return p;
 }
 void __cdecl CountedFree(void* p) {
+    NoteIfSecret(p, CrtSize(p));
     Count(-CrtSize(p));
     RealCrt().free_(p);
 }
@@ -83,12 +104,18 @@ LPVOID WINAPI CountedHeapAlloc(HANDLE heap, DWORD flags, SIZE_T n) {
 }
 LPVOID WINAPI CountedHeapReAlloc(HANDLE heap, DWORD flags, LPVOID old, SIZE_T n) {
     const LONG64 before = old ? static_cast<LONG64>(::HeapSize(heap, 0, old)) : 0;
+    const bool held = HoldsSecret(old, before);
     LPVOID p = ::HeapReAlloc(heap, flags, old, n);
     if (p) Count(static_cast<LONG64>(::HeapSize(heap, 0, p)) - before);
+    if (held && p && p != old) ::InterlockedIncrement(&g_blocksWithSecret);
     return p;
 }
 BOOL WINAPI CountedHeapFree(HANDLE heap, DWORD flags, LPVOID p) {
-    if (p) Count(-static_cast<LONG64>(::HeapSize(heap, 0, p)));
+    if (p) {
+        const auto size = static_cast<LONG64>(::HeapSize(heap, 0, p));
+        NoteIfSecret(p, size);
+        Count(-size);
+    }
     return ::HeapFree(heap, flags, p);
 }
 HLOCAL WINAPI CountedLocalAlloc(UINT flags, SIZE_T n) {
@@ -97,7 +124,11 @@ HLOCAL WINAPI CountedLocalAlloc(UINT flags, SIZE_T n) {
     return p;
 }
 HLOCAL WINAPI CountedLocalFree(HLOCAL p) {
-    if (p) Count(-static_cast<LONG64>(::LocalSize(p)));
+    if (p) {
+        const auto size = static_cast<LONG64>(::LocalSize(p));
+        NoteIfSecret(p, size);
+        Count(-size);
+    }
     return ::LocalFree(p);
 }
 
@@ -120,6 +151,29 @@ const Wrapper kWrappers[] = {
 };
 
 } // namespace
+
+bool LookInFreedBlocksFor(const char* secret) {
+    g_secretLength = 0;
+    g_blocksWithSecret = 0;
+    if (!secret) return true;
+    const std::size_t length = std::strlen(secret);
+    if (length == 0 || length >= sizeof(g_secret)) return false;
+    std::memcpy(g_secret, secret, length);
+    g_secretLength = length;
+    // The look's own check: a block given back with the secret in it shows.
+    char* probe = static_cast<char*>(CountedMalloc(length + 8));
+    if (probe) {
+        std::memcpy(probe + 4, secret, length);
+        CountedFree(probe);
+    }
+    const bool sees = g_blocksWithSecret == 1;
+    g_blocksWithSecret = 0;
+    return sees;
+}
+
+long FreedBlocksWithSecret() {
+    return g_blocksWithSecret;
+}
 
 int WatchAllocations(HMODULE module) {
     RealCrt();

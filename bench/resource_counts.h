@@ -22,6 +22,13 @@ ResourceCounts CountResources();
 // redirected. Blocks taken before are uncounted, so watch before warming up.
 int WatchAllocations(HMODULE module);
 
+// From now on, looks in every block the watched modules give back for the
+// secret's bytes (null stops looking); FreedBlocksWithSecret counts the
+// blocks that still held them when they went. False when the look fails its
+// own check, a block freed with the secret in it.
+bool LookInFreedBlocksFor(const char* secret);
+long FreedBlocksWithSecret();
+
 // Runs work `rounds` times after `warmUp` rounds and prints the growth of
 // each count; true when none grew beyond a small allowance. Windows need a
 // long warm-up: the platform's GDI use grows for the first few dozen windows
