@@ -456,12 +456,9 @@ int main() {
                 grew ? "met" : "MISSED");
     met &= grew;
     ::FreeLibrary(library);
-    // What stays after each unload is not the library's: every C++ module
-    // this compiler builds with its static runtime keeps the semaphore of
-    // its exception tables' lock (a C++ module of three lines does the same),
-    // and this platform's common dialog module keeps a mutex at each load.
-    // The latter stays loaded here, so the count shows the library and the
-    // card stand-in it imports, one semaphore each.
+    // This platform's common dialog module, which the library imports, keeps
+    // a mutex at each of its own loads; it stays loaded here, so that the
+    // count is the library's and its stand-ins'.
     ::LoadLibraryA("comdlg32.dll");
     met &= bench::ReportFlat("loading and unloading the library, 100 times", 100, [] {
         HMODULE again = ::LoadLibraryA("TarvoIF.dll");

@@ -1,5 +1,5 @@
-// What a program that calls exports can see of the windows it leaves: the
-// free GDI slots, the process's visible top-level windows, and a closer that
+// What a program that calls exports can see of what it leaves: the free GDI
+// slots, the kernel handles, the process's visible top-level windows, and a closer that
 // answers each one as a user pressing Escape would, for dialogs nobody
 // scripts. Header-only: the benchmark, built without the test support
 // library, uses it too.
@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <cstdint>
 #include <vector>
 
 namespace tarvo::test {
@@ -26,6 +27,18 @@ inline unsigned FreeGdiSlots() {
     }
     for (HBRUSH b : brushes) ::DeleteObject(b);
     return static_cast<unsigned>(brushes.size());
+}
+
+// How many kernel handles the process holds: the platform's count where it
+// keeps one, else the small handle values that answer, where the table grows.
+inline long OpenHandles() {
+    DWORD count = 0;
+    if (::GetProcessHandleCount(::GetCurrentProcess(), &count) && count) return static_cast<long>(count);
+    long open = 0;
+    DWORD flags = 0;
+    for (std::uintptr_t value = 4; value < 0x40000; value += 4)
+        if (::GetHandleInformation(reinterpret_cast<HANDLE>(value), &flags)) ++open;
+    return open;
 }
 
 inline bool IsOwnVisibleWindow(HWND window) {
