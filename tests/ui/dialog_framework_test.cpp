@@ -174,7 +174,13 @@ TEST_F(FrameworkTest, PleaseWaitWindowIsModelessAndBlocksNoDialog) {
     auto* wait = new CDelayMsgDlg("인증서를 읽고 있습니다...", nullptr);
     ASSERT_TRUE(wait->Create(IDD_DELAY_MESSAGE, nullptr));
     ::ShowWindow(wait->window(), SW_SHOWNOACTIVATE);
-    ::UpdateWindow(wait->window());
+    // Its text is a child window that paints from the message loop, and
+    // the picture is taken from the screen.
+    for (int i = 0; i < 10; ++i) {
+        MSG message;
+        while (::PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageA(&message);
+        ::Sleep(20);
+    }
     EXPECT_NE(DialogDriver::Capture(wait->window(), "please_wait_ko"), "");
     EXPECT_EQ(ModalWindowStack().Top(), nullptr);
     char text[128] = {};
