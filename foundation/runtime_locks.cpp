@@ -24,11 +24,24 @@ constexpr int kSlots = 16;
 void* volatile g_runtimeLocks[kSlots] = {};
 
 template <typename Fn> Fn Kernel32(const char* name) {
-    return reinterpret_cast<Fn>(reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleA("kernel32.dll"), name)));
+    return reinterpret_cast<Fn>(
+        reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleA("kernel32.dll"), name)));
+}
+// Looked up once; two threads that race here find the same address.
+CreateSemaphoreWFn g_createSemaphore = nullptr;
+CloseHandleFn g_closeHandle = nullptr;
+CreateSemaphoreWFn RealCreateSemaphoreW() {
+    if (!g_createSemaphore) g_createSemaphore = Kernel32<CreateSemaphoreWFn>("CreateSemaphoreW");
+    return g_createSemaphore;
+}
+CloseHandleFn RealCloseHandle() {
+    if (!g_closeHandle) g_closeHandle = Kernel32<CloseHandleFn>("CloseHandle");
+    return g_closeHandle;
 }
 
-HANDLE WINAPI NotingCreateSemaphoreW(LPSECURITY_ATTRIBUTES attributes, LONG initial, LONG maximum, LPCWSTR name) {
-    HANDLE semaphore = Kernel32<CreateSemaphoreWFn>("CreateSemaphoreW")(attributes, initial, maximum, name);
+HANDLE WINAPI NotingCreateSemaphoreW(LPSECURITY_ATTRIBUTES attributes, LONG initial, LONG maximum,
+                                     LPCWSTR name) {
+    HANDLE semaphore = RealCreateSemaphoreW()(attributes, initial, maximum, name);
     // The runtime's locks are unnamed, unshared semaphores of this shape; the
     // library's own code makes its semaphores with the ANSI call.
     if (semaphore && !attributes && !name)
@@ -41,13 +54,12 @@ BOOL WINAPI ForgettingCloseHandle(HANDLE handle) {
     if (handle)
         for (void* volatile& slot : g_runtimeLocks)
             if (::InterlockedCompareExchangePointer(&slot, nullptr, handle) == handle) break;
-    return Kernel32<CloseHandleFn>("CloseHandle")(handle);
+    return RealCloseHandle()(handle);
 }
 
 void CloseRuntimeLocks() {
     for (void* volatile& slot : g_runtimeLocks)
-        if (HANDLE semaphore = ::InterlockedExchangePointer(&slot, nullptr))
-            Kernel32<CloseHandleFn>("CloseHandle")(semaphore);
+        if (HANDLE semaphore = ::InterlockedExchangePointer(&slot, nullptr)) RealCloseHandle()(semaphore);
 }
 
 // Registered before any other start-up work of the module, so that it runs
