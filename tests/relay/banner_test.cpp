@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -83,15 +85,18 @@ protected:
     }
 
     // The paths the web server was asked for since the last look.
-    std::string Log() {
+    std::string Log() { return Ask("/__log"); }
+
+    // The body of the web server's answer to a GET of path.
+    std::string Ask(const std::string& path) {
         SOCKET s = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
         sockaddr_in a{};
         a.sin_family = AF_INET;
         a.sin_port = ::htons(static_cast<u_short>(httpPort_));
         a.sin_addr.s_addr = ::inet_addr("127.0.0.1");
         ::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        const char request[] = "GET /__log HTTP/1.0\r\n\r\n";
-        ::send(s, request, sizeof request - 1, 0);
+        const std::string request = "GET " + path + " HTTP/1.0\r\n\r\n";
+        ::send(s, request.data(), static_cast<int>(request.size()), 0);
         std::string answer;
         char buffer[512];
         int n;
@@ -122,6 +127,43 @@ TEST_F(BannerTest, ForgedBannerIsRefusedAndNothingStays) {
     EXPECT_EQ(setLogoUrl_(Url("/forged.p7").c_str(), "forged.two"), 0);
     EXPECT_EQ(lastError_(), 2423);
     EXPECT_EQ(::GetFileAttributesA((certFolder_ + "forged_two.bmp").c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+// The Unix path of a Windows path, percent-encoded for a URL.
+std::string EncodedUnixPath(const std::string& windowsPath) {
+    using UnixNameFn = char*(__cdecl*)(const WCHAR*);
+    auto unixName = reinterpret_cast<UnixNameFn>(reinterpret_cast<void*>(
+        ::GetProcAddress(::GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
+    if (!unixName) return {};
+    wchar_t wide[MAX_PATH] = {};
+    ::MultiByteToWideChar(CP_ACP, 0, windowsPath.c_str(), -1, wide, MAX_PATH);
+    char* name = unixName(wide);
+    if (!name) return {};
+    std::string out;
+    char escape[4];
+    for (const char* p = name; *p; ++p) {
+        std::snprintf(escape, sizeof escape, "%%%02X", static_cast<unsigned char>(*p));
+        out += std::isalnum(static_cast<unsigned char>(*p)) || *p == '/' ? std::string(1, *p) : escape;
+    }
+    ::HeapFree(::GetProcessHeap(), 0, name);
+    return out;
+}
+
+TEST_F(BannerTest, BodyOnAFullDiskIsRefusedAndNothingStays) {
+    const std::string downloads = certFolder_ + "cache";
+    tarvo::MakeDirectoryTree(downloads.c_str());
+    const std::string downloaded = downloads + "\\banner.tmp";
+    const std::string path = EncodedUnixPath(downloaded);
+    ASSERT_NE(path, "") << "the download file's place on the host";
+    ASSERT_EQ(Ask("/__disk-full?" + path), "OK");
+    EXPECT_EQ(setLogoUrl_(Url("/good.p7").c_str(), "full.disk"), 0);
+    EXPECT_EQ(lastError_(), 2022);
+    EXPECT_EQ(::GetFileAttributesA((certFolder_ + "full_disk.bmp").c_str()), INVALID_FILE_ATTRIBUTES);
+    // With room on the disk again the same banner is downloaded and stored.
+    ASSERT_EQ(Ask("/__disk-room?" + path), "OK");
+    ASSERT_EQ(setLogoUrl_(Url("/good.p7").c_str(), "full.disk"), 1) << lastError_();
+    EXPECT_EQ(ReadFile(certFolder_ + "full_disk.bmp"), ReadFile(FixturePath("banner.bmp")));
+    EXPECT_EQ(Log(), "/good.p7 /good.p7");
 }
 
 TEST_F(BannerTest, NetworkAndUrlFailures) {
