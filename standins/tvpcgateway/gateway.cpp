@@ -2,7 +2,8 @@
 // signing service and the phone it signs at once with a key of its own (a
 // P-256 key and a self-signed certificate made on first use), so that what
 // comes back is real CMS SignedData. Test hooks: dev_GatewaySetMode chooses
-// the app's answer, dev_GatewayLastCall tells what the last request carried.
+// the app's answer, dev_GatewaySetCertificateSize the size of the signer's
+// certificate, dev_GatewayLastCall tells what the last request carried.
 #include "outside/tvpcgateway.h"
 
 #include <windows.h>
@@ -18,9 +19,12 @@
 
 namespace {
 
-enum Mode { kSign = 0, kCancel = 1, kError = 2, kEmpty = 3, kGarbage = 4 };
+// kLongPlaceholder signs a template whose placeholder is longer than the payload.
+enum Mode { kSign = 0, kCancel = 1, kError = 2, kEmpty = 3, kGarbage = 4, kLongPlaceholder = 5 };
 
 int g_mode = kSign;
+uint32_t g_certificateSize = 0; // 0: the signer's own certificate
+X509* g_sizedCert = nullptr;
 std::wstring g_signed;
 std::string g_lastText;
 uint32_t g_lastTextLength = 0, g_lastPayloadLength = 0, g_lastOpcode = 0;
@@ -29,6 +33,62 @@ X509* g_cert = nullptr;
 
 const char kSignerName[] = "/C=KR/O=Tarvo Example/OU=Smartphone/CN=Pocketkey Test User";
 const char kSignerDn[] = "cn=Pocketkey Test User,ou=Smartphone,o=Tarvo Example,c=KR";
+
+// The signer's certificate, signed by its own key: its name, the key and,
+// when padding is not 0, an extension of that many bytes.
+X509* MakeCertificate(std::size_t padding) {
+    X509* cert = X509_new();
+    if (!cert) return nullptr;
+    X509_set_version(cert, 2);
+    ASN1_INTEGER_set(X509_get_serialNumber(cert), 7);
+    X509_gmtime_adj(X509_getm_notBefore(cert), -3600);
+    X509_gmtime_adj(X509_getm_notAfter(cert), 3600L * 24 * 365);
+    X509_NAME* name = X509_get_subject_name(cert);
+    X509_NAME_add_entry_by_txt(name, "C", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("KR"), -1, -1,
+                               0);
+    X509_NAME_add_entry_by_txt(name, "O", MBSTRING_ASC,
+                               reinterpret_cast<const unsigned char*>("Tarvo Example"), -1, -1, 0);
+    X509_NAME_add_entry_by_txt(name, "OU", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("Smartphone"),
+                               -1, -1, 0);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
+                               reinterpret_cast<const unsigned char*>("Pocketkey Test User"), -1, -1, 0);
+    X509_set_issuer_name(cert, name);
+    X509_set_pubkey(cert, g_key);
+    if (padding) {
+        std::string filler(padding, 'P');
+        ASN1_OCTET_STRING* value = ASN1_OCTET_STRING_new();
+        ASN1_OBJECT* id = OBJ_txt2obj("1.3.6.1.4.1.55555.7", 1);
+        ASN1_OCTET_STRING_set(value, reinterpret_cast<const unsigned char*>(filler.data()),
+                              static_cast<int>(filler.size()));
+        X509_EXTENSION* extension = X509_EXTENSION_create_by_OBJ(nullptr, id, 0, value);
+        if (extension) X509_add_ext(cert, extension, -1);
+        X509_EXTENSION_free(extension);
+        ASN1_OBJECT_free(id);
+        ASN1_OCTET_STRING_free(value);
+    }
+    if (X509_sign(cert, g_key, EVP_sha256()) <= 0) {
+        X509_free(cert);
+        return nullptr;
+    }
+    return cert;
+}
+
+// A certificate of exactly size bytes of DER: the padding is set from the
+// size the last try had, and the signature's length varies, so it is tried
+// until it comes out right.
+X509* MakeCertificateOfSize(uint32_t size) {
+    const int base = i2d_X509(g_cert, nullptr);
+    long padding = static_cast<long>(size) - base - 32;
+    for (int tries = 0; tries < 50 && padding > 0; ++tries) {
+        X509* cert = MakeCertificate(static_cast<std::size_t>(padding));
+        if (!cert) return nullptr;
+        const int length = i2d_X509(cert, nullptr);
+        if (length == static_cast<int>(size)) return cert;
+        X509_free(cert);
+        padding += static_cast<long>(size) - length;
+    }
+    return nullptr;
+}
 
 bool EnsureSigner() {
     if (g_key && g_cert) return true;
@@ -39,24 +99,18 @@ bool EnsureSigner() {
                          reinterpret_cast<LPCSTR>(&EnsureSigner), &self);
     OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr);
     g_key = EVP_EC_gen("P-256");
-    g_cert = X509_new();
-    if (!g_key || !g_cert) return false;
-    X509_set_version(g_cert, 2);
-    ASN1_INTEGER_set(X509_get_serialNumber(g_cert), 7);
-    X509_gmtime_adj(X509_getm_notBefore(g_cert), -3600);
-    X509_gmtime_adj(X509_getm_notAfter(g_cert), 3600L * 24 * 365);
-    X509_NAME* name = X509_get_subject_name(g_cert);
-    X509_NAME_add_entry_by_txt(name, "C", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("KR"), -1, -1,
-                               0);
-    X509_NAME_add_entry_by_txt(name, "O", MBSTRING_ASC,
-                               reinterpret_cast<const unsigned char*>("Tarvo Example"), -1, -1, 0);
-    X509_NAME_add_entry_by_txt(name, "OU", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("Smartphone"),
-                               -1, -1, 0);
-    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
-                               reinterpret_cast<const unsigned char*>("Pocketkey Test User"), -1, -1, 0);
-    X509_set_issuer_name(g_cert, name);
-    X509_set_pubkey(g_cert, g_key);
-    return X509_sign(g_cert, g_key, EVP_sha256()) > 0;
+    if (!g_key) return false;
+    g_cert = MakeCertificate(0);
+    return g_cert != nullptr;
+}
+
+X509* Signer() {
+    if (!g_certificateSize) return g_cert;
+    if (!g_sizedCert || i2d_X509(g_sizedCert, nullptr) != static_cast<int>(g_certificateSize)) {
+        X509_free(g_sizedCert);
+        g_sizedCert = MakeCertificateOfSize(g_certificateSize);
+    }
+    return g_sizedCert;
 }
 
 std::string Utf8(const wchar_t* text, uint32_t length) {
@@ -77,13 +131,16 @@ std::wstring Base64Wide(const unsigned char* data, int length) {
 // placeholder that the library fills with the payload.
 bool Sign(uint32_t opcode, const std::string& text, uint32_t payloadLength) {
     if (!EnsureSigner()) return false;
+    X509* signer = Signer();
+    if (!signer) return false;
     std::string content = text;
     if (opcode == 7 || opcode == 8) {
         std::size_t inner = payloadLength < 2 ? 0 : (payloadLength > 34 ? 32 : payloadLength - 2);
+        if (g_mode == kLongPlaceholder) inner = payloadLength;
         content += " ?" + std::string(inner, 'G') + "? end";
     }
     BIO* in = BIO_new_mem_buf(content.data(), static_cast<int>(content.size()));
-    CMS_ContentInfo* cms = CMS_sign(g_cert, g_key, nullptr, in, CMS_BINARY);
+    CMS_ContentInfo* cms = CMS_sign(signer, g_key, nullptr, in, CMS_BINARY);
     BIO_free(in);
     if (!cms) return false;
     unsigned char* der = nullptr;
@@ -152,6 +209,11 @@ __declspec(dllexport) int __cdecl tvSignature(void) {
 
 __declspec(dllexport) void __cdecl dev_GatewaySetMode(int mode) {
     g_mode = mode;
+}
+
+// The signer's certificate is made exactly size bytes long (0: its own).
+__declspec(dllexport) void __cdecl dev_GatewaySetCertificateSize(uint32_t size) {
+    g_certificateSize = size;
 }
 
 // The last request: its text (UTF-8, cut to size), text and payload lengths.

@@ -1,5 +1,7 @@
 // App signing as a host calls it, through the signing gateway stand-in that
 // really signs.
+#include "relay/appsign/app_sign.h"
+#include "relay/primitives/base64.h"
 #include "resources/ids.h"
 #include "tests/support/dialog_driver.h"
 #include "tests/support/host.h"
@@ -26,9 +28,10 @@ using LastErrorFn = decltype(&tv_if_GetLastErrorCode);
 using MemFreeFn = decltype(&tv_if_MemFree);
 using Pem2BinFn = decltype(&tv_if_PEM2BIN);
 using SetModeFn = void(__cdecl*)(int);
+using SetCertificateSizeFn = void(__cdecl*)(uint32_t);
 using LastCallFn = uint32_t(__cdecl*)(char*, uint32_t, uint32_t*, uint32_t*);
 
-enum GatewayMode { kSign = 0, kCancel = 1, kError = 2, kEmpty = 3, kGarbage = 4 };
+enum GatewayMode { kSign = 0, kCancel = 1, kError = 2, kEmpty = 3, kGarbage = 4, kLongPlaceholder = 5 };
 const char kSignerDn[] = "cn=Pocketkey Test User,ou=Smartphone,o=Tarvo Example,c=KR";
 
 class AppSignTest : public ::testing::Test {
@@ -42,8 +45,11 @@ protected:
         pem2bin_ = lib_.Get<Pem2BinFn>("tv_if_PEM2BIN");
         setMode_ = gateway_.Get<SetModeFn>("dev_GatewaySetMode");
         lastCall_ = gateway_.Get<LastCallFn>("dev_GatewayLastCall");
-        ASSERT_TRUE(sign_ && lastError_ && memFree_ && pem2bin_ && setMode_ && lastCall_);
+        setCertificateSize_ = gateway_.Get<SetCertificateSizeFn>("dev_GatewaySetCertificateSize");
+        ASSERT_TRUE(sign_ && lastError_ && memFree_ && pem2bin_ && setMode_ && lastCall_ &&
+                    setCertificateSize_);
         setMode_(kSign);
+        setCertificateSize_(0);
         context_ = std::make_unique<SD_API_CONTEXT_NEW>();
         std::memset(context_.get(), 0, sizeof *context_);
         std::memset(&result_, 0, sizeof result_);
@@ -88,6 +94,7 @@ protected:
     Pem2BinFn pem2bin_ = nullptr;
     SetModeFn setMode_ = nullptr;
     LastCallFn lastCall_ = nullptr;
+    SetCertificateSizeFn setCertificateSize_ = nullptr;
     std::unique_ptr<SD_API_CONTEXT_NEW> context_;
     PocketkeySignResult result_;
     std::string data_;
@@ -239,6 +246,76 @@ TEST_F(AppSignTest, RefusalsAndAppAnswers) {
         EXPECT_EQ(lastError_(), c.code) << c.mode;
         EXPECT_EQ(result_.signedText, nullptr);
         EXPECT_EQ(context_->sign.medium, 0);
+    }
+}
+
+// What the app signed but the library cannot hand on whole: a certificate
+// past the context's field, a placeholder longer than the data to put in it.
+TEST_F(AppSignTest, ResultsThatDoNotFitAreRefused) {
+    struct Case {
+        uint32_t opcode, certificateSize;
+        int mode, result;
+    } cases[] = {
+        {1, 2048, kSign, 0},          {1, 2049, kSign, -2},         {7, 2049, kSign, -2},
+        {7, 0, kLongPlaceholder, -2}, {8, 0, kLongPlaceholder, -2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "opcode " << c.opcode << ", certificate " << c.certificateSize
+                                          << ", mode " << c.mode);
+        setMode_(c.mode);
+        setCertificateSize_(c.certificateSize);
+        std::memset(context_.get(), 0, sizeof *context_);
+        memFree_(result_.signedText);
+        std::memset(&result_, 0, sizeof result_);
+        EXPECT_EQ(sign_(0, Request(c.opcode, "PAYLOAD-0123456789"), 0, context_.get(), &result_), c.result)
+            << lastError_();
+        if (c.result == 0) {
+            EXPECT_EQ(context_->sign.certificateLength, 2048u);
+            EXPECT_STREQ(context_->sign.subjectDn, kSignerDn);
+            EXPECT_NE(result_.signedText, nullptr);
+            continue;
+        }
+        EXPECT_EQ(lastError_(), 1008);
+        EXPECT_EQ(result_.signedText, nullptr);
+        EXPECT_EQ(result_.subjectDn[0], '\0');
+        if (c.certificateSize > 2048) {
+            EXPECT_EQ(context_->sign.medium, 0);
+            EXPECT_EQ(context_->sign.certificateLength, 0u);
+        }
+    }
+}
+
+// The template on its own, where a text's length is not its string's: the
+// filled text never runs past the length the caller gave, terminator kept.
+TEST(SignTemplate, FilledOnlyWhereItFits) {
+    using tarvo::relay::Base64Encode;
+    const std::string plain = "ab ?GG? cd";
+    const std::string encoded = Base64Encode(plain.data(), plain.size());
+    const std::string filled = Base64Encode("ab WXYZ cd", 10);
+    struct Case {
+        std::string text;
+        std::size_t spare; // bytes of the text's length past its string, terminator included
+        const char* data;
+        int mode, result;
+        std::string after;
+    } cases[] = {
+        {encoded, 1, "WXYZ", 0, 0, filled},
+        {encoded, 1, "WX", 0, -2, encoded},
+        {encoded, 0, "WXYZ", 0, -2, encoded},
+        {"$r=0000$data=" + encoded, 1, "WXYZ", 1, 0, "$r=0000$data=" + filled},
+        {"$r=0000$data=" + encoded, 0, "WXYZ", 1, -2, "$r=0000$data=" + encoded},
+        {"$r=0000$data=" + encoded + "$x=1", 1, "WXYZ", 1, 0, "$r=0000$data=" + filled + "$x=1"},
+    };
+    for (const Case& c : cases) {
+        // The text and, past the length given, bytes the template must leave alone.
+        const std::string rest = std::string(1, c.spare ? '\0' : '#') + "#####";
+        std::string buffer = c.text + rest;
+        EXPECT_EQ(tarvo::relay::FillSignTemplate(buffer.data(), c.text.size() + c.spare,
+                                                 reinterpret_cast<const std::uint8_t*>(c.data),
+                                                 std::strlen(c.data), c.mode),
+                  c.result)
+            << c.text << " " << c.data;
+        EXPECT_EQ(buffer, c.after + rest) << c.text << " " << c.data;
     }
 }
 

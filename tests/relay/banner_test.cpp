@@ -1,5 +1,8 @@
 // The banner export as a host calls it, against loopback web servers: the
 // file is downloaded by WinINet, verified by the crypto core and stored.
+#include "resources/selection_ids.h"
+#include "tests/standins/core_fixture.h"
+#include "tests/support/dialog_driver.h"
 #include "tests/support/host.h"
 
 #include "foundation/files.h"
@@ -12,10 +15,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -83,15 +89,18 @@ protected:
     }
 
     // The paths the web server was asked for since the last look.
-    std::string Log() {
+    std::string Log() { return Ask("/__log"); }
+
+    // The body of the web server's answer to a GET of path.
+    std::string Ask(const std::string& path) {
         SOCKET s = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
         sockaddr_in a{};
         a.sin_family = AF_INET;
         a.sin_port = ::htons(static_cast<u_short>(httpPort_));
         a.sin_addr.s_addr = ::inet_addr("127.0.0.1");
         ::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        const char request[] = "GET /__log HTTP/1.0\r\n\r\n";
-        ::send(s, request, sizeof request - 1, 0);
+        const std::string request = "GET " + path + " HTTP/1.0\r\n\r\n";
+        ::send(s, request.data(), static_cast<int>(request.size()), 0);
         std::string answer;
         char buffer[512];
         int n;
@@ -122,6 +131,127 @@ TEST_F(BannerTest, ForgedBannerIsRefusedAndNothingStays) {
     EXPECT_EQ(setLogoUrl_(Url("/forged.p7").c_str(), "forged.two"), 0);
     EXPECT_EQ(lastError_(), 2423);
     EXPECT_EQ(::GetFileAttributesA((certFolder_ + "forged_two.bmp").c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+// The Unix path of a Windows path, percent-encoded for a URL.
+std::string EncodedUnixPath(const std::string& windowsPath) {
+    using UnixNameFn = char*(__cdecl*)(const WCHAR*);
+    auto unixName = reinterpret_cast<UnixNameFn>(reinterpret_cast<void*>(
+        ::GetProcAddress(::GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
+    if (!unixName) return {};
+    wchar_t wide[MAX_PATH] = {};
+    ::MultiByteToWideChar(CP_ACP, 0, windowsPath.c_str(), -1, wide, MAX_PATH);
+    char* name = unixName(wide);
+    if (!name) return {};
+    std::string out;
+    char escape[4];
+    for (const char* p = name; *p; ++p) {
+        std::snprintf(escape, sizeof escape, "%%%02X", static_cast<unsigned char>(*p));
+        out += std::isalnum(static_cast<unsigned char>(*p)) || *p == '/' ? std::string(1, *p) : escape;
+    }
+    ::HeapFree(::GetProcessHeap(), 0, name);
+    return out;
+}
+
+TEST_F(BannerTest, BodyOnAFullDiskIsRefusedAndNothingStays) {
+    const std::string downloads = certFolder_ + "cache";
+    tarvo::MakeDirectoryTree(downloads.c_str());
+    const std::string downloaded = downloads + "\\banner.tmp";
+    const std::string path = EncodedUnixPath(downloaded);
+    ASSERT_NE(path, "") << "the download file's place on the host";
+    ASSERT_EQ(Ask("/__disk-full?" + path), "OK");
+    EXPECT_EQ(setLogoUrl_(Url("/good.p7").c_str(), "full.disk"), 0);
+    EXPECT_EQ(lastError_(), 2022);
+    EXPECT_EQ(::GetFileAttributesA((certFolder_ + "full_disk.bmp").c_str()), INVALID_FILE_ATTRIBUTES);
+    // With room on the disk again the same banner is downloaded and stored.
+    ASSERT_EQ(Ask("/__disk-room?" + path), "OK");
+    ASSERT_EQ(setLogoUrl_(Url("/good.p7").c_str(), "full.disk"), 1) << lastError_();
+    EXPECT_EQ(ReadFile(certFolder_ + "full_disk.bmp"), ReadFile(FixturePath("banner.bmp")));
+    EXPECT_EQ(Log(), "/good.p7 /good.p7");
+}
+
+// A picture's size and pixels, read as the screen would show them.
+std::string Fingerprint(HBITMAP bitmap) {
+    BITMAP b{};
+    if (!bitmap || !::GetObjectA(bitmap, sizeof b, &b)) return "no picture";
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), b.bmWidth, -b.bmHeight, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(b.bmWidth) * b.bmHeight);
+    HDC screen = ::GetDC(nullptr);
+    ::GetDIBits(screen, bitmap, 0, b.bmHeight, pixels.data(), &info, DIB_RGB_COLORS);
+    ::ReleaseDC(nullptr, screen);
+    std::uint32_t hash = 2166136261u;
+    for (std::uint32_t p : pixels) hash = (hash ^ (p & 0xFFFFFF)) * 16777619u;
+    return std::to_string(b.bmWidth) + "x" + std::to_string(b.bmHeight) + " #" + std::to_string(hash);
+}
+
+// The banner the selection window shows when a host asks for a set.
+class BannerInTheWindow : public BannerTest {
+protected:
+    static void SetUpTestSuite() {
+        BannerTest::SetUpTestSuite();
+        // Two sets: a lone one would be taken without the window.
+        static SD_API_CONTEXT_NEW first{}, second{};
+        ASSERT_EQ(tarvo::test::IssueSet(first, "REF-B001", "cn=배너()B001,ou=personal4IB,o=Kestrelia,c=KR"),
+                  1);
+        ASSERT_EQ(tarvo::test::IssueSet(second, "REF-B002", "cn=배너()B002,ou=personal4IB,o=Kestrelia,c=KR"),
+                  1);
+    }
+
+    // The fingerprint of the picture in the window's banner, and of the
+    // banner file loaded to that size as the window loads it.
+    std::string ShownBanner(const std::string& file, std::string& fileAtThatSize, const char* screenshot) {
+        using SelectFn = decltype(&tv_if_CertSetSelect);
+        auto select = lib_.Get<SelectFn>("tv_if_CertSetSelect");
+        if (!select) return "no export";
+        std::string shown;
+        CertKeySetBlock block{};
+        tarvo::test::DialogDriver::Run(
+            [&] { return select(&block); },
+            [&](tarvo::test::DialogDriver& d) {
+                HWND w = d.WaitForDialog("인증서");
+                ASSERT_NE(w, nullptr);
+                auto picture = reinterpret_cast<HBITMAP>(
+                    ::SendDlgItemMessageA(w, IDC_SEL_BANNER, STM_GETIMAGE, IMAGE_BITMAP, 0));
+                shown = Fingerprint(picture);
+                BITMAP b{};
+                ::GetObjectA(picture, sizeof b, &b);
+                HANDLE loaded = ::LoadImageA(nullptr, file.c_str(), IMAGE_BITMAP, b.bmWidth, b.bmHeight,
+                                             LR_LOADFROMFILE | LR_LOADTRANSPARENT | LR_LOADMAP3DCOLORS |
+                                                 LR_CREATEDIBSECTION);
+                fileAtThatSize = Fingerprint(static_cast<HBITMAP>(loaded));
+                ::DeleteObject(loaded);
+                d.Screenshot(w, screenshot);
+                d.Click(w, IDCANCEL);
+            });
+        return shown;
+    }
+
+    std::string BuiltInBanner() {
+        HANDLE picture = ::LoadImageA(lib_.handle(), MAKEINTRESOURCEA(IDB_SELECTION_BANNER), IMAGE_BITMAP, 0,
+                                      0, LR_DEFAULTCOLOR);
+        std::string out = Fingerprint(static_cast<HBITMAP>(picture));
+        ::DeleteObject(picture);
+        return out;
+    }
+};
+
+// The library is loaded afresh for the test, so no banner is set at its start.
+TEST_F(BannerInTheWindow, ASignedBannerShowsAndAForgedOneLeavesTheBuiltInOne) {
+    const std::string builtIn = BuiltInBanner();
+    ASSERT_NE(builtIn, "no picture");
+    std::string download;
+    EXPECT_EQ(setLogoUrl_(Url("/forged.p7").c_str(), "window.forged"), 0);
+    EXPECT_EQ(lastError_(), 2423);
+    EXPECT_EQ(ShownBanner(FixturePath("banner.bmp"), download, "banner_builtin_in_selection"), builtIn);
+    EXPECT_NE(download, builtIn) << "the downloaded banner looks like the built-in one";
+
+    ASSERT_EQ(setLogoUrl_(Url("/good.p7").c_str(), "window.signed"), 1) << lastError_();
+    const std::string stored = certFolder_ + "window_signed.bmp";
+    const std::string shown = ShownBanner(stored, download, "banner_downloaded_in_selection");
+    EXPECT_EQ(shown, download);
+    EXPECT_NE(shown, builtIn);
+    EXPECT_EQ(Log(), "/forged.p7 /good.p7");
 }
 
 TEST_F(BannerTest, NetworkAndUrlFailures) {

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -259,6 +260,42 @@ TEST_F(RelayTest, NoServerIsAConnectionFailure) {
     int length = 12;
     EXPECT_EQ(genAuthNum_(kLoopback, ::ntohs(address.sin_port), out, &length), 11010);
     EXPECT_STREQ(errorString_(11010), "[icrp] failure in connecting to relay-server");
+}
+
+// The user's default provider of the platform's random source names one that
+// is not installed, as a damaged profile may: the random source fails.
+class BrokenRandomSource {
+public:
+    BrokenRandomSource() {
+        HKEY key = nullptr;
+        ::RegCreateKeyExA(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr);
+        const char name[] = "Tarvo Missing Provider";
+        ::RegSetValueExA(key, "Name", 0, REG_SZ, reinterpret_cast<const BYTE*>(name), sizeof name);
+        ::RegCloseKey(key);
+    }
+    ~BrokenRandomSource() { ::RegDeleteKeyA(HKEY_CURRENT_USER, kKey); }
+    BrokenRandomSource(const BrokenRandomSource&) = delete;
+    BrokenRandomSource& operator=(const BrokenRandomSource&) = delete;
+
+private:
+    static constexpr char kKey[] = "Software\\Microsoft\\Cryptography\\Provider Type 001";
+};
+
+// Each test loads the library afresh, so its generator is seeded here first.
+TEST_F(RelayTest, NoRandomSourceMakesNoNumber) {
+    char out[13];
+    std::memset(out, 'x', sizeof out);
+    int length = 13;
+    {
+        BrokenRandomSource broken;
+        EXPECT_EQ(genAuthNum_(kLoopback, relayPort_, out, &length), 11007);
+        EXPECT_STREQ(errorString_(11007), "[icrp] failure in generating random-number");
+    }
+    EXPECT_EQ(std::string(out, sizeof out), std::string(sizeof out, 'x')) << "no number is handed out";
+    EXPECT_EQ(Ask("LOG"), "OK ") << "nothing is registered without a number";
+    // The generator was not left half seeded: with the source back it seeds.
+    NewNumber();
+    EXPECT_EQ(Ask("LOG"), "OK R1");
 }
 
 TEST_F(RelayTest, LeadingZerosKeepTheAddressDecimal) {

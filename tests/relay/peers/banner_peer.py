@@ -9,6 +9,9 @@ Runs PROGRAM with TARVO_BANNER_PEER=<http port>:<https port>. Paths:
   /missing.p7    404
   /busy.p7       503 with the good banner's bytes cut short
   /__log         the paths asked for so far (then cleared)
+  /__disk-full?P the file at Unix path P (percent-encoded) becomes a link to
+                 /dev/full, which takes no byte: a disk that is full
+  /__disk-room?P the link is removed again
 """
 import os
 import ssl
@@ -16,6 +19,7 @@ import subprocess
 import sys
 import tempfile
 import threading
+import urllib.parse
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
 HOST = "127.0.0.1"
@@ -36,6 +40,15 @@ def make_handler(fixtures, log):
             if self.path == "/__log":
                 body = " ".join(log).encode()
                 log.clear()
+                status = 200
+            elif self.path.startswith(("/__disk-full?", "/__disk-room?")):
+                command, target = self.path.split("?", 1)
+                target = urllib.parse.unquote(target)
+                if os.path.lexists(target):
+                    os.remove(target)
+                if command == "/__disk-full":
+                    os.symlink("/dev/full", target)
+                body = b"OK"
                 status = 200
             else:
                 log.append(self.path)
