@@ -4,12 +4,13 @@
 // selected into a context and signs (the signature is kept for the host's
 // openssl), the PIN is proved again without the cloud, changed, the
 // certificate renewed, locked by wrong PINs and unlocked, deleted; the
-// refusals of the client end as failures; and no PIN reaches the log or the
-// registry.
+// refusals of the client end as failures, as does a confirmation the
+// authority never gave; and no PIN reaches the log or the registry.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -47,11 +48,14 @@ constexpr char kOtherDn[] = "cn=김철수()C002,ou=personal4IB,o=Kestrelia,c=KR"
 constexpr char kTypedDn[] = "cn=이영희()C003,ou=personal4IB,o=Kestrelia,c=KR";
 constexpr char kRenewDn[] = "cn=박민수()C004,ou=personal4IB,o=Kestrelia,c=KR";
 constexpr char kIssueDn[] = "cn=최지우()C005,ou=personal4IB,o=Kestrelia,c=KR";
+constexpr char kUnconfirmedDn[] = "cn=정우성()C006,ou=personal4IB,o=Kestrelia,c=KR";
 constexpr wchar_t kUser[] = L"user0001";
 constexpr wchar_t kTypedUser[] = L"user0002";
 constexpr char kPin[] = "135792";
 constexpr char kNewPin[] = "246813";
 constexpr char kWrongPin[] = "975319";
+constexpr char kIssuePin[] = "369147";
+constexpr char kUnconfirmedPin[] = "482957";
 constexpr char kContent[] = "the host's message";
 constexpr char kDownloadPassword[] = "Dn7#kq9!vx2m";
 
@@ -151,6 +155,18 @@ protected:
                             reinterpret_cast<uint8_t*>(const_cast<char*>(kContent))};
         out = CertBlob{};
         return tv_if_cert_SignData(&core, nullptr, &data, &out);
+    }
+
+    // The issue of a registered applicant's set straight into the store,
+    // under a new PIN typed twice on the keypad.
+    static INT_PTR IssueIntoStore(SD_API_CONTEXT_NEW& context, const char* reference, const char* code,
+                                  const char* operationText, const std::string& pin) {
+        std::memset(&context, 0, sizeof(context));
+        std::strcpy(context.sign.referenceNumber, reference);
+        std::strcpy(context.sign.authorisationCode, code);
+        std::strcpy(context.sign.operationText, operationText);
+        return DialogDriver::Run([&] { return tv_if_IssueCert_toCloud(&context); },
+                                 [&](DialogDriver& d) { OnKeypad(d, (pin + pin).c_str()); });
     }
 
     static SD_API_CONTEXT_NEW Named() {
@@ -446,19 +462,57 @@ TEST_F(CloudScenario, L_IssuesANewCertificateStraightIntoTheStore) {
     ASSERT_EQ(registerApplicant("REF-C005", "AUTH-0005", kIssueDn, kHolderNumber, nullptr), 0);
     const std::size_t stored = standin_.Sets(kUser).size();
     SD_API_CONTEXT_NEW context;
-    std::memset(&context, 0, sizeof(context));
-    std::strcpy(context.sign.referenceNumber, "REF-C005  ");
-    std::strcpy(context.sign.authorisationCode, "AUTH-0005");
-    std::strcpy(context.sign.operationText, "no_cps");
-    const INT_PTR result = DialogDriver::Run([&] { return tv_if_IssueCert_toCloud(&context); },
-                                             [](DialogDriver& d) { OnKeypad(d, "369147369147"); });
+    const INT_PTR result = IssueIntoStore(context, "REF-C005  ", "AUTH-0005", "no_cps", kIssuePin);
     ASSERT_EQ(result, 0) << LastErrorCode;
     const auto sets = standin_.Sets(kUser);
     ASSERT_EQ(sets.size(), stored + 1);
-    EXPECT_EQ(standin_.CheckPin(sets.back().c_str(), "369147"), 1);
+    EXPECT_EQ(standin_.CheckPin(sets.back().c_str(), kIssuePin), 1);
     EXPECT_EQ(context.sign.medium, TV_MEDIUM_CLOUD);
     EXPECT_EQ(context.sign.password.bytes[0], 0);
     EXPECT_EQ(context.sign.privateKeyLength, 0u);
+}
+
+TEST_F(CloudScenario, LA_AConfirmationTheAuthorityNeverGaveIsAFailureWithTheSetStored) {
+    auto failConfirmation = StandinCall<CoreFaultFn>("dev_CoreFailConfirmAfter");
+    ASSERT_NE(failConfirmation, nullptr);
+    auto registerApplicant = StandinCall<RegisterApplicantFn>("dev_CaRegisterApplicant");
+    ASSERT_EQ(registerApplicant("REF-C006", "AUTH-0006", kUnconfirmedDn, kHolderNumber, nullptr), 0);
+
+    // The issue: the new set is stored, yet the host learns that the
+    // authority did not confirm it.
+    const std::size_t stored = standin_.Sets(kUser).size();
+    SD_API_CONTEXT_NEW context;
+    failConfirmation(0);
+    INT_PTR result = IssueIntoStore(context, "REF-C006", "AUTH-0006", "NO_CPS", kUnconfirmedPin);
+    failConfirmation(-1);
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(LastErrorCode, TV_CORE_ERR_CA_UNREACHABLE);
+    const auto afterIssue = standin_.Sets(kUser);
+    ASSERT_EQ(afterIssue.size(), stored + 1);
+    EXPECT_EQ(standin_.CheckPin(afterIssue.back().c_str(), kUnconfirmedPin), 1);
+    EXPECT_EQ(context.sign.password.bytes[0], 0);
+    EXPECT_EQ(context.sign.newPassword.bytes[0], 0);
+
+    // The renewal of the set issued before: the renewed set takes the older
+    // one's place, and the host's context stays as it was.
+    SD_API_CONTEXT_NEW named;
+    std::memset(&named, 0, sizeof(named));
+    std::strcpy(named.sign.operationText, kIssueDn);
+    failConfirmation(0);
+    result = DialogDriver::Run([&] { return tv_if_CertNew_toCloud(&named); },
+                               [](DialogDriver& d) { OnKeypad(d, kIssuePin); });
+    failConfirmation(-1);
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(LastErrorCode, TV_CORE_ERR_CA_UNREACHABLE);
+    const auto afterRenewal = standin_.Sets(kUser);
+    ASSERT_EQ(afterRenewal.size(), afterIssue.size());
+    std::vector<std::wstring> renewed;
+    for (const std::wstring& id : afterRenewal)
+        if (std::find(afterIssue.begin(), afterIssue.end(), id) == afterIssue.end()) renewed.push_back(id);
+    ASSERT_EQ(renewed.size(), 1u);
+    EXPECT_EQ(standin_.CheckPin(renewed[0].c_str(), kIssuePin), 1);
+    EXPECT_STREQ(named.sign.operationText, kIssueDn);
+    EXPECT_EQ(named.sign.medium, 0);
 }
 
 TEST_F(CloudScenario, H_DeletesAStoredSet) {
@@ -495,8 +549,8 @@ TEST_F(CloudScenario, Z_NoPinReachesTheLogOrTheRegistry) {
     std::string registry;
     CollectRegistry(HKEY_CURRENT_USER, "", registry);
     const std::string log = ReadLog();
-    for (const char* secret :
-         {kPin, kNewPin, kWrongPin, kSetPassword, kDownloadPassword, "258147", "369147", "147258"}) {
+    for (const char* secret : {kPin, kNewPin, kWrongPin, kUnconfirmedPin, kSetPassword, kDownloadPassword,
+                               "258147", kIssuePin, "147258"}) {
         EXPECT_EQ(registry.find(secret), std::string::npos) << secret;
         EXPECT_EQ(log.find(secret), std::string::npos) << secret;
     }
