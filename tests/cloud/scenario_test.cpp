@@ -5,7 +5,8 @@
 // openssl), the PIN is proved again without the cloud, changed, the
 // certificate renewed, locked by wrong PINs and unlocked, deleted; the
 // refusals of the client end as failures, as does a confirmation the
-// authority never gave; and no PIN reaches the log or the registry.
+// authority never gave; and no PIN, key password or private key reaches the
+// log or the registry.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -73,34 +75,59 @@ void SetConfigText(const char* name, const char* text) {
     RegCloseKeyPair(&key);
 }
 
-// Every value under a key, as text, for the search for secrets.
+// Every value under a key, as text, for the search for secrets; however
+// large a value is, it is read whole.
 void CollectRegistry(HKEY root, const std::string& path, std::string& all) {
     HKEY key = nullptr;
     if (::RegOpenKeyExA(root, path.c_str(), 0, KEY_READ, &key) != 0) return;
-    char name[512];
-    BYTE data[8192];
+    DWORD longestName = 0, longestData = 0;
+    ::RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &longestName,
+                       &longestData, nullptr, nullptr);
+    std::vector<char> name(std::max<DWORD>(longestName + 1, 256)); // key names run to 255
+    std::vector<BYTE> data(longestData + 1);
     for (DWORD i = 0;; ++i) {
-        DWORD nameSize = sizeof(name), dataSize = sizeof(data), type = 0;
-        if (::RegEnumValueA(key, i, name, &nameSize, nullptr, &type, data, &dataSize) != 0) break;
-        all.append(name, nameSize).append("=").append(reinterpret_cast<char*>(data), dataSize).append("\n");
+        DWORD nameSize = static_cast<DWORD>(name.size()), dataSize = static_cast<DWORD>(data.size()),
+              type = 0;
+        if (::RegEnumValueA(key, i, name.data(), &nameSize, nullptr, &type, data.data(), &dataSize) != 0)
+            break;
+        all.append(name.data(), nameSize).append("=");
+        all.append(reinterpret_cast<char*>(data.data()), dataSize).append("\n");
     }
     for (DWORD i = 0;; ++i) {
-        DWORD nameSize = sizeof(name);
-        if (::RegEnumKeyExA(key, i, name, &nameSize, nullptr, nullptr, nullptr, nullptr) != 0) break;
-        CollectRegistry(root, path.empty() ? name : path + "\\" + name, all);
+        DWORD nameSize = static_cast<DWORD>(name.size());
+        if (::RegEnumKeyExA(key, i, name.data(), &nameSize, nullptr, nullptr, nullptr, nullptr) != 0) break;
+        const std::string sub(name.data(), nameSize);
+        CollectRegistry(root, path.empty() ? sub : path + "\\" + sub, all);
     }
     ::RegCloseKey(key);
 }
 
-std::string ReadLog() {
-    HKEY key = nullptr;
-    char path[kLogPathMax + 1] = {};
-    if (RegOpenConfigKey(&key, kReportKeyPath, kReportSubkey) == 0) {
-        RegGetString(key, kLogFileValue, path, "", kLogPathMax);
-        RegCloseKeyPair(&key);
+std::string Hex(const uint8_t* bytes, std::size_t length, const char* digits) {
+    std::string text;
+    for (std::size_t i = 0; i < length; ++i)
+        text.append(1, digits[bytes[i] >> 4]).append(1, digits[bytes[i] & 15]);
+    return text;
+}
+
+// The stretches of 16 bytes of a plain private key that no certificate
+// holds (the public parts say nothing), each as its bytes and in
+// hexadecimal: what a leak of the key would show.
+std::vector<std::string> PrivateForms(const std::vector<uint8_t>& key,
+                                      const std::set<std::vector<uint8_t>>& certificates) {
+    constexpr std::size_t kStretch = 16;
+    std::vector<std::string> forms;
+    for (std::size_t at = 0; at + kStretch <= key.size(); at += kStretch) {
+        const auto first = key.begin() + at, last = first + kStretch;
+        const bool isPublic =
+            std::any_of(certificates.begin(), certificates.end(), [&](const auto& certificate) {
+                return std::search(certificate.begin(), certificate.end(), first, last) != certificate.end();
+            });
+        if (isPublic) continue;
+        forms.emplace_back(first, last);
+        forms.push_back(Hex(&*first, kStretch, "0123456789abcdef"));
+        forms.push_back(Hex(&*first, kStretch, "0123456789ABCDEF"));
     }
-    const std::vector<uint8_t> bytes = ReadFileBytes(path);
-    return std::string(bytes.begin(), bytes.end());
+    return forms;
 }
 
 // Whether some folder under this one holds the certificate with a key that
@@ -133,12 +160,56 @@ class CloudScenario : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         SetConfigDword("STATUS_BAR_ON", 0); // no wait box between the windows
+        logPath_ = LogToFile("cloud-scenario.log");
         ASSERT_EQ(cloud::MakeCloudClientReady(), 0) << LastErrorCode;
         ASSERT_TRUE(standin_.Load());
         standin_.Reset();
         standin_.SetTerms(L"제1조 (목적)", L"제2조 (정의)", L"제3조 (개인정보)");
         cloud::Switches().offlineCheck = 1;
         ASSERT_EQ(IssueSet(diskSet_, "REF-C001", kDn), 1);
+        KeepKey(diskSet_.sign.privateKey, diskSet_.sign.privateKeyLength, kSetPassword);
+        KeepKey(diskSet_.km.privateKey, diskSet_.km.privateKeyLength, kSetPassword);
+        certificates_.emplace(diskSet_.sign.certificate,
+                              diskSet_.sign.certificate + diskSet_.sign.certificateLength);
+        certificates_.emplace(diskSet_.km.certificate,
+                              diskSet_.km.certificate + diskSet_.km.certificateLength);
+    }
+
+    // After each step, every set the store holds, under the key password it
+    // keeps for it.
+    void TearDown() override {
+        for (const std::wstring& id : standin_.Sets(kUser)) {
+            const std::vector<uint8_t> password = standin_.Value(id.c_str(), "password");
+            const std::string text(password.begin(), password.end());
+            for (const char* which : {"signKey", "kmKey"}) {
+                const std::vector<uint8_t> key = standin_.Value(id.c_str(), which);
+                if (!key.empty()) KeepKey(key.data(), static_cast<uint32_t>(key.size()), text.c_str());
+            }
+            for (const char* which : {"signCert", "kmCert"})
+                if (auto certificate = standin_.Value(id.c_str(), which); !certificate.empty())
+                    certificates_.insert(certificate);
+        }
+    }
+
+    // A key the scenario handled, opened, and its password, for the search
+    // for secrets at the end.
+    static void KeepKey(const uint8_t* key, uint32_t length, const char* password) {
+        uint8_t plain[4096];
+        uint32_t plainLength = sizeof(plain);
+        KeyRandomInfo r{};
+        ASSERT_EQ(cert_DecryptPriKey(key, length, password, plain, &plainLength, &r), 0) << password;
+        plainKeys_.emplace(plain, plain + plainLength);
+        keyPasswords_.insert(password);
+        SecureZeroMemory(plain, sizeof(plain));
+    }
+
+    // The key of a context the library filled, under the password value it
+    // put there.
+    static void KeepKeyOf(const CertKeySetBlock& block) {
+        char password[64] = {};
+        ASSERT_EQ(cert_GetDecryptedPassword(&block.password, password, sizeof(password)), 0);
+        KeepKey(block.privateKey, block.privateKeyLength, password);
+        certificates_.emplace(block.certificate, block.certificate + block.certificateLength);
     }
 
     static std::wstring OnlySet() {
@@ -179,6 +250,10 @@ protected:
     static inline CloudStandin standin_;
     static inline SD_API_CONTEXT_NEW diskSet_{};
     static inline SD_API_CONTEXT_NEW selected_{};
+    static inline std::string logPath_;
+    static inline std::set<std::vector<uint8_t>> plainKeys_;
+    static inline std::set<std::string> keyPasswords_;
+    static inline std::set<std::vector<uint8_t>> certificates_;
 };
 
 TEST_F(CloudScenario, A_SignsUpAndUploadsAPcSetUnderANewPin) {
@@ -208,6 +283,7 @@ TEST_F(CloudScenario, B_SelectsOnTheKeypadAndSigns) {
     EXPECT_STREQ(selected_.sign.operationText, kDn);
     EXPECT_EQ(selected_.sign.cardPin[17], '$');
     EXPECT_EQ(selected_.sign.cardPin[18], '0');
+    KeepKeyOf(selected_.sign);
 
     CertBlob signature{};
     ASSERT_EQ(Sign(selected_.sign, signature), 0) << LastErrorCode;
@@ -225,6 +301,7 @@ TEST_F(CloudScenario, C_ProvesThePinAgainWithoutTheCloud) {
     EXPECT_EQ(standin_.Counter("getCertificates"), 0);
     EXPECT_EQ(standin_.Counter("getCertificateListInfo"), 0);
     EXPECT_EQ(again.sign.cardPin[18], '0');
+    KeepKeyOf(again.sign);
 }
 
 TEST_F(CloudScenario, D_ChangesThePinOnTheSameKeypad) {
@@ -271,6 +348,7 @@ TEST_F(CloudScenario, F_WrongPinsLockAndTheUserUnlocks) {
                                              });
     ASSERT_EQ(result, 0) << LastErrorCode;
     EXPECT_EQ(named.sign.medium, TV_MEDIUM_CLOUD);
+    KeepKeyOf(named.sign);
     for (const std::wstring& id : standin_.Sets(kUser))
         EXPECT_EQ(standin_.GetCertFlag(id.c_str(), "locked"), 0);
 }
@@ -356,6 +434,7 @@ TEST_F(CloudScenario, IA_AnEmptyTextLetsTheUserPickFromTheList) {
     ASSERT_EQ(result, 0) << LastErrorCode;
     EXPECT_EQ(context.sign.medium, TV_MEDIUM_CLOUD);
     EXPECT_STREQ(context.sign.operationText, kDn);
+    KeepKeyOf(context.sign);
 }
 
 TEST_F(CloudScenario, J_NothingMatchingOffersThePcSetOrEndsAsTheHostAsked) {
@@ -386,6 +465,7 @@ TEST_F(CloudScenario, J_NothingMatchingOffersThePcSetOrEndsAsTheHostAsked) {
     EXPECT_EQ(other.sign.medium, 0);
     EXPECT_STREQ(other.sign.operationText, kOtherDn);
     EXPECT_GT(other.sign.privateKeyLength, 0u);
+    KeepKeyOf(other.sign);
 }
 
 TEST_F(CloudScenario, JA_TheOfferedPcSetGoesIntoTheStoreAndIsSelected) {
@@ -410,6 +490,7 @@ TEST_F(CloudScenario, JA_TheOfferedPcSetGoesIntoTheStoreAndIsSelected) {
     EXPECT_EQ(standin_.Sets(kUser).size(), stored + 1);
     EXPECT_EQ(other.sign.medium, TV_MEDIUM_CLOUD);
     EXPECT_STREQ(other.sign.operationText, kOtherDn);
+    KeepKeyOf(other.sign);
 }
 
 TEST_F(CloudScenario, K_TheAuthoritysRenewalOfACloudClassSetStoresItInTheCloud) {
@@ -545,14 +626,32 @@ TEST_F(CloudScenario, M_WithdrawsAfterTheSmsProof) {
     EXPECT_TRUE(standin_.Sets(kUser).empty());
 }
 
-TEST_F(CloudScenario, Z_NoPinReachesTheLogOrTheRegistry) {
+TEST_F(CloudScenario, Z_NoPinKeyPasswordOrKeyReachesTheLogOrTheRegistry) {
     std::string registry;
     CollectRegistry(HKEY_CURRENT_USER, "", registry);
-    const std::string log = ReadLog();
-    for (const char* secret : {kPin, kNewPin, kWrongPin, kUnconfirmedPin, kSetPassword, kDownloadPassword,
-                               "258147", kIssuePin, "147258"}) {
+    const std::vector<uint8_t> logged = ReadFileBytes(logPath_);
+    const std::string log(logged.begin(), logged.end());
+    ASSERT_FALSE(log.empty()) << "the refusals on the way were logged";
+    std::set<std::string> secrets = keyPasswords_;
+    for (const char* pin : {kPin, kNewPin, kWrongPin, kUnconfirmedPin, kSetPassword, kDownloadPassword,
+                            "258147", kIssuePin, "147258"})
+        secrets.insert(pin);
+    for (const std::string& secret : secrets) {
         EXPECT_EQ(registry.find(secret), std::string::npos) << secret;
         EXPECT_EQ(log.find(secret), std::string::npos) << secret;
+    }
+    // The keys of the PC set, of every set the store held and of every
+    // context the library filled, the renewed and issued ones among them.
+    ASSERT_GE(plainKeys_.size(), 4u);
+    for (const std::vector<uint8_t>& key : plainKeys_) {
+        const std::vector<std::string> forms = PrivateForms(key, certificates_);
+        ASSERT_FALSE(forms.empty());
+        const auto shows = [&](const std::string& text) {
+            return std::any_of(forms.begin(), forms.end(),
+                               [&](const std::string& form) { return text.find(form) != std::string::npos; });
+        };
+        EXPECT_FALSE(shows(registry)) << "a private key in the registry";
+        EXPECT_FALSE(shows(log)) << "a private key in the log";
     }
 }
 
