@@ -715,6 +715,11 @@ int __cdecl CMP_CertManagerConfirm(uint32_t handle, int commit, int) {
         ::RemoveDirectoryA(result.folder.c_str());
         return 1;
     }
+    if (ConfirmationFaultDue()) {
+        // Unconfirmed, the CA records nothing; the set that was written stays.
+        Fail(TV_CORE_ERR_CA_UNREACHABLE, "CMP_CertManagerConfirm: no answer to the confirmation");
+        return 0;
+    }
     auto index = ReadIndex();
     for (uint32_t serial : result.serials) index[serial] = 'V';
     // A reissue replaces the old keys; a renewal leaves the old certificates

@@ -148,5 +148,8 @@ int CaCrl(bool authorityList, Bytes& out);
 // A digest failure a test asked for (dev_CoreFailHashAfter): true for the
 // call that is to fail.
 bool HashFaultDue();
+// A failed confirmation a test asked for (dev_CoreFailConfirmAfter): true for
+// the confirmation that is to fail.
+bool ConfirmationFaultDue();
 
 } // namespace cm

@@ -113,16 +113,6 @@ protected:
                                  });
     }
 
-    // The library's log goes to a file of the run folder from now on.
-    static std::string LogToFile(const char* name) {
-        const std::string log = RunFolder() + "\\" + name;
-        HKEY report = nullptr;
-        RegOpenConfigKey(&report, kReportKeyPath, kReportSubkey);
-        RegSetString(report, "LOG_FLAG", "t");
-        RegSetString(report, kLogFileValue, log.c_str());
-        RegCloseKeyPair(&report);
-        return log;
-    }
     static void ExpectNoneLogged(const std::string& log, std::initializer_list<std::string> secrets) {
         const std::vector<uint8_t> logged = ReadFileBytes(log);
         const std::string text(logged.begin(), logged.end());

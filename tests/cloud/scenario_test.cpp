@@ -4,14 +4,17 @@
 // selected into a context and signs (the signature is kept for the host's
 // openssl), the PIN is proved again without the cloud, changed, the
 // certificate renewed, locked by wrong PINs and unlocked, deleted; the
-// refusals of the client end as failures; and no PIN reaches the log or the
-// registry.
+// refusals of the client end as failures, as does a confirmation the
+// authority never gave; and no PIN, key password or private key reaches the
+// log or the registry.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -47,11 +50,14 @@ constexpr char kOtherDn[] = "cn=김철수()C002,ou=personal4IB,o=Kestrelia,c=KR"
 constexpr char kTypedDn[] = "cn=이영희()C003,ou=personal4IB,o=Kestrelia,c=KR";
 constexpr char kRenewDn[] = "cn=박민수()C004,ou=personal4IB,o=Kestrelia,c=KR";
 constexpr char kIssueDn[] = "cn=최지우()C005,ou=personal4IB,o=Kestrelia,c=KR";
+constexpr char kUnconfirmedDn[] = "cn=정우성()C006,ou=personal4IB,o=Kestrelia,c=KR";
 constexpr wchar_t kUser[] = L"user0001";
 constexpr wchar_t kTypedUser[] = L"user0002";
 constexpr char kPin[] = "135792";
 constexpr char kNewPin[] = "246813";
 constexpr char kWrongPin[] = "975319";
+constexpr char kIssuePin[] = "369147";
+constexpr char kUnconfirmedPin[] = "482957";
 constexpr char kContent[] = "the host's message";
 constexpr char kDownloadPassword[] = "Dn7#kq9!vx2m";
 
@@ -69,34 +75,59 @@ void SetConfigText(const char* name, const char* text) {
     RegCloseKeyPair(&key);
 }
 
-// Every value under a key, as text, for the search for secrets.
+// Every value under a key, as text, for the search for secrets; however
+// large a value is, it is read whole.
 void CollectRegistry(HKEY root, const std::string& path, std::string& all) {
     HKEY key = nullptr;
     if (::RegOpenKeyExA(root, path.c_str(), 0, KEY_READ, &key) != 0) return;
-    char name[512];
-    BYTE data[8192];
+    DWORD longestName = 0, longestData = 0;
+    ::RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &longestName,
+                       &longestData, nullptr, nullptr);
+    std::vector<char> name(std::max<DWORD>(longestName + 1, 256)); // key names run to 255
+    std::vector<BYTE> data(longestData + 1);
     for (DWORD i = 0;; ++i) {
-        DWORD nameSize = sizeof(name), dataSize = sizeof(data), type = 0;
-        if (::RegEnumValueA(key, i, name, &nameSize, nullptr, &type, data, &dataSize) != 0) break;
-        all.append(name, nameSize).append("=").append(reinterpret_cast<char*>(data), dataSize).append("\n");
+        DWORD nameSize = static_cast<DWORD>(name.size()), dataSize = static_cast<DWORD>(data.size()),
+              type = 0;
+        if (::RegEnumValueA(key, i, name.data(), &nameSize, nullptr, &type, data.data(), &dataSize) != 0)
+            break;
+        all.append(name.data(), nameSize).append("=");
+        all.append(reinterpret_cast<char*>(data.data()), dataSize).append("\n");
     }
     for (DWORD i = 0;; ++i) {
-        DWORD nameSize = sizeof(name);
-        if (::RegEnumKeyExA(key, i, name, &nameSize, nullptr, nullptr, nullptr, nullptr) != 0) break;
-        CollectRegistry(root, path.empty() ? name : path + "\\" + name, all);
+        DWORD nameSize = static_cast<DWORD>(name.size());
+        if (::RegEnumKeyExA(key, i, name.data(), &nameSize, nullptr, nullptr, nullptr, nullptr) != 0) break;
+        const std::string sub(name.data(), nameSize);
+        CollectRegistry(root, path.empty() ? sub : path + "\\" + sub, all);
     }
     ::RegCloseKey(key);
 }
 
-std::string ReadLog() {
-    HKEY key = nullptr;
-    char path[kLogPathMax + 1] = {};
-    if (RegOpenConfigKey(&key, kReportKeyPath, kReportSubkey) == 0) {
-        RegGetString(key, kLogFileValue, path, "", kLogPathMax);
-        RegCloseKeyPair(&key);
+std::string Hex(const uint8_t* bytes, std::size_t length, const char* digits) {
+    std::string text;
+    for (std::size_t i = 0; i < length; ++i)
+        text.append(1, digits[bytes[i] >> 4]).append(1, digits[bytes[i] & 15]);
+    return text;
+}
+
+// The stretches of 16 bytes of a plain private key that no certificate
+// holds (the public parts say nothing), each as its bytes and in
+// hexadecimal: what a leak of the key would show.
+std::vector<std::string> PrivateForms(const std::vector<uint8_t>& key,
+                                      const std::set<std::vector<uint8_t>>& certificates) {
+    constexpr std::size_t kStretch = 16;
+    std::vector<std::string> forms;
+    for (std::size_t at = 0; at + kStretch <= key.size(); at += kStretch) {
+        const auto first = key.begin() + at, last = first + kStretch;
+        const bool isPublic =
+            std::any_of(certificates.begin(), certificates.end(), [&](const auto& certificate) {
+                return std::search(certificate.begin(), certificate.end(), first, last) != certificate.end();
+            });
+        if (isPublic) continue;
+        forms.emplace_back(first, last);
+        forms.push_back(Hex(&*first, kStretch, "0123456789abcdef"));
+        forms.push_back(Hex(&*first, kStretch, "0123456789ABCDEF"));
     }
-    const std::vector<uint8_t> bytes = ReadFileBytes(path);
-    return std::string(bytes.begin(), bytes.end());
+    return forms;
 }
 
 // Whether some folder under this one holds the certificate with a key that
@@ -129,12 +160,56 @@ class CloudScenario : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         SetConfigDword("STATUS_BAR_ON", 0); // no wait box between the windows
+        logPath_ = LogToFile("cloud-scenario.log");
         ASSERT_EQ(cloud::MakeCloudClientReady(), 0) << LastErrorCode;
         ASSERT_TRUE(standin_.Load());
         standin_.Reset();
         standin_.SetTerms(L"제1조 (목적)", L"제2조 (정의)", L"제3조 (개인정보)");
         cloud::Switches().offlineCheck = 1;
         ASSERT_EQ(IssueSet(diskSet_, "REF-C001", kDn), 1);
+        KeepKey(diskSet_.sign.privateKey, diskSet_.sign.privateKeyLength, kSetPassword);
+        KeepKey(diskSet_.km.privateKey, diskSet_.km.privateKeyLength, kSetPassword);
+        certificates_.emplace(diskSet_.sign.certificate,
+                              diskSet_.sign.certificate + diskSet_.sign.certificateLength);
+        certificates_.emplace(diskSet_.km.certificate,
+                              diskSet_.km.certificate + diskSet_.km.certificateLength);
+    }
+
+    // After each step, every set the store holds, under the key password it
+    // keeps for it.
+    void TearDown() override {
+        for (const std::wstring& id : standin_.Sets(kUser)) {
+            const std::vector<uint8_t> password = standin_.Value(id.c_str(), "password");
+            const std::string text(password.begin(), password.end());
+            for (const char* which : {"signKey", "kmKey"}) {
+                const std::vector<uint8_t> key = standin_.Value(id.c_str(), which);
+                if (!key.empty()) KeepKey(key.data(), static_cast<uint32_t>(key.size()), text.c_str());
+            }
+            for (const char* which : {"signCert", "kmCert"})
+                if (auto certificate = standin_.Value(id.c_str(), which); !certificate.empty())
+                    certificates_.insert(certificate);
+        }
+    }
+
+    // A key the scenario handled, opened, and its password, for the search
+    // for secrets at the end.
+    static void KeepKey(const uint8_t* key, uint32_t length, const char* password) {
+        uint8_t plain[4096];
+        uint32_t plainLength = sizeof(plain);
+        KeyRandomInfo r{};
+        ASSERT_EQ(cert_DecryptPriKey(key, length, password, plain, &plainLength, &r), 0) << password;
+        plainKeys_.emplace(plain, plain + plainLength);
+        keyPasswords_.insert(password);
+        SecureZeroMemory(plain, sizeof(plain));
+    }
+
+    // The key of a context the library filled, under the password value it
+    // put there.
+    static void KeepKeyOf(const CertKeySetBlock& block) {
+        char password[64] = {};
+        ASSERT_EQ(cert_GetDecryptedPassword(&block.password, password, sizeof(password)), 0);
+        KeepKey(block.privateKey, block.privateKeyLength, password);
+        certificates_.emplace(block.certificate, block.certificate + block.certificateLength);
     }
 
     static std::wstring OnlySet() {
@@ -153,6 +228,18 @@ protected:
         return tv_if_cert_SignData(&core, nullptr, &data, &out);
     }
 
+    // The issue of a registered applicant's set straight into the store,
+    // under a new PIN typed twice on the keypad.
+    static INT_PTR IssueIntoStore(SD_API_CONTEXT_NEW& context, const char* reference, const char* code,
+                                  const char* operationText, const std::string& pin) {
+        std::memset(&context, 0, sizeof(context));
+        std::strcpy(context.sign.referenceNumber, reference);
+        std::strcpy(context.sign.authorisationCode, code);
+        std::strcpy(context.sign.operationText, operationText);
+        return DialogDriver::Run([&] { return tv_if_IssueCert_toCloud(&context); },
+                                 [&](DialogDriver& d) { OnKeypad(d, (pin + pin).c_str()); });
+    }
+
     static SD_API_CONTEXT_NEW Named() {
         SD_API_CONTEXT_NEW context;
         std::memset(&context, 0, sizeof(context));
@@ -163,6 +250,10 @@ protected:
     static inline CloudStandin standin_;
     static inline SD_API_CONTEXT_NEW diskSet_{};
     static inline SD_API_CONTEXT_NEW selected_{};
+    static inline std::string logPath_;
+    static inline std::set<std::vector<uint8_t>> plainKeys_;
+    static inline std::set<std::string> keyPasswords_;
+    static inline std::set<std::vector<uint8_t>> certificates_;
 };
 
 TEST_F(CloudScenario, A_SignsUpAndUploadsAPcSetUnderANewPin) {
@@ -192,6 +283,7 @@ TEST_F(CloudScenario, B_SelectsOnTheKeypadAndSigns) {
     EXPECT_STREQ(selected_.sign.operationText, kDn);
     EXPECT_EQ(selected_.sign.cardPin[17], '$');
     EXPECT_EQ(selected_.sign.cardPin[18], '0');
+    KeepKeyOf(selected_.sign);
 
     CertBlob signature{};
     ASSERT_EQ(Sign(selected_.sign, signature), 0) << LastErrorCode;
@@ -209,6 +301,7 @@ TEST_F(CloudScenario, C_ProvesThePinAgainWithoutTheCloud) {
     EXPECT_EQ(standin_.Counter("getCertificates"), 0);
     EXPECT_EQ(standin_.Counter("getCertificateListInfo"), 0);
     EXPECT_EQ(again.sign.cardPin[18], '0');
+    KeepKeyOf(again.sign);
 }
 
 TEST_F(CloudScenario, D_ChangesThePinOnTheSameKeypad) {
@@ -255,6 +348,7 @@ TEST_F(CloudScenario, F_WrongPinsLockAndTheUserUnlocks) {
                                              });
     ASSERT_EQ(result, 0) << LastErrorCode;
     EXPECT_EQ(named.sign.medium, TV_MEDIUM_CLOUD);
+    KeepKeyOf(named.sign);
     for (const std::wstring& id : standin_.Sets(kUser))
         EXPECT_EQ(standin_.GetCertFlag(id.c_str(), "locked"), 0);
 }
@@ -340,6 +434,7 @@ TEST_F(CloudScenario, IA_AnEmptyTextLetsTheUserPickFromTheList) {
     ASSERT_EQ(result, 0) << LastErrorCode;
     EXPECT_EQ(context.sign.medium, TV_MEDIUM_CLOUD);
     EXPECT_STREQ(context.sign.operationText, kDn);
+    KeepKeyOf(context.sign);
 }
 
 TEST_F(CloudScenario, J_NothingMatchingOffersThePcSetOrEndsAsTheHostAsked) {
@@ -370,6 +465,7 @@ TEST_F(CloudScenario, J_NothingMatchingOffersThePcSetOrEndsAsTheHostAsked) {
     EXPECT_EQ(other.sign.medium, 0);
     EXPECT_STREQ(other.sign.operationText, kOtherDn);
     EXPECT_GT(other.sign.privateKeyLength, 0u);
+    KeepKeyOf(other.sign);
 }
 
 TEST_F(CloudScenario, JA_TheOfferedPcSetGoesIntoTheStoreAndIsSelected) {
@@ -394,6 +490,7 @@ TEST_F(CloudScenario, JA_TheOfferedPcSetGoesIntoTheStoreAndIsSelected) {
     EXPECT_EQ(standin_.Sets(kUser).size(), stored + 1);
     EXPECT_EQ(other.sign.medium, TV_MEDIUM_CLOUD);
     EXPECT_STREQ(other.sign.operationText, kOtherDn);
+    KeepKeyOf(other.sign);
 }
 
 TEST_F(CloudScenario, K_TheAuthoritysRenewalOfACloudClassSetStoresItInTheCloud) {
@@ -446,19 +543,57 @@ TEST_F(CloudScenario, L_IssuesANewCertificateStraightIntoTheStore) {
     ASSERT_EQ(registerApplicant("REF-C005", "AUTH-0005", kIssueDn, kHolderNumber, nullptr), 0);
     const std::size_t stored = standin_.Sets(kUser).size();
     SD_API_CONTEXT_NEW context;
-    std::memset(&context, 0, sizeof(context));
-    std::strcpy(context.sign.referenceNumber, "REF-C005  ");
-    std::strcpy(context.sign.authorisationCode, "AUTH-0005");
-    std::strcpy(context.sign.operationText, "no_cps");
-    const INT_PTR result = DialogDriver::Run([&] { return tv_if_IssueCert_toCloud(&context); },
-                                             [](DialogDriver& d) { OnKeypad(d, "369147369147"); });
+    const INT_PTR result = IssueIntoStore(context, "REF-C005  ", "AUTH-0005", "no_cps", kIssuePin);
     ASSERT_EQ(result, 0) << LastErrorCode;
     const auto sets = standin_.Sets(kUser);
     ASSERT_EQ(sets.size(), stored + 1);
-    EXPECT_EQ(standin_.CheckPin(sets.back().c_str(), "369147"), 1);
+    EXPECT_EQ(standin_.CheckPin(sets.back().c_str(), kIssuePin), 1);
     EXPECT_EQ(context.sign.medium, TV_MEDIUM_CLOUD);
     EXPECT_EQ(context.sign.password.bytes[0], 0);
     EXPECT_EQ(context.sign.privateKeyLength, 0u);
+}
+
+TEST_F(CloudScenario, LA_AConfirmationTheAuthorityNeverGaveIsAFailureWithTheSetStored) {
+    auto failConfirmation = StandinCall<CoreFaultFn>("dev_CoreFailConfirmAfter");
+    ASSERT_NE(failConfirmation, nullptr);
+    auto registerApplicant = StandinCall<RegisterApplicantFn>("dev_CaRegisterApplicant");
+    ASSERT_EQ(registerApplicant("REF-C006", "AUTH-0006", kUnconfirmedDn, kHolderNumber, nullptr), 0);
+
+    // The issue: the new set is stored, yet the host learns that the
+    // authority did not confirm it.
+    const std::size_t stored = standin_.Sets(kUser).size();
+    SD_API_CONTEXT_NEW context;
+    failConfirmation(0);
+    INT_PTR result = IssueIntoStore(context, "REF-C006", "AUTH-0006", "NO_CPS", kUnconfirmedPin);
+    failConfirmation(-1);
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(LastErrorCode, TV_CORE_ERR_CA_UNREACHABLE);
+    const auto afterIssue = standin_.Sets(kUser);
+    ASSERT_EQ(afterIssue.size(), stored + 1);
+    EXPECT_EQ(standin_.CheckPin(afterIssue.back().c_str(), kUnconfirmedPin), 1);
+    EXPECT_EQ(context.sign.password.bytes[0], 0);
+    EXPECT_EQ(context.sign.newPassword.bytes[0], 0);
+
+    // The renewal of the set issued before: the renewed set takes the older
+    // one's place, and the host's context stays as it was.
+    SD_API_CONTEXT_NEW named;
+    std::memset(&named, 0, sizeof(named));
+    std::strcpy(named.sign.operationText, kIssueDn);
+    failConfirmation(0);
+    result = DialogDriver::Run([&] { return tv_if_CertNew_toCloud(&named); },
+                               [](DialogDriver& d) { OnKeypad(d, kIssuePin); });
+    failConfirmation(-1);
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(LastErrorCode, TV_CORE_ERR_CA_UNREACHABLE);
+    const auto afterRenewal = standin_.Sets(kUser);
+    ASSERT_EQ(afterRenewal.size(), afterIssue.size());
+    std::vector<std::wstring> renewed;
+    for (const std::wstring& id : afterRenewal)
+        if (std::find(afterIssue.begin(), afterIssue.end(), id) == afterIssue.end()) renewed.push_back(id);
+    ASSERT_EQ(renewed.size(), 1u);
+    EXPECT_EQ(standin_.CheckPin(renewed[0].c_str(), kIssuePin), 1);
+    EXPECT_STREQ(named.sign.operationText, kIssueDn);
+    EXPECT_EQ(named.sign.medium, 0);
 }
 
 TEST_F(CloudScenario, H_DeletesAStoredSet) {
@@ -491,14 +626,32 @@ TEST_F(CloudScenario, M_WithdrawsAfterTheSmsProof) {
     EXPECT_TRUE(standin_.Sets(kUser).empty());
 }
 
-TEST_F(CloudScenario, Z_NoPinReachesTheLogOrTheRegistry) {
+TEST_F(CloudScenario, Z_NoPinKeyPasswordOrKeyReachesTheLogOrTheRegistry) {
     std::string registry;
     CollectRegistry(HKEY_CURRENT_USER, "", registry);
-    const std::string log = ReadLog();
-    for (const char* secret :
-         {kPin, kNewPin, kWrongPin, kSetPassword, kDownloadPassword, "258147", "369147", "147258"}) {
+    const std::vector<uint8_t> logged = ReadFileBytes(logPath_);
+    const std::string log(logged.begin(), logged.end());
+    ASSERT_FALSE(log.empty()) << "the refusals on the way were logged";
+    std::set<std::string> secrets = keyPasswords_;
+    for (const char* pin : {kPin, kNewPin, kWrongPin, kUnconfirmedPin, kSetPassword, kDownloadPassword,
+                            "258147", kIssuePin, "147258"})
+        secrets.insert(pin);
+    for (const std::string& secret : secrets) {
         EXPECT_EQ(registry.find(secret), std::string::npos) << secret;
         EXPECT_EQ(log.find(secret), std::string::npos) << secret;
+    }
+    // The keys of the PC set, of every set the store held and of every
+    // context the library filled, the renewed and issued ones among them.
+    ASSERT_GE(plainKeys_.size(), 4u);
+    for (const std::vector<uint8_t>& key : plainKeys_) {
+        const std::vector<std::string> forms = PrivateForms(key, certificates_);
+        ASSERT_FALSE(forms.empty());
+        const auto shows = [&](const std::string& text) {
+            return std::any_of(forms.begin(), forms.end(),
+                               [&](const std::string& form) { return text.find(form) != std::string::npos; });
+        };
+        EXPECT_FALSE(shows(registry)) << "a private key in the registry";
+        EXPECT_FALSE(shows(log)) << "a private key in the log";
     }
 }
 

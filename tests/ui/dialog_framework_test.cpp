@@ -3,6 +3,10 @@
 // window, the property sheet, the Caps Lock protocol and the transparent
 // painter.
 #include "foundation/language.h"
+#include "resources/cloud_account_ids.h"
+#include "resources/cloud_dialogs_ids.h"
+#include "resources/cloud_pin_ids.h"
+#include "resources/cloud_selection_ids.h"
 #include "resources/ids.h"
 #include "tests/ui/ui_fixture.h"
 #include "ui/framework/caps_lock_warning.h"
@@ -390,7 +394,10 @@ TEST_F(FrameworkTest, MissingTemplateGivesMinusOneAndTouchesNoStack) {
     EXPECT_EQ(missing.window(), nullptr);
 }
 
-// Every picture is in the library at its id and size.
+// Every picture is in the library at its id and at the size its dialog
+// draws it: the skinned buttons at the sizes their painters are given, the
+// statics and backgrounds at the sizes their pictures were drawn for. The
+// cloud pictures are palette bitmaps; what counts is the loaded bitmap.
 TEST(Pictures, AreInTheLibraryAtTheirSizes) {
     HMODULE library = ::LoadLibraryExA("TarvoIF.dll", nullptr, LOAD_LIBRARY_AS_DATAFILE);
     ASSERT_NE(library, nullptr);
@@ -400,18 +407,112 @@ TEST(Pictures, AreInTheLibraryAtTheirSizes) {
         int width, height;
     };
     const Picture pictures[] = {
-        {IMAGE_BITMAP, IDB_SIGN_PASSWORD, 64, 64}, {IMAGE_BITMAP, IDB_CAPS_LOCK, 32, 32},
-        {IMAGE_BITMAP, IDB_MEDIA_STRIP, 275, 48},  {IMAGE_ICON, IDI_PROGRESS, 32, 32},
-        {IMAGE_ICON, IDI_PROGRESS, 16, 16},        {IMAGE_ICON, IDI_TOKEN, 16, 16},
-        {IMAGE_ICON, IDI_CERT_VALID, 16, 16},      {IMAGE_ICON, IDI_CERT_EXPIRED, 16, 16},
+        {IMAGE_BITMAP, IDB_SIGN_PASSWORD, 64, 64},
+        {IMAGE_BITMAP, IDB_CAPS_LOCK, 32, 32},
+        {IMAGE_BITMAP, IDB_MEDIA_STRIP, 275, 48},
+        {IMAGE_ICON, IDI_PROGRESS, 32, 32},
+        {IMAGE_ICON, IDI_PROGRESS, 16, 16},
+        {IMAGE_ICON, IDI_TOKEN, 16, 16},
+        {IMAGE_ICON, IDI_CERT_VALID, 16, 16},
+        {IMAGE_ICON, IDI_CERT_EXPIRED, 16, 16},
         {IMAGE_ICON, IDI_CERT_EXPIRING, 16, 16},
+        // The message boxes, the wait box and the look every cloud dialog shares.
+        {IMAGE_BITMAP, IDB_CLOUD_CANCEL, 128, 48},
+        {IMAGE_BITMAP, IDB_CLOUD_WAIT, 24, 24},
+        {IMAGE_BITMAP, IDB_CLOUD_CHECK_OFF, 22, 22},
+        {IMAGE_BITMAP, IDB_CLOUD_CHECK_ON, 22, 22},
+        {IMAGE_BITMAP, IDB_CLOUD_COMMENT_ICON, 40, 40},
+        {IMAGE_BITMAP, IDB_CLOUD_COMMENT_ALERT, 40, 40},
+        {IMAGE_BITMAP, IDB_CLOUD_COMMENT_OK, 300, 56},
+        {IMAGE_BITMAP, IDB_CLOUD_COMMENT2_OK, 150, 56},
+        {IMAGE_BITMAP, IDB_CLOUD_COMMENT2_CANCEL, 150, 56},
+        {IMAGE_BITMAP, IDB_CLOUD_CLOSE, 42, 42},
+        // The account dialogs.
+        {IMAGE_BITMAP, IDB_CA_CLOSE, 42, 42},
+        {IMAGE_BITMAP, IDB_CA_CANCEL, 128, 48},
+        {IMAGE_BITMAP, IDB_CA_OK, 257, 48},
+        {IMAGE_BITMAP, IDB_CA_SWITCH_USER, 101, 33},
+        {IMAGE_BITMAP, IDB_CA_CHECK_OFF, 22, 22},
+        {IMAGE_BITMAP, IDB_CA_CHECK_ON, 22, 22},
+        {IMAGE_BITMAP, IDB_CA_OK_WAITING, 257, 48},
+        {IMAGE_BITMAP, IDB_CA_USER_VIEW_BACK, 16, 16},
+        {IMAGE_BITMAP, IDB_CA_DISCONNECT, 128, 48},
+        {IMAGE_BITMAP, IDB_CA_USER_INFO_OK, 257, 48},
+        {IMAGE_BITMAP, IDB_CA_DEVICE_TITLE, 340, 60},
+        {IMAGE_BITMAP, IDB_CA_RELEASE, 257, 48},
+        {IMAGE_BITMAP, IDB_CA_AUTO_LABEL, 180, 19},
+        {IMAGE_BITMAP, IDB_CA_AUTO_NOTE, 430, 48},
+        {IMAGE_BITMAP, IDB_CA_ABROAD, 95, 26},
+        {IMAGE_BITMAP, IDB_CA_ABROAD_BACK, 340, 64},
+        {IMAGE_BITMAP, IDB_CA_ARS_TITLE, 340, 60},
+        {IMAGE_BITMAP, IDB_CA_ARS_OWN, 135, 22},
+        {IMAGE_BITMAP, IDB_CA_ARS_ROAMING, 440, 22},
+        {IMAGE_BITMAP, IDB_CA_ARS_CALL, 135, 22},
+        {IMAGE_BITMAP, IDB_CA_ARS_INTL, 210, 19},
+        {IMAGE_BITMAP, IDB_CA_ARS_KEYIN, 99, 22},
+        {IMAGE_BITMAP, IDB_CA_TIME_LEFT, 81, 22},
+        {IMAGE_BITMAP, IDB_CA_NATION_TITLE, 286, 49},
+        {IMAGE_BITMAP, IDB_CA_NATION_NOTE, 262, 65},
+        {IMAGE_BITMAP, IDB_CA_COUNTRY_BUTTON, 35, 35},
+        {IMAGE_BITMAP, IDB_CA_TYPE_CODE, 69, 18},
+        {IMAGE_BITMAP, IDB_CA_DOMESTIC, 95, 26},
+        {IMAGE_BITMAP, IDB_CA_ARS_STEP1, 440, 29},
+        {IMAGE_BITMAP, IDB_CA_ARS_STEP2, 440, 29},
+        {IMAGE_BITMAP, IDB_CA_NATION_OK, 172, 56},
+        {IMAGE_BITMAP, IDB_CA_NATION_CANCEL, 150, 56},
+        {IMAGE_BITMAP, IDB_CA_MO_TITLE, 340, 60},
+        {IMAGE_BITMAP, IDB_CA_MO_SEND, 440, 128},
+        {IMAGE_BITMAP, IDB_CA_USER_INFO_BACK, 340, 64},
+        {IMAGE_BITMAP, IDB_CA_SWITCH_ARS, 95, 26},
+        {IMAGE_BITMAP, IDB_CA_HL_NOTE, 440, 22},
+        {IMAGE_BITMAP, IDB_CA_HL_STEP1, 440, 39},
+        {IMAGE_BITMAP, IDB_CA_HL_STEP2, 440, 39},
+        {IMAGE_BITMAP, IDB_CA_MO_AFTER, 440, 60},
+        {IMAGE_BITMAP, IDB_CA_SWITCH_SMS, 95, 26},
+        {IMAGE_BITMAP, IDB_CA_USER_VIEW_TITLE, 340, 60},
+        // The PIN dialogs and the keypad.
+        {IMAGE_BITMAP, IDB_KEYPAD_DIGIT0, 128, 48},
+        {IMAGE_BITMAP, IDB_KEYPAD_DIGIT1, 128, 48},
+        {IMAGE_BITMAP, IDB_KEYPAD_DIGIT2, 128, 48},
+        {IMAGE_BITMAP, IDB_KEYPAD_DIGIT3, 128, 48},
+        {IMAGE_BITMAP, IDB_KEYPAD_DIGIT4, 128, 48},
+        {IMAGE_BITMAP, IDB_KEYPAD_DIGIT5, 128, 48},
+        {IMAGE_BITMAP, IDB_KEYPAD_DIGIT6, 128, 48},
+        {IMAGE_BITMAP, IDB_KEYPAD_DIGIT7, 128, 48},
+        {IMAGE_BITMAP, IDB_KEYPAD_DIGIT8, 128, 48},
+        {IMAGE_BITMAP, IDB_KEYPAD_DIGIT9, 128, 48},
+        {IMAGE_BITMAP, IDB_KEYPAD_SHUFFLE, 128, 48},
+        {IMAGE_BITMAP, IDB_KEYPAD_BACKSPACE, 128, 48},
+        {IMAGE_BITMAP, IDB_KEYPAD_NEW_CAPTION, 322, 30},
+        {IMAGE_BITMAP, IDB_KEYPAD_CONFIRM_CAPTION, 322, 30},
+        {IMAGE_BITMAP, IDB_KEYPAD_BACKGROUND, 500, 620},
+        {IMAGE_BITMAP, IDB_KEYPAD_NEW_BACKGROUND, 500, 620},
+        {IMAGE_BITMAP, IDB_PIN_RENEWAL_HINT, 84, 38},
+        {IMAGE_BITMAP, IDB_NEWPIN_BACKGROUND, 500, 620},
+        {IMAGE_BITMAP, IDB_NEWPIN_CHANGE_BACKGROUND, 500, 620},
+        {IMAGE_BITMAP, IDB_SIGNPIN_BACKGROUND, 500, 620},
+        {IMAGE_BITMAP, IDB_PIN_CLOSE, 42, 42},
+        {IMAGE_BITMAP, IDB_PIN_CANCEL, 128, 48},
+        {IMAGE_BITMAP, IDB_PIN_WIDE_OK, 257, 48},
+        {IMAGE_BITMAP, IDB_PIN_CERT_MARK, 24, 24},
+        {IMAGE_BITMAP, IDB_PIN_SWITCH_USER, 101, 33},
+        // The cloud certificate list and the summary before an upload.
+        {IMAGE_BITMAP, IDB_CLOUD_ROW_NORMAL, 32, 32},
+        {IMAGE_BITMAP, IDB_CLOUD_ROW_WARNING, 32, 32},
+        {IMAGE_BITMAP, IDB_CLOUD_ROW_EXPIRED, 32, 32},
+        {IMAGE_BITMAP, IDB_CLOUD_SELECT, 257, 48},
+        {IMAGE_BITMAP, IDB_CLOUD_UPLOAD, 465, 53},
+        {IMAGE_BITMAP, IDB_CLOUD_INFO_BACKGROUND, 402, 310},
+        {IMAGE_BITMAP, IDB_CLOUD_OK_WIDE, 257, 48},
+        {IMAGE_BITMAP, IDB_CLOUD_SWITCH_USER, 101, 33},
     };
     for (const Picture& p : pictures) {
         SCOPED_TRACE(p.id);
         HANDLE image =
             ::LoadImageA(library, MAKEINTRESOURCEA(p.id), p.type, p.type == IMAGE_ICON ? p.width : 0,
                          p.type == IMAGE_ICON ? p.height : 0, 0);
-        ASSERT_NE(image, nullptr);
+        EXPECT_NE(image, nullptr);
+        if (!image) continue;
         if (p.type == IMAGE_BITMAP) {
             BITMAP info{};
             ::GetObjectA(image, sizeof info, &info);

@@ -1,7 +1,9 @@
 #include "tests/ui/ui_fixture.h"
 
 #include "foundation/environment.h"
+#include "foundation/error_report.h"
 #include "foundation/language.h"
+#include "foundation/registry.h"
 #include "tests/support/host.h"
 #include "ui/framework/ui_environment.h"
 
@@ -136,6 +138,16 @@ void UninstallKits() {
 
 void FailKitAt(const char* points) {
     ::SetEnvironmentVariableA("KEYSAFER_FAIL", points && *points ? points : nullptr);
+}
+
+std::string LogToFile(const char* name) {
+    const std::string log = RunFolder() + "\\" + name;
+    HKEY report = nullptr;
+    RegOpenConfigKey(&report, kReportKeyPath, kReportSubkey);
+    RegSetString(report, "LOG_FLAG", "t");
+    RegSetString(report, kLogFileValue, log.c_str());
+    RegCloseKeyPair(&report);
+    return log;
 }
 
 void ResetDialogSettings() {

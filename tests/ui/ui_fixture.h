@@ -32,6 +32,9 @@ void UninstallKits();
 // The stand-in's failure points for the next calls ("" none).
 void FailKitAt(const char* points);
 
+// The library's log goes to a file of the run folder from now on; its path.
+std::string LogToFile(const char* name);
+
 // Caps Lock toggled on for the calling thread while it lives.
 class CapsLockOn {
 public:
