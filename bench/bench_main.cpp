@@ -444,8 +444,7 @@ int main() {
         }
         const int expected = sets;
         *figure = Measure(
-            1, [&] { return LibraryRows() == expected; }, [&] { return FloorRows() == expected; },
-            sets == kFewSets ? kRounds : 5);
+            1, [&] { return LibraryRows() == expected; }, [&] { return FloorRows() == expected; }, kRounds);
     }
     met &= Report("building the rows of 1,000 sets on disk", many, 1.5);
     Report("  the same for 100 sets", few, 0);
