@@ -152,8 +152,10 @@ protected:
     }
 
     // Signs with the set and the given password; the content the signature
-    // verifies to, or why there is none.
-    static std::string SignedContent(SD_API_CONTEXT_NEW& set, const char* password) {
+    // verifies to, or why there is none. A signature saved under a name in
+    // the run folder is checked by openssl after the run.
+    static std::string SignedContent(SD_API_CONTEXT_NEW& set, const char* password,
+                                     const char* saveAs = nullptr) {
         CryptoCoreContext core{};
         Export<InitFn>("tv_if_cert_InitContextApp")(&core, 0, 0);
         if (Export<PresetFn>("tv_if_cert_preset_context")(&core, &set.sign) != 0) return "(not preset)";
@@ -166,6 +168,9 @@ protected:
             [&] { return Export<SignFn>("tv_if_cert_SignData")(&core, &value, &data, &signature); },
             [](DialogDriver& d) { d.Pause(200); });
         if (rc != 0) return "(not signed: " + std::to_string(LastCode()) + ")";
+        if (saveAs) {
+            EXPECT_TRUE(WriteFileBytes(RunFolder() + "\\" + saveAs, signature.data, signature.length));
+        }
         CryptoCoreContext verifier{};
         Export<InitFn>("tv_if_cert_InitContextApp")(&verifier, 0, 0);
         CertBlob content{};
@@ -210,7 +215,7 @@ TEST_F(Life, IssueSignChangeBackUpRemoveRecoverMoveRenewRevoke) {
     auto set = Stored(TV_MEDIUM_HARDDISK, kDn, kSetPassword);
     ASSERT_NE(set, nullptr);
     const std::string issuedCertificate = Bytes(set->sign.certificate, set->sign.certificateLength);
-    EXPECT_EQ(SignedContent(*set, kSetPassword), kContent);
+    EXPECT_EQ(SignedContent(*set, kSetPassword, "signed-issued.der"), kContent);
 
     // The password changes on the medium: the key file is new, the old
     // password no longer opens it.
@@ -224,7 +229,7 @@ TEST_F(Life, IssueSignChangeBackUpRemoveRecoverMoveRenewRevoke) {
     EXPECT_NE(ReadFileBytes(disk + "\\signPri.key"), keyBefore);
     set = Stored(TV_MEDIUM_HARDDISK, kDn, kChangedPassword);
     ASSERT_NE(set, nullptr);
-    EXPECT_EQ(SignedContent(*set, kChangedPassword), kContent);
+    EXPECT_EQ(SignedContent(*set, kChangedPassword, "signed-changed.der"), kContent);
     EXPECT_NE(SignedContent(*set, kSetPassword), kContent);
 
     // Backed up to the drive the user picks from the removable drives.
@@ -275,7 +280,7 @@ TEST_F(Life, IssueSignChangeBackUpRemoveRecoverMoveRenewRevoke) {
     auto card = Stored(TV_MEDIUM_SMARTCARD, kDn, kChangedPassword);
     ASSERT_NE(card, nullptr);
     EXPECT_EQ(Bytes(card->sign.certificate, card->sign.certificateLength), issuedCertificate);
-    EXPECT_EQ(SignedContent(*card, kChangedPassword), kContent);
+    EXPECT_EQ(SignedContent(*card, kChangedPassword, "signed-card.der"), kContent);
 
     // Renewed on the card: a new certificate for the same key, in place.
     ASSERT_EQ(DialogDriver::Run([&] { return Manage(*card, kRenew); }, [](DialogDriver& d) { d.Pause(200); }),
@@ -284,7 +289,7 @@ TEST_F(Life, IssueSignChangeBackUpRemoveRecoverMoveRenewRevoke) {
     auto renewed = Stored(TV_MEDIUM_SMARTCARD, kDn, kChangedPassword);
     ASSERT_NE(renewed, nullptr);
     EXPECT_NE(Bytes(renewed->sign.certificate, renewed->sign.certificateLength), issuedCertificate);
-    EXPECT_EQ(SignedContent(*renewed, kChangedPassword), kContent);
+    EXPECT_EQ(SignedContent(*renewed, kChangedPassword, "signed-renewed.der"), kContent);
 
     // Revoked: the card no longer holds it.
     ASSERT_EQ(
