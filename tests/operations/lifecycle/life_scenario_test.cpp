@@ -11,6 +11,7 @@
 #include "resources/selection_ids.h"
 #include "tests/media/media_fixture.h"
 #include "tests/standins/core_fixture.h"
+#include "tests/support/allocation_watch.h"
 #include "tests/support/dialog_driver.h"
 #include "tests/support/host_suite.h"
 #include "tests/support/storage_dialog.h"
@@ -300,6 +301,37 @@ TEST_F(Life, IssueSignChangeBackUpRemoveRecoverMoveRenewRevoke) {
     EXPECT_EQ(Stored(TV_MEDIUM_SMARTCARD, kDn), nullptr);
 }
 
+// Both passwords of a change typed into its dialog reach the medium, and no
+// block the library gives back on the way still holds either.
+TEST_F(Life, APasswordChangeInItsDialogLeavesNeitherPasswordInFreedMemory) {
+    constexpr char kDn[] = "cn=장영실()L006,ou=personal4IB,o=Kestrelia,c=KR";
+    Issue("REF-L006", kDn, TV_MEDIUM_HARDDISK);
+    auto set = Stored(TV_MEDIUM_HARDDISK, kDn);
+    ASSERT_NE(set, nullptr);
+    // The library and the crypto core it loaded: blocks they hand each other
+    // are taken and given back within the two.
+    ASSERT_GT(WatchAllocations(library_->handle()), 0);
+    ASSERT_GT(WatchAllocations(::GetModuleHandleA("TarvoCM.dll")), 0);
+    ASSERT_TRUE(LookInFreedBlocksFor({kSetPassword, kChangedPassword}));
+    const INT_PTR rc = DialogDriver::Run([&] { return Manage(*set, kChangePassword); },
+                                         [](DialogDriver& d) {
+                                             HWND w = d.WaitForDialog("인증서(전자서명) 비밀번호 입력");
+                                             d.Type(w, IDC_PWC_CURRENT, kSetPassword);
+                                             d.Type(w, IDC_PWC_NEW, kChangedPassword);
+                                             d.Type(w, IDC_PWC_CONFIRM, kChangedPassword);
+                                             d.Click(w, IDOK);
+                                             d.WaitGone(w);
+                                         });
+    const long withOld = FreedBlocksWithSecret(0), withNew = FreedBlocksWithSecret(1);
+    LookInFreedBlocksFor(nullptr);
+    ASSERT_EQ(rc, 1) << LastCode();
+    EXPECT_EQ(withOld, 0) << "blocks that held the old password";
+    EXPECT_EQ(withNew, 0) << "blocks that held the new password";
+    set = Stored(TV_MEDIUM_HARDDISK, kDn, kChangedPassword);
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(SignedContent(*set, kChangedPassword), kContent);
+}
+
 // Runs an export while another program holds a file open, so that nothing
 // can write it; what the export returned.
 int WhileHeld(const std::string& path, const std::function<int()>& call) {
@@ -359,6 +391,26 @@ TEST_F(Life, AnIssueToTheCardAsksItsPinAndAReissueReplacesItThere) {
     EXPECT_NE(Bytes(reissued->sign.privateKey, reissued->sign.privateKeyLength), key);
     EXPECT_EQ(SignedContent(*reissued, kSetPassword), kContent);
     EXPECT_FALSE(Exists(Folder(TV_MEDIUM_HARDDISK) + "\\" + kDn));
+}
+
+// The card's PIN typed into its prompt, at the issue and again at a read of
+// the set, and the host's password of the new set: no block the library or
+// the core gives back holds any of them.
+TEST_F(Life, ACardsPinTypedInItsPromptLeavesNoFreedBlockHoldingIt) {
+    ClearStandinMedia();
+    constexpr char kDn[] = "cn=허준()L007,ou=personal4IB,o=Kestrelia,c=KR";
+    ASSERT_GT(WatchAllocations(library_->handle()), 0);
+    ASSERT_GT(WatchAllocations(::GetModuleHandleA("TarvoCM.dll")), 0);
+    ASSERT_TRUE(LookInFreedBlocksFor({kCardPin, kSetPassword}));
+    Issue("REF-L007", kDn, TV_MEDIUM_SMARTCARD, true);
+    auto card = Stored(TV_MEDIUM_SMARTCARD, kDn);
+    const long withPin = FreedBlocksWithSecret(0), withPassword = FreedBlocksWithSecret(1);
+    LookInFreedBlocksFor(nullptr);
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(withPin, 0) << "blocks that held the PIN";
+    EXPECT_EQ(withPassword, 0) << "blocks that held the password";
+    SetPassword(card->sign.password, kSetPassword);
+    EXPECT_EQ(SignedContent(*card, kSetPassword), kContent);
 }
 
 // Without a target the move asks for one, the set's own medium left out; the
