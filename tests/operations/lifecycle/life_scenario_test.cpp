@@ -36,6 +36,7 @@ namespace {
 using ManagerFn = int(__cdecl*)(SD_API_CONTEXT_NEW*, uint32_t);
 using ContextFn = int(__cdecl*)(SD_API_CONTEXT_NEW*);
 using BlockFn = int(__cdecl*)(const CertKeySetBlock*);
+using BlockCallFn = int(__cdecl*)(CertKeySetBlock*);
 using SearchFn = int(__cdecl*)(CertSetNode**, uint32_t, uint32_t);
 using FreeListFn = int(__cdecl*)(CertSetNode**);
 using ReadFn = int(__cdecl*)(const CertSetNode*, SD_API_CONTEXT_NEW*);
@@ -110,6 +111,13 @@ protected:
 
     static int Manage(SD_API_CONTEXT_NEW& context, uint32_t op) {
         return Export<ManagerFn>("tv_if_CertManager")(&context, op);
+    }
+
+    // Watches the library and the crypto core it loaded: blocks they hand
+    // each other are taken and given back within the two.
+    static void WatchLibraryAndCore() {
+        ASSERT_GT(WatchAllocations(library_->handle()), 0);
+        ASSERT_GT(WatchAllocations(::GetModuleHandleA("TarvoCM.dll")), 0);
     }
 
     // The set of that DN on a medium as the media give it, with a password.
@@ -210,6 +218,11 @@ TEST_F(Life, IssueSignChangeBackUpRemoveRecoverMoveRenewRevoke) {
     const std::string disk = Folder(TV_MEDIUM_HARDDISK) + "\\" + kDn;
     const std::string drive = Folder(kDriveE) + "\\" + kDn;
 
+    // Every block the library and the core give back in the whole life is
+    // looked in for the passwords and the card PIN that the host hands in.
+    WatchLibraryAndCore();
+    ASSERT_TRUE(LookInFreedBlocksFor({kSetPassword, kChangedPassword, kCardPin}));
+
     // Issued onto the hard disk after the terms were accepted.
     Issue("REF-L001", kDn, TV_MEDIUM_HARDDISK);
     for (const char* file : {"signCert.der", "signPri.key"}) EXPECT_TRUE(Exists(disk + "\\" + file)) << file;
@@ -299,37 +312,58 @@ TEST_F(Life, IssueSignChangeBackUpRemoveRecoverMoveRenewRevoke) {
         << LastCode();
     EXPECT_FALSE(Exists(CardMap() + "\\signcert"));
     EXPECT_EQ(Stored(TV_MEDIUM_SMARTCARD, kDn), nullptr);
+
+    const long withFirst = FreedBlocksWithSecret(0), withChanged = FreedBlocksWithSecret(1),
+               withPin = FreedBlocksWithSecret(2);
+    LookInFreedBlocksFor(nullptr);
+    EXPECT_EQ(withFirst, 0) << "freed blocks that held the first password";
+    EXPECT_EQ(withChanged, 0) << "freed blocks that held the changed password";
+    EXPECT_EQ(withPin, 0) << "freed blocks that held the card PIN";
 }
 
 // Both passwords of a change typed into its dialog reach the medium, and no
-// block the library gives back on the way still holds either.
+// block the library gives back on the way holds either, nor the card PIN
+// the host's context carries: through the context's export and the block's.
 TEST_F(Life, APasswordChangeInItsDialogLeavesNeitherPasswordInFreedMemory) {
-    constexpr char kDn[] = "cn=장영실()L006,ou=personal4IB,o=Kestrelia,c=KR";
-    Issue("REF-L006", kDn, TV_MEDIUM_HARDDISK);
-    auto set = Stored(TV_MEDIUM_HARDDISK, kDn);
-    ASSERT_NE(set, nullptr);
-    // The library and the crypto core it loaded: blocks they hand each other
-    // are taken and given back within the two.
-    ASSERT_GT(WatchAllocations(library_->handle()), 0);
-    ASSERT_GT(WatchAllocations(::GetModuleHandleA("TarvoCM.dll")), 0);
-    ASSERT_TRUE(LookInFreedBlocksFor({kSetPassword, kChangedPassword}));
-    const INT_PTR rc = DialogDriver::Run([&] { return Manage(*set, kChangePassword); },
-                                         [](DialogDriver& d) {
-                                             HWND w = d.WaitForDialog("인증서(전자서명) 비밀번호 입력");
-                                             d.Type(w, IDC_PWC_CURRENT, kSetPassword);
-                                             d.Type(w, IDC_PWC_NEW, kChangedPassword);
-                                             d.Type(w, IDC_PWC_CONFIRM, kChangedPassword);
-                                             d.Click(w, IDOK);
-                                             d.WaitGone(w);
-                                         });
-    const long withOld = FreedBlocksWithSecret(0), withNew = FreedBlocksWithSecret(1);
-    LookInFreedBlocksFor(nullptr);
-    ASSERT_EQ(rc, 1) << LastCode();
-    EXPECT_EQ(withOld, 0) << "blocks that held the old password";
-    EXPECT_EQ(withNew, 0) << "blocks that held the new password";
-    set = Stored(TV_MEDIUM_HARDDISK, kDn, kChangedPassword);
-    ASSERT_NE(set, nullptr);
-    EXPECT_EQ(SignedContent(*set, kChangedPassword), kContent);
+    struct {
+        const char* reference;
+        const char* dn;
+        std::function<int(SD_API_CONTEXT_NEW&)> change;
+    } cases[] = {
+        {"REF-L006", "cn=장영실()L006,ou=personal4IB,o=Kestrelia,c=KR",
+         [](SD_API_CONTEXT_NEW& set) { return Manage(set, kChangePassword); }},
+        {"REF-L008", "cn=이순신()L008,ou=personal4IB,o=Kestrelia,c=KR",
+         [](SD_API_CONTEXT_NEW& set) {
+             return Export<BlockCallFn>("tv_if_CertManager_ChangePWD")(&set.sign);
+         }},
+    };
+    WatchLibraryAndCore();
+    for (const auto& c : cases) {
+        Issue(c.reference, c.dn, TV_MEDIUM_HARDDISK);
+        auto set = Stored(TV_MEDIUM_HARDDISK, c.dn);
+        ASSERT_NE(set, nullptr);
+        ASSERT_STREQ(set->sign.cardPin, kCardPin);
+        ASSERT_TRUE(LookInFreedBlocksFor({kSetPassword, kChangedPassword, kCardPin}));
+        const INT_PTR rc = DialogDriver::Run([&] { return c.change(*set); },
+                                             [](DialogDriver& d) {
+                                                 HWND w = d.WaitForDialog("인증서(전자서명) 비밀번호 입력");
+                                                 d.Type(w, IDC_PWC_CURRENT, kSetPassword);
+                                                 d.Type(w, IDC_PWC_NEW, kChangedPassword);
+                                                 d.Type(w, IDC_PWC_CONFIRM, kChangedPassword);
+                                                 d.Click(w, IDOK);
+                                                 d.WaitGone(w);
+                                             });
+        const long withOld = FreedBlocksWithSecret(0), withNew = FreedBlocksWithSecret(1),
+                   withPin = FreedBlocksWithSecret(2);
+        LookInFreedBlocksFor(nullptr);
+        ASSERT_EQ(rc, 1) << c.reference << ": " << LastCode();
+        EXPECT_EQ(withOld, 0) << c.reference << ": blocks that held the old password";
+        EXPECT_EQ(withNew, 0) << c.reference << ": blocks that held the new password";
+        EXPECT_EQ(withPin, 0) << c.reference << ": blocks that held the card PIN";
+        set = Stored(TV_MEDIUM_HARDDISK, c.dn, kChangedPassword);
+        ASSERT_NE(set, nullptr);
+        EXPECT_EQ(SignedContent(*set, kChangedPassword), kContent) << c.reference;
+    }
 }
 
 // Runs an export while another program holds a file open, so that nothing
@@ -399,8 +433,7 @@ TEST_F(Life, AnIssueToTheCardAsksItsPinAndAReissueReplacesItThere) {
 TEST_F(Life, ACardsPinTypedInItsPromptLeavesNoFreedBlockHoldingIt) {
     ClearStandinMedia();
     constexpr char kDn[] = "cn=허준()L007,ou=personal4IB,o=Kestrelia,c=KR";
-    ASSERT_GT(WatchAllocations(library_->handle()), 0);
-    ASSERT_GT(WatchAllocations(::GetModuleHandleA("TarvoCM.dll")), 0);
+    WatchLibraryAndCore();
     ASSERT_TRUE(LookInFreedBlocksFor({kCardPin, kSetPassword}));
     Issue("REF-L007", kDn, TV_MEDIUM_SMARTCARD, true);
     auto card = Stored(TV_MEDIUM_SMARTCARD, kDn);
