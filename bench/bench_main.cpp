@@ -26,6 +26,7 @@
 #include "tarvoif.h"
 #include "tests/standins/core_fixture.h"
 #include "bench/resource_counts.h"
+#include "tests/support/allocation_watch.h"
 #include "tests/support/window_closer.h"
 
 namespace {
@@ -313,8 +314,8 @@ int main() {
     std::printf("\nWhat repeated work leaves behind\n");
     // The library and the crypto core it loaded; blocks they hand each
     // other are taken and given back within the two.
-    bench::WatchAllocations(library);
-    if (HMODULE core = ::GetModuleHandleA("TarvoCM.dll")) bench::WatchAllocations(core);
+    tarvo::test::WatchAllocations(library);
+    if (HMODULE core = ::GetModuleHandleA("TarvoCM.dll")) tarvo::test::WatchAllocations(core);
     {
         // The heap count's own check: signatures left unfreed must show.
         std::vector<void*> kept;
@@ -338,7 +339,7 @@ int main() {
         tarvo::RegSetString(key, "USE_SMARTCARD", "f");
         tarvo::RegCloseKeyPair(&key);
     }
-    const bool looking = bench::LookInFreedBlocksFor(tarvo::test::kSetPassword);
+    const bool looking = tarvo::test::LookInFreedBlocksFor(tarvo::test::kSetPassword);
     met &= bench::ReportFlat("select and sign, 1,000 rounds", 1000, [&] {
         if (!selectOnce()) return false;
         static CryptoCoreContext core;
@@ -352,8 +353,8 @@ int main() {
     {
         // The password went in as the host's text at every round; none of
         // the blocks the library or the core gave back may still hold it.
-        const long blocks = bench::FreedBlocksWithSecret();
-        bench::LookInFreedBlocksFor(nullptr);
+        const long blocks = tarvo::test::FreedBlocksWithSecret();
+        tarvo::test::LookInFreedBlocksFor(nullptr);
         std::printf("%-46s %5d rounds  blocks %ld  %s\n", "  freed blocks that still held the password", 1000,
                     blocks,
                     !looking      ? "NOT LOOKED"
@@ -464,7 +465,7 @@ int main() {
         if (!again) return false;
         // Counts from the first call on; what the start-up takes and the
         // unload gives back shows as a drop, not a growth.
-        bench::WatchAllocations(again);
+        tarvo::test::WatchAllocations(again);
         using LastErrorFn = int(__cdecl*)();
         auto last = reinterpret_cast<LastErrorFn>(
             reinterpret_cast<void*>(::GetProcAddress(again, "tv_if_GetLastErrorCode")));

@@ -13,21 +13,9 @@ struct ResourceCounts {
     long handles = 0;
     long gdiObjects = 0;     // in use, counted by filling the table where the platform keeps no count
     long windows = 0;        // visible top-level windows of the process
-    long long heapBytes = 0; // held by the modules given to WatchAllocations
+    long long heapBytes = 0; // held by the modules given to tarvo::test::WatchAllocations
 };
 ResourceCounts CountResources();
-
-// Counts from now on what `module` takes from and gives back to the C
-// runtime's and the system's heaps; gives the number of import entries
-// redirected. Blocks taken before are uncounted, so watch before warming up.
-int WatchAllocations(HMODULE module);
-
-// From now on, looks in every block the watched modules give back for the
-// secret's bytes (null stops looking); FreedBlocksWithSecret counts the
-// blocks that still held them when they went. False when the look fails its
-// own check, a block freed with the secret in it.
-bool LookInFreedBlocksFor(const char* secret);
-long FreedBlocksWithSecret();
 
 // Runs work `rounds` times after `warmUp` rounds and prints the growth of
 // each count; true when none grew beyond a small allowance. Windows need a

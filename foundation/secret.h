@@ -27,6 +27,15 @@ private:
     std::size_t n_;
 };
 
+// A deleter that wipes a heap record before it goes back, for records that
+// carry passwords or PINs.
+template <typename T> struct WipedDelete {
+    void operator()(T* p) const {
+        SecureZero(p, sizeof(T));
+        delete p;
+    }
+};
+
 // A fixed buffer for a secret that wipes itself.
 template <std::size_t N> class SecretBuffer {
 public:

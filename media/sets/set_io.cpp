@@ -240,11 +240,11 @@ int WriteToMedia(MediaIoTarget* target, const char* const* items, std::uint32_t 
 
     const bool card = context.sign.medium == TV_MEDIUM_SMARTCARD;
     // A card delete writes from an empty set that holds only the card PIN.
-    std::unique_ptr<SD_API_CONTEXT_NEW> blank;
+    std::unique_ptr<SD_API_CONTEXT_NEW, WipedDelete<SD_API_CONTEXT_NEW>> blank;
     SD_API_CONTEXT_NEW* source = &context;
     bool oldCard = false;
     if (card && operation == kMediaDelete) {
-        blank = std::make_unique<SD_API_CONTEXT_NEW>();
+        blank.reset(new SD_API_CONTEXT_NEW());
         std::memset(blank.get(), 0, sizeof(SD_API_CONTEXT_NEW));
         blank->keySetKind = TV_KEYSET_UNKNOWN;
         blank->sign.medium = context.sign.medium;

@@ -243,8 +243,9 @@ int CermanagerCALL(CStatusBar* progress, CertKeySetBlock* block, std::uint32_t o
     if (block->certificateLength == 0 || block->privateKeyLength == 0) copy->keySetKind = TV_KEYSET_UNKNOWN;
     const int result = CertManagerCALL_V2(progress, copy.get(), operationWord, mediaFlags, callback);
     std::memcpy(block, &copy->sign, sizeof(CertKeySetBlock));
-    WipePasswords(copy->sign);
-    WipePasswords(copy->km);
+    // The copy goes back to the heap: nothing of the block, its passwords
+    // and card PIN included, stays in the freed bytes.
+    SecureZero(copy.get(), sizeof(SD_API_CONTEXT_NEW));
     return result;
 }
 

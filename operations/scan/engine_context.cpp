@@ -60,14 +60,12 @@ CertEngineContext::CertEngineContext(SD_API_CONTEXT_NEW* resultContext, std::uin
     scanFlags = flags;
 }
 
+// The engine goes back to the heap with its sets: their passwords and the
+// card's PIN must not stay in the freed bytes.
 CertEngineContext::~CertEngineContext() {
     ReleaseCertSetList(this);
-    WipePasswords(workCopy.sign);
-    WipePasswords(workCopy.km);
-    if (ownResult_) {
-        WipePasswords(ownResult_->sign);
-        WipePasswords(ownResult_->km);
-    }
+    SecureZero(&workCopy, sizeof(workCopy));
+    if (ownResult_) SecureZero(ownResult_.get(), sizeof(SD_API_CONTEXT_NEW));
 }
 
 int CertEngineContext::ReadSet(CStatusBar* owner, SD_API_CONTEXT_NEW& context, SetItems items,

@@ -121,7 +121,8 @@ int RunSigningMember(CStatusBar* progress, const SigningMember& member, CryptoCo
     auto work = std::unique_ptr<CertKeySetBlock>(new (std::nothrow) CertKeySetBlock());
     if (!work) return ReportFailure(kCompInterface, kErrNoMemory, "memory alloc fail"), -1;
     std::memset(work.get(), 0, sizeof(CertKeySetBlock));
-    ScopedWipe wipe(work->password);
+    // The copy of the host's set carries its passwords and card PIN.
+    ScopedWipe wipe(*work);
     CertKeySetBlock* hostSet = core->mode == TV_CORE_MODE_PRESET ? core->set : nullptr;
 
     int result = -1;

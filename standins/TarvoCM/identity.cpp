@@ -57,8 +57,12 @@ Bytes Hash(const EVP_MD* md, const Bytes& data) {
 }
 
 Bytes OneTimeHash(const EVP_MD* md, const KeyRandomInfo* r, const char* number) {
-    Bytes input(number, number + std::strlen(number));
-    input.insert(input.end(), r->r, r->r + r->length);
+    // One block for both parts: a growing vector would leave the number in
+    // the block it gave back.
+    const std::size_t length = std::strlen(number);
+    Bytes input(length + r->length);
+    std::memcpy(input.data(), number, length);
+    std::memcpy(input.data() + length, r->r, r->length);
     Bytes h = Hash(md, input);
     OPENSSL_cleanse(input.data(), input.size());
     return h;

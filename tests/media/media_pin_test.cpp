@@ -13,6 +13,7 @@
 #include "resources/ids.h"
 #include "tests/media/media_fixture.h"
 #include "tests/standins/core_fixture.h"
+#include "tests/support/allocation_watch.h"
 #include "tests/support/dialog_driver.h"
 
 #include <windows.h>
@@ -221,6 +222,33 @@ TEST_F(TokenPin, AWrongTypedPinIsAskedAgainUntilCancelled) {
     EXPECT_EQ(result, -1);
     EXPECT_EQ(LastErrorCode, kErrCancelled);
     EXPECT_EQ(TokenSessionOpen, 0);
+}
+
+// A wrong PIN and then the right one typed into the prompt log in, and no
+// block the program gives back on the way holds either.
+TEST_F(TokenPin, TypedPinsLeaveNoFreedBlockHoldingThem) {
+    constexpr char kWrong[] = "24680246";
+    ASSERT_GT(WatchAllocations(::GetModuleHandleA(nullptr)), 0);
+    ASSERT_TRUE(LookInFreedBlocksFor({kWrong, kPin}));
+    const INT_PTR result = DialogDriver::Run([&] { return Login(nullptr, 0x22000000); },
+                                             [&](DialogDriver& d) {
+                                                 HWND w = d.WaitForDialog(kTokenPinTitle);
+                                                 d.Type(w, IDC_SIGN_PASSWORD_EDIT, kWrong);
+                                                 d.Click(w, IDOK);
+                                                 HWND box =
+                                                     d.WaitForMessageBox("보안토큰 비밀번호가 일치하지");
+                                                 d.Answer(box, IDOK);
+                                                 w = d.WaitForDialog(kTokenPinTitle);
+                                                 d.Type(w, IDC_SIGN_PASSWORD_EDIT, kPin);
+                                                 d.Click(w, IDOK);
+                                                 d.WaitGone(w);
+                                             });
+    const long withWrong = FreedBlocksWithSecret(0), withRight = FreedBlocksWithSecret(1);
+    LookInFreedBlocksFor(nullptr);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(TokenSessionOpen, 1);
+    EXPECT_EQ(withWrong, 0) << "blocks that held the wrong PIN";
+    EXPECT_EQ(withRight, 0) << "blocks that held the PIN";
 }
 
 TEST_F(TokenPin, ALockedTokenSaysSo) {

@@ -19,6 +19,7 @@
 #include "resources/selection_ids.h"
 #include "tarvoif.h"
 #include "tests/standins/core_fixture.h"
+#include "tests/support/allocation_watch.h"
 #include "tests/support/dialog_driver.h"
 #include "tests/support/host_suite.h"
 
@@ -141,8 +142,13 @@ TEST_F(Host, AWrongGivenPasswordFailsAndLeavesTheTriedSetWithoutIt) {
     EXPECT_EQ(block.password.bytes[0], 0);
 }
 
+// The password typed once stays with the host's set; no block the library
+// or the core gives back holds it.
 TEST_F(Host, ASetWithoutPasswordAsksOnceAndTheSecondSignatureAsksNothing) {
     EnsureFirstSet();
+    ASSERT_GT(WatchAllocations(library_->handle()), 0);
+    ASSERT_GT(WatchAllocations(::GetModuleHandleA("TarvoCM.dll")), 0);
+    ASSERT_TRUE(LookInFreedBlocksFor(kSetPassword));
     CertKeySetBlock block{};
     ASSERT_EQ(Select(block), 1) << LastCode();
     EXPECT_EQ(block.password.bytes[0], 0);
@@ -163,6 +169,8 @@ TEST_F(Host, ASetWithoutPasswordAsksOnceAndTheSecondSignatureAsksNothing) {
     result = DialogDriver::Run([&] { return Sign(block, signature); }, [](DialogDriver& d) { d.Pause(300); });
     EXPECT_EQ(result, 0);
     Release(signature);
+    EXPECT_EQ(FreedBlocksWithSecret(), 0) << "freed blocks that held the password";
+    LookInFreedBlocksFor(nullptr);
 }
 
 TEST_F(Host, CancelledPasswordEntryAndAStaticContextFailTheirOwnWay) {

@@ -9,6 +9,7 @@
 #include "resources/ids.h"
 #include "tests/media/media_fixture.h"
 #include "tests/standins/core_fixture.h"
+#include "tests/support/allocation_watch.h"
 #include "tests/support/dialog_driver.h"
 
 #include <cstdlib>
@@ -138,6 +139,26 @@ TEST_F(Keys, IdentifyThroughTheKeysIdentityValue) {
     EXPECT_EQ(tv_if_Identify(set_.get(), "8001011234568"), 0);
     EXPECT_EQ(tv_if_Identify(nullptr, kHolderNumber), 0);
     EXPECT_EQ(LastErrorCode, kErrMissingArgument);
+}
+
+// Without a number the user types it into its prompt; once the check is done
+// no block the program or the core gives back holds it.
+TEST_F(Keys, IdentifyAsksTheNumberAndLeavesItInNoFreedBlock) {
+    ASSERT_GT(WatchAllocations(::GetModuleHandleA(nullptr)), 0);
+    ASSERT_GT(WatchAllocations(::GetModuleHandleA("TarvoCM.dll")), 0);
+    ASSERT_TRUE(LookInFreedBlocksFor(kHolderNumber));
+    const INT_PTR identified = DialogDriver::Run([&] { return tv_if_Identify(set_.get(), nullptr); },
+                                                 [](DialogDriver& d) {
+                                                     HWND w =
+                                                         d.WaitForDialog("주민등록번호(사업자등록번호) 입력");
+                                                     d.Type(w, IDC_SSN_EDIT, kHolderNumber);
+                                                     d.Click(w, IDOK);
+                                                     d.WaitGone(w);
+                                                 });
+    const long blocks = FreedBlocksWithSecret();
+    LookInFreedBlocksFor(nullptr);
+    EXPECT_EQ(identified, 1) << LastErrorCode;
+    EXPECT_EQ(blocks, 0) << "freed blocks that held the number";
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "resources/selection_ids.h"
 #include "tests/media/media_fixture.h"
 #include "tests/standins/core_fixture.h"
+#include "tests/support/allocation_watch.h"
 #include "tests/support/dialog_driver.h"
 #include "tests/support/host_suite.h"
 #include "tests/support/storage_dialog.h"
@@ -35,6 +36,7 @@ namespace {
 using ManagerFn = int(__cdecl*)(SD_API_CONTEXT_NEW*, uint32_t);
 using ContextFn = int(__cdecl*)(SD_API_CONTEXT_NEW*);
 using BlockFn = int(__cdecl*)(const CertKeySetBlock*);
+using BlockCallFn = int(__cdecl*)(CertKeySetBlock*);
 using SearchFn = int(__cdecl*)(CertSetNode**, uint32_t, uint32_t);
 using FreeListFn = int(__cdecl*)(CertSetNode**);
 using ReadFn = int(__cdecl*)(const CertSetNode*, SD_API_CONTEXT_NEW*);
@@ -111,6 +113,13 @@ protected:
         return Export<ManagerFn>("tv_if_CertManager")(&context, op);
     }
 
+    // Watches the library and the crypto core it loaded: blocks they hand
+    // each other are taken and given back within the two.
+    static void WatchLibraryAndCore() {
+        ASSERT_GT(WatchAllocations(library_->handle()), 0);
+        ASSERT_GT(WatchAllocations(::GetModuleHandleA("TarvoCM.dll")), 0);
+    }
+
     // The set of that DN on a medium as the media give it, with a password.
     static std::unique_ptr<SD_API_CONTEXT_NEW> Stored(uint8_t medium, const char* dn,
                                                       const char* password = nullptr) {
@@ -152,8 +161,10 @@ protected:
     }
 
     // Signs with the set and the given password; the content the signature
-    // verifies to, or why there is none.
-    static std::string SignedContent(SD_API_CONTEXT_NEW& set, const char* password) {
+    // verifies to, or why there is none. A signature saved under a name in
+    // the run folder is checked by openssl after the run.
+    static std::string SignedContent(SD_API_CONTEXT_NEW& set, const char* password,
+                                     const char* saveAs = nullptr) {
         CryptoCoreContext core{};
         Export<InitFn>("tv_if_cert_InitContextApp")(&core, 0, 0);
         if (Export<PresetFn>("tv_if_cert_preset_context")(&core, &set.sign) != 0) return "(not preset)";
@@ -166,6 +177,9 @@ protected:
             [&] { return Export<SignFn>("tv_if_cert_SignData")(&core, &value, &data, &signature); },
             [](DialogDriver& d) { d.Pause(200); });
         if (rc != 0) return "(not signed: " + std::to_string(LastCode()) + ")";
+        if (saveAs) {
+            EXPECT_TRUE(WriteFileBytes(RunFolder() + "\\" + saveAs, signature.data, signature.length));
+        }
         CryptoCoreContext verifier{};
         Export<InitFn>("tv_if_cert_InitContextApp")(&verifier, 0, 0);
         CertBlob content{};
@@ -204,13 +218,18 @@ TEST_F(Life, IssueSignChangeBackUpRemoveRecoverMoveRenewRevoke) {
     const std::string disk = Folder(TV_MEDIUM_HARDDISK) + "\\" + kDn;
     const std::string drive = Folder(kDriveE) + "\\" + kDn;
 
+    // Every block the library and the core give back in the whole life is
+    // looked in for the passwords and the card PIN that the host hands in.
+    WatchLibraryAndCore();
+    ASSERT_TRUE(LookInFreedBlocksFor({kSetPassword, kChangedPassword, kCardPin}));
+
     // Issued onto the hard disk after the terms were accepted.
     Issue("REF-L001", kDn, TV_MEDIUM_HARDDISK);
     for (const char* file : {"signCert.der", "signPri.key"}) EXPECT_TRUE(Exists(disk + "\\" + file)) << file;
     auto set = Stored(TV_MEDIUM_HARDDISK, kDn, kSetPassword);
     ASSERT_NE(set, nullptr);
     const std::string issuedCertificate = Bytes(set->sign.certificate, set->sign.certificateLength);
-    EXPECT_EQ(SignedContent(*set, kSetPassword), kContent);
+    EXPECT_EQ(SignedContent(*set, kSetPassword, "signed-issued.der"), kContent);
 
     // The password changes on the medium: the key file is new, the old
     // password no longer opens it.
@@ -224,7 +243,7 @@ TEST_F(Life, IssueSignChangeBackUpRemoveRecoverMoveRenewRevoke) {
     EXPECT_NE(ReadFileBytes(disk + "\\signPri.key"), keyBefore);
     set = Stored(TV_MEDIUM_HARDDISK, kDn, kChangedPassword);
     ASSERT_NE(set, nullptr);
-    EXPECT_EQ(SignedContent(*set, kChangedPassword), kContent);
+    EXPECT_EQ(SignedContent(*set, kChangedPassword, "signed-changed.der"), kContent);
     EXPECT_NE(SignedContent(*set, kSetPassword), kContent);
 
     // Backed up to the drive the user picks from the removable drives.
@@ -275,7 +294,7 @@ TEST_F(Life, IssueSignChangeBackUpRemoveRecoverMoveRenewRevoke) {
     auto card = Stored(TV_MEDIUM_SMARTCARD, kDn, kChangedPassword);
     ASSERT_NE(card, nullptr);
     EXPECT_EQ(Bytes(card->sign.certificate, card->sign.certificateLength), issuedCertificate);
-    EXPECT_EQ(SignedContent(*card, kChangedPassword), kContent);
+    EXPECT_EQ(SignedContent(*card, kChangedPassword, "signed-card.der"), kContent);
 
     // Renewed on the card: a new certificate for the same key, in place.
     ASSERT_EQ(DialogDriver::Run([&] { return Manage(*card, kRenew); }, [](DialogDriver& d) { d.Pause(200); }),
@@ -284,7 +303,7 @@ TEST_F(Life, IssueSignChangeBackUpRemoveRecoverMoveRenewRevoke) {
     auto renewed = Stored(TV_MEDIUM_SMARTCARD, kDn, kChangedPassword);
     ASSERT_NE(renewed, nullptr);
     EXPECT_NE(Bytes(renewed->sign.certificate, renewed->sign.certificateLength), issuedCertificate);
-    EXPECT_EQ(SignedContent(*renewed, kChangedPassword), kContent);
+    EXPECT_EQ(SignedContent(*renewed, kChangedPassword, "signed-renewed.der"), kContent);
 
     // Revoked: the card no longer holds it.
     ASSERT_EQ(
@@ -293,6 +312,58 @@ TEST_F(Life, IssueSignChangeBackUpRemoveRecoverMoveRenewRevoke) {
         << LastCode();
     EXPECT_FALSE(Exists(CardMap() + "\\signcert"));
     EXPECT_EQ(Stored(TV_MEDIUM_SMARTCARD, kDn), nullptr);
+
+    const long withFirst = FreedBlocksWithSecret(0), withChanged = FreedBlocksWithSecret(1),
+               withPin = FreedBlocksWithSecret(2);
+    LookInFreedBlocksFor(nullptr);
+    EXPECT_EQ(withFirst, 0) << "freed blocks that held the first password";
+    EXPECT_EQ(withChanged, 0) << "freed blocks that held the changed password";
+    EXPECT_EQ(withPin, 0) << "freed blocks that held the card PIN";
+}
+
+// Both passwords of a change typed into its dialog reach the medium, and no
+// block the library gives back on the way holds either, nor the card PIN
+// the host's context carries: through the context's export and the block's.
+TEST_F(Life, APasswordChangeInItsDialogLeavesNeitherPasswordInFreedMemory) {
+    struct {
+        const char* reference;
+        const char* dn;
+        std::function<int(SD_API_CONTEXT_NEW&)> change;
+    } cases[] = {
+        {"REF-L006", "cn=장영실()L006,ou=personal4IB,o=Kestrelia,c=KR",
+         [](SD_API_CONTEXT_NEW& set) { return Manage(set, kChangePassword); }},
+        {"REF-L008", "cn=이순신()L008,ou=personal4IB,o=Kestrelia,c=KR",
+         [](SD_API_CONTEXT_NEW& set) {
+             return Export<BlockCallFn>("tv_if_CertManager_ChangePWD")(&set.sign);
+         }},
+    };
+    WatchLibraryAndCore();
+    for (const auto& c : cases) {
+        Issue(c.reference, c.dn, TV_MEDIUM_HARDDISK);
+        auto set = Stored(TV_MEDIUM_HARDDISK, c.dn);
+        ASSERT_NE(set, nullptr);
+        ASSERT_STREQ(set->sign.cardPin, kCardPin);
+        ASSERT_TRUE(LookInFreedBlocksFor({kSetPassword, kChangedPassword, kCardPin}));
+        const INT_PTR rc = DialogDriver::Run([&] { return c.change(*set); },
+                                             [](DialogDriver& d) {
+                                                 HWND w = d.WaitForDialog("인증서(전자서명) 비밀번호 입력");
+                                                 d.Type(w, IDC_PWC_CURRENT, kSetPassword);
+                                                 d.Type(w, IDC_PWC_NEW, kChangedPassword);
+                                                 d.Type(w, IDC_PWC_CONFIRM, kChangedPassword);
+                                                 d.Click(w, IDOK);
+                                                 d.WaitGone(w);
+                                             });
+        const long withOld = FreedBlocksWithSecret(0), withNew = FreedBlocksWithSecret(1),
+                   withPin = FreedBlocksWithSecret(2);
+        LookInFreedBlocksFor(nullptr);
+        ASSERT_EQ(rc, 1) << c.reference << ": " << LastCode();
+        EXPECT_EQ(withOld, 0) << c.reference << ": blocks that held the old password";
+        EXPECT_EQ(withNew, 0) << c.reference << ": blocks that held the new password";
+        EXPECT_EQ(withPin, 0) << c.reference << ": blocks that held the card PIN";
+        set = Stored(TV_MEDIUM_HARDDISK, c.dn, kChangedPassword);
+        ASSERT_NE(set, nullptr);
+        EXPECT_EQ(SignedContent(*set, kChangedPassword), kContent) << c.reference;
+    }
 }
 
 // Runs an export while another program holds a file open, so that nothing
@@ -354,6 +425,25 @@ TEST_F(Life, AnIssueToTheCardAsksItsPinAndAReissueReplacesItThere) {
     EXPECT_NE(Bytes(reissued->sign.privateKey, reissued->sign.privateKeyLength), key);
     EXPECT_EQ(SignedContent(*reissued, kSetPassword), kContent);
     EXPECT_FALSE(Exists(Folder(TV_MEDIUM_HARDDISK) + "\\" + kDn));
+}
+
+// The card's PIN typed into its prompt, at the issue and again at a read of
+// the set, and the host's password of the new set: no block the library or
+// the core gives back holds any of them.
+TEST_F(Life, ACardsPinTypedInItsPromptLeavesNoFreedBlockHoldingIt) {
+    ClearStandinMedia();
+    constexpr char kDn[] = "cn=허준()L007,ou=personal4IB,o=Kestrelia,c=KR";
+    WatchLibraryAndCore();
+    ASSERT_TRUE(LookInFreedBlocksFor({kCardPin, kSetPassword}));
+    Issue("REF-L007", kDn, TV_MEDIUM_SMARTCARD, true);
+    auto card = Stored(TV_MEDIUM_SMARTCARD, kDn);
+    const long withPin = FreedBlocksWithSecret(0), withPassword = FreedBlocksWithSecret(1);
+    LookInFreedBlocksFor(nullptr);
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(withPin, 0) << "blocks that held the PIN";
+    EXPECT_EQ(withPassword, 0) << "blocks that held the password";
+    SetPassword(card->sign.password, kSetPassword);
+    EXPECT_EQ(SignedContent(*card, kSetPassword), kContent);
 }
 
 // Without a target the move asks for one, the set's own medium left out; the

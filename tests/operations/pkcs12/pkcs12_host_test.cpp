@@ -10,6 +10,7 @@
 
 #include "tarvoif.h"
 #include "tests/standins/core_fixture.h"
+#include "tests/support/allocation_watch.h"
 #include "tests/support/host_suite.h"
 
 namespace tarvo::test {
@@ -48,6 +49,10 @@ protected:
 };
 
 TEST_F(Pkcs12, AFileFromOpensslImportsStoresSignsAndExportsAgain) {
+    // The file's password goes in at the import and the export; no block the
+    // library gives back on the way holds it.
+    ASSERT_GT(WatchAllocations(library_->handle()), 0);
+    ASSERT_TRUE(LookInFreedBlocksFor(kSetPassword));
     SD_API_CONTEXT_NEW context{};
     ASSERT_EQ(Read("user.p12", context), 0);
     EXPECT_EQ(context.keySetKind, static_cast<uint32_t>(TV_KEYSET_SIGN_ONLY));
@@ -81,6 +86,8 @@ TEST_F(Pkcs12, AFileFromOpensslImportsStoresSignsAndExportsAgain) {
     ASSERT_EQ(Export<ExportFn>("tv_if_cert_exportp12")(kSetPassword, &key, &certificate, &pkcs12), 0);
     WriteFileBytes(InRun("exported.p12"), pkcs12.data, pkcs12.length);
     Export<MemFreeFn>("tv_if_cert_MemFree")(pkcs12.data);
+    EXPECT_EQ(FreedBlocksWithSecret(), 0) << "freed blocks that held the file's password";
+    LookInFreedBlocksFor(nullptr);
 }
 
 // A DN names the set's folder: one that is no plain folder name is refused

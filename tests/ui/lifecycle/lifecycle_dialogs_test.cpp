@@ -3,6 +3,7 @@
 #include "foundation/language.h"
 #include "foundation/settings.h"
 #include "resources/ids.h"
+#include "tests/support/allocation_watch.h"
 #include "tests/ui/ui_fixture.h"
 #include "ui/framework/ui_environment.h"
 #include "ui/lifecycle/issue_dialogs.h"
@@ -433,6 +434,39 @@ TEST_F(LifecycleDialogTest, RegistrationNumberRefusesAnEmptyEntry) {
             });
         EXPECT_EQ(result, 1);
         EXPECT_STREQ(dialog.GetSSN(), "8001011234567");
+    }
+}
+
+// The number, read plainly or through a keyboard-security kit, is in no
+// block the program gives back once the dialog has gone. The kit's stand-in
+// keeps the edit's text reversed, as a kit keeps it scrambled.
+TEST_F(LifecycleDialogTest, RegistrationNumberLeavesNoFreedBlockHoldingIt) {
+    constexpr char kNumber[] = "7712153456789";
+    struct {
+        int kit;
+        const char* typed;
+    } cases[] = {{0, kNumber}, {1, "9876543512177"}};
+    SetCurrentLanguage(0);
+    ASSERT_GT(WatchAllocations(::GetModuleHandleA(nullptr)), 0);
+    for (const auto& c : cases) {
+        Settings.keySaferKit = c.kit;
+        InstallKit(c.kit);
+        ASSERT_TRUE(LookInFreedBlocksFor(kNumber));
+        {
+            CGetSSNDlg dialog(nullptr);
+            const INT_PTR result = DialogDriver::Run([&] { return dialog.DoModal(); },
+                                                     [&](DialogDriver& d) {
+                                                         HWND w = d.WaitForDialog("입력");
+                                                         d.Type(w, IDC_SSN_EDIT, c.typed);
+                                                         d.Click(w, IDOK);
+                                                     });
+            EXPECT_EQ(result, 1);
+            EXPECT_EQ(dialog.activeKit(), c.kit);
+            EXPECT_STREQ(dialog.GetSSN(), kNumber);
+        }
+        EXPECT_EQ(FreedBlocksWithSecret(), 0) << "kit " << c.kit;
+        LookInFreedBlocksFor(nullptr);
+        UninstallKits();
     }
 }
 
