@@ -28,7 +28,7 @@ CAnsiString::CAnsiString(const CAnsiString& other) {
 CAnsiString::CAnsiString(CAnsiString&& other) noexcept : buffer_(std::exchange(other.buffer_, nullptr)) {}
 
 CAnsiString::~CAnsiString() {
-    delete[] buffer_;
+    Adopt(nullptr);
 }
 
 CAnsiString& CAnsiString::operator=(CAnsiString&& other) noexcept {
@@ -37,9 +37,13 @@ CAnsiString& CAnsiString::operator=(CAnsiString&& other) noexcept {
 }
 
 // The old buffer goes only after the new text is complete, because callers
-// pass texts that point into it.
+// pass texts that point into it. It goes wiped: a string may have held a
+// password or a number that keys a set, and the heap keeps what it is given.
 void CAnsiString::Adopt(char* buffer) {
     char* old = std::exchange(buffer_, buffer);
+    if (!old) return;
+    volatile char* p = old;
+    for (std::size_t i = 0, n = std::strlen(old); i < n; ++i) p[i] = 0;
     delete[] old;
 }
 
@@ -110,10 +114,6 @@ void CAnsiString::Replace(char from, char to) {
 }
 
 void CAnsiString::SecureEmpty() {
-    if (buffer_) {
-        volatile char* p = buffer_;
-        for (std::size_t i = 0, n = std::strlen(buffer_); i < n; ++i) p[i] = 0;
-    }
     Adopt(nullptr);
 }
 

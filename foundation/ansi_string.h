@@ -13,7 +13,8 @@ public:
     CAnsiString(const char* text);
     CAnsiString(const CAnsiString& other);
     CAnsiString(CAnsiString&& other) noexcept;
-    // Releases without overwriting: secrets are emptied with SecureEmpty first.
+    // Every buffer the string gives back, here or when its text is replaced,
+    // is overwritten first.
     ~CAnsiString();
 
     // Null or "" leaves the string empty (no buffer). The text may point into
@@ -59,7 +60,8 @@ public:
     void MakeUpper();
     void Replace(char from, char to);
 
-    // Overwrites every character with zero, then releases the buffer.
+    // Overwrites every character with zero, then releases the buffer, at once
+    // rather than when the string goes.
     void SecureEmpty();
 
     // printf-style; the arguments may point into this string's own buffer.

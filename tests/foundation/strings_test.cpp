@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <malloc.h>
 #include <cstring>
+#include <functional>
 #include <new>
 #include <vector>
 
@@ -142,19 +143,27 @@ TEST(CAnsiString, FormatHoldsWholeResult) {
     EXPECT_EQ(std::string(s.GetBuffer() + 3000), "|07|-0042|\xc7\xd1");
 }
 
-TEST(CAnsiString, SecureEmptyWipesBeforeRelease) {
-    CAnsiString secret("pin1234");
-    g_watched = secret.GetBuffer();
-    secret.SecureEmpty();
-    EXPECT_EQ(g_watched, nullptr) << "the buffer was not released";
-    EXPECT_EQ(std::memcmp(g_releasedBytes, "\0\0\0\0\0\0\0", 7), 0);
-    EXPECT_EQ(secret.GetBuffer(), nullptr);
-
-    CAnsiString plain("pin1234");
-    g_watched = plain.GetBuffer();
-    plain.~CAnsiString(); // the destructor alone releases without wiping
-    new (&plain) CAnsiString();
-    EXPECT_EQ(std::memcmp(g_releasedBytes, "pin1234", 7), 0);
+// Whichever way a buffer goes, it goes wiped: emptied, destroyed, replaced
+// by a new text or grown by an append.
+TEST(CAnsiString, EveryReleasedBufferIsWiped) {
+    auto released = [](const std::function<void(CAnsiString&)>& release) {
+        alignas(CAnsiString) unsigned char room[sizeof(CAnsiString)];
+        auto* text = new (room) CAnsiString("pin1234");
+        g_watched = text->GetBuffer();
+        std::memset(g_releasedBytes, 'x', 7);
+        release(*text);
+        const bool wentWiped = g_watched == nullptr && std::memcmp(g_releasedBytes, "\0\0\0\0\0\0\0", 7) == 0;
+        g_watched = nullptr;
+        text->~CAnsiString();
+        return wentWiped;
+    };
+    EXPECT_TRUE(released([](CAnsiString& t) { t.SecureEmpty(); }));
+    EXPECT_TRUE(released([](CAnsiString& t) {
+        t.~CAnsiString();
+        new (&t) CAnsiString();
+    }));
+    EXPECT_TRUE(released([](CAnsiString& t) { t.Assign("other"); }));
+    EXPECT_TRUE(released([](CAnsiString& t) { t.Append("5678"); }));
 }
 
 TEST(StrFindNoCase, Positions) {

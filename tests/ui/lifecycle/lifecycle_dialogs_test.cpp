@@ -391,6 +391,30 @@ TEST_F(LifecycleDialogTest, ApprovalEntryMovesThroughThePartsAndTakesTheSecondAt
     }
 }
 
+// The approval number keys the set it carries: none of it is in a block the
+// program gives back once the dialog has gone, not even the first parts.
+TEST_F(LifecycleDialogTest, ApprovalNumberLeavesNoFreedBlockHoldingIt) {
+    SetCurrentLanguage(0);
+    ASSERT_GT(WatchAllocations(::GetModuleHandleA(nullptr)), 0);
+    ASSERT_TRUE(LookInFreedBlocksFor("73519264"));
+    {
+        CGetAuthCodeDlg dialog(nullptr);
+        dialog.SetEntryMode(1);
+        const INT_PTR result = DialogDriver::Run([&] { return dialog.DoModal(); },
+                                                 [&](DialogDriver& d) {
+                                                     HWND w = d.WaitForDialog("인증서 스마트폰으로 내보내기");
+                                                     d.Type(w, IDC_AUTH_PART1, "7351");
+                                                     d.Type(w, IDC_AUTH_PART2, "9264");
+                                                     d.Type(w, IDC_AUTH_PART3, "0815");
+                                                     d.Click(w, IDOK);
+                                                 });
+        EXPECT_EQ(result, 1);
+        EXPECT_STREQ(ui::TextOf(dialog.code), "735192640815");
+    }
+    EXPECT_EQ(FreedBlocksWithSecret(), 0);
+    LookInFreedBlocksFor(nullptr);
+}
+
 TEST_F(LifecycleDialogTest, ApprovalDisplayShowsTheNumberReadOnly) {
     for (int language : {0, 1}) {
         SetCurrentLanguage(language);
