@@ -4,9 +4,11 @@
 // that judge and copy them. The layouts themselves are in the public header.
 #pragma once
 
+#include "foundation/secret.h"
 #include "tarvoif.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace tarvo {
 
@@ -87,5 +89,15 @@ void MirrorSigningBlock(SD_API_CONTEXT_NEW& context, std::uint32_t operationWord
 int ReadCertificateInfo(const uint8_t* der, uint32_t length, CertificateInfo* info, int option);
 int ReadCertificateExtensions(const uint8_t* der, uint32_t length, CertificateInfo* info, int mode,
                               int flags);
+
+// A context on the heap carries the set's passwords and PINs, so it is
+// wiped before it goes back. Made zeroed, or as a copy.
+using ContextOwner = std::unique_ptr<SD_API_CONTEXT_NEW, WipedDelete<SD_API_CONTEXT_NEW>>;
+inline ContextOwner MakeContext() {
+    return ContextOwner(new SD_API_CONTEXT_NEW());
+}
+inline ContextOwner MakeContextCopy(const SD_API_CONTEXT_NEW& from) {
+    return ContextOwner(new SD_API_CONTEXT_NEW(from));
+}
 
 } // namespace tarvo

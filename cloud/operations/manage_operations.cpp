@@ -3,6 +3,7 @@
 // automatically, and withdraw from the service.
 #include "cloud/operations/cloud_operations.h"
 
+#include "foundation/records.h"
 #include "cloud/account/connected_devices.h"
 #include "cloud/operations/cloud_session.h"
 #include "cloud/pin/new_pin_dialog.h"
@@ -124,7 +125,7 @@ int CertChangePininCloud(const SD_API_CONTEXT_NEW* context) {
 int DownloadCloudCert() {
     CloudSession session("DownloadCloudCert");
     if (session.Open(false) != 0) return -1;
-    auto work = std::make_unique<SD_API_CONTEXT_NEW>();
+    auto work = MakeContext();
     struct Wipe {
         SD_API_CONTEXT_NEW* work;
         ~Wipe() { SecureZero(work, sizeof(SD_API_CONTEXT_NEW)); }

@@ -39,8 +39,8 @@ struct MarkReset {
     ~MarkReset() { CloudSelectionCallMark() = 0; }
 };
 
-std::unique_ptr<SD_API_CONTEXT_NEW> ZeroContext() {
-    auto context = std::make_unique<SD_API_CONTEXT_NEW>();
+ContextOwner ZeroContext() {
+    auto context = MakeContext();
     std::memset(context.get(), 0, sizeof(SD_API_CONTEXT_NEW));
     return context;
 }

@@ -126,7 +126,7 @@ void GetCertIdentity(const std::uint8_t* certificate, std::uint32_t length, char
 
 int NotCloudConnectPinCheck(SD_API_CONTEXT_NEW* context, std::uint32_t options) {
     if (!context) return kOfflineNotProved;
-    auto copy = std::make_unique<SD_API_CONTEXT_NEW>(*context);
+    auto copy = MakeContextCopy(*context);
     ScopedWipe wipeCopy(copy.get(), sizeof(SD_API_CONTEXT_NEW));
     CheckCloudKeySaferKit();
 

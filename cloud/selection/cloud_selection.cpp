@@ -56,8 +56,8 @@ enum class Step {
     kEnd,
 };
 
-std::unique_ptr<SD_API_CONTEXT_NEW> ZeroContext() {
-    auto context = std::make_unique<SD_API_CONTEXT_NEW>();
+ContextOwner ZeroContext() {
+    auto context = MakeContext();
     std::memset(context.get(), 0, sizeof(SD_API_CONTEXT_NEW));
     return context;
 }
@@ -482,7 +482,7 @@ private:
     CStatusBar* progress_;
     SD_API_CONTEXT_NEW* host_;
     std::uint32_t options_;
-    std::unique_ptr<SD_API_CONTEXT_NEW> w_;
+    ContextOwner w_;
     CloudSession session_{kWhere};
     CertMatch match_;
     std::string renewalDn_;

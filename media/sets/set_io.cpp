@@ -240,7 +240,7 @@ int WriteToMedia(MediaIoTarget* target, const char* const* items, std::uint32_t 
 
     const bool card = context.sign.medium == TV_MEDIUM_SMARTCARD;
     // A card delete writes from an empty set that holds only the card PIN.
-    std::unique_ptr<SD_API_CONTEXT_NEW, WipedDelete<SD_API_CONTEXT_NEW>> blank;
+    ContextOwner blank;
     SD_API_CONTEXT_NEW* source = &context;
     bool oldCard = false;
     if (card && operation == kMediaDelete) {
@@ -342,7 +342,7 @@ int ReadFromMedia(MediaIoTarget* target, const char* const* items, std::uint32_t
 int CopyToDiskette(MediaIoTarget* target, int) {
     if (!target || !target->context)
         return ReportFailure(kCompInterface, kErrMissingArgument, "CopyToDiskette, context is null"), 0;
-    auto copy = std::make_unique<SD_API_CONTEXT_NEW>(*target->context);
+    auto copy = MakeContextCopy(*target->context);
     ScopedWipe wipe(*copy);
     copy->sign.medium = target->context->sign.targetMedium;
     copy->position = 0;

@@ -38,7 +38,7 @@ const char* const* ItemsOfKind(std::uint32_t kind) {
 // location it reports in the driver field or else by the subject DN.
 void RemoveHardDiskCopies(const SD_API_CONTEXT_NEW& result) {
     for (const char* name : {result.sign.driverModule, result.sign.subjectDn}) {
-        auto copy = std::make_unique<SD_API_CONTEXT_NEW>();
+        auto copy = MakeContext();
         copy->sign.medium = TV_MEDIUM_HARDDISK;
         std::strncpy(copy->sign.location, name, sizeof copy->sign.location - 1);
         if (copy->sign.location[0]) RemoveCertFolder(copy.get());

@@ -1,6 +1,7 @@
 // The matched-selection exports: the block forms work on a zero context of
 // their own and receive its block only when a set was chosen.
 #include "foundation/error_report.h"
+#include "foundation/records.h"
 #include "foundation/secret.h"
 #include "operations/matched/matched_selection.h"
 #include "operations/scan/window_export.h"
@@ -21,7 +22,7 @@ int SelectMatchedBlock(const char* where, CertKeySetBlock* block, const char* fi
                        int firstOnly) {
     if (!block) return RefuseNullContext();
     return WindowExport(where, -1, [&](CStatusBar& progress) {
-        auto copy = std::make_unique<SD_API_CONTEXT_NEW>();
+        auto copy = MakeContext();
         std::memset(copy.get(), 0, sizeof(SD_API_CONTEXT_NEW));
         ScopedWipe wipe(*copy);
         std::memcpy(&copy->sign, block, sizeof(CertKeySetBlock));

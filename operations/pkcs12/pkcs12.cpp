@@ -358,9 +358,9 @@ int SELECT_AND_MAKE_P12(CStatusBar* progress, SD_API_CONTEXT_NEW* work, std::uin
     if (!out)
         return ReportFailure(kCompInterface, kErrMissingArgument, "SELECT_AND_MAKE_P12, out param is null"),
                -1;
-    std::unique_ptr<SD_API_CONTEXT_NEW> own;
+    ContextOwner own;
     if (!work) {
-        own = std::make_unique<SD_API_CONTEXT_NEW>();
+        own = MakeContext();
         work = own.get();
     }
     std::memset(work, 0, sizeof(*work));
@@ -383,7 +383,7 @@ int GetPkcs12WithRInfo(CStatusBar* progress, const char* filter, std::uint8_t an
                -1;
     *pkcs12 = {};
     if (r) *r = {};
-    auto work = std::make_unique<SD_API_CONTEXT_NEW>();
+    auto work = MakeContext();
     std::memset(work.get(), 0, sizeof(SD_API_CONTEXT_NEW));
     const int selected =
         SELECT_AND_MAKE_P12(progress, work.get(), anyCa, filter ? filter : "", password, pkcs12);

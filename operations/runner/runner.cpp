@@ -237,7 +237,7 @@ int CermanagerCALL(CStatusBar* progress, CertKeySetBlock* block, std::uint32_t o
                    std::uint32_t mediaFlags, RunnerCallback callback) {
     if (!block)
         return ReportFailure(kCompInterface, kErrMissingArgument, "context is null(CermanagerCALL)"), 0;
-    auto copy = std::make_unique<SD_API_CONTEXT_NEW>();
+    auto copy = MakeContext();
     std::memset(copy.get(), 0, sizeof(SD_API_CONTEXT_NEW));
     std::memcpy(&copy->sign, block, sizeof(CertKeySetBlock));
     if (block->certificateLength == 0 || block->privateKeyLength == 0) copy->keySetKind = TV_KEYSET_UNKNOWN;

@@ -50,7 +50,7 @@ CertEngineContext::CertEngineContext(SD_API_CONTEXT_NEW* resultContext, std::uin
                                      std::uint32_t flags) {
     std::memset(&workCopy, 0, sizeof(workCopy));
     if (!resultContext) {
-        ownResult_ = std::make_unique<SD_API_CONTEXT_NEW>();
+        ownResult_ = MakeContext();
         std::memset(ownResult_.get(), 0, sizeof(SD_API_CONTEXT_NEW));
         resultContext = ownResult_.get();
     }
@@ -93,7 +93,7 @@ int CertEngineContext::WriteSigningItems(CStatusBar* owner, SD_API_CONTEXT_NEW& 
     }
     // A key-management-only row carries its pair in the signing block; on the
     // medium it belongs under the key-management names, never the signing ones.
-    auto copy = std::make_unique<SD_API_CONTEXT_NEW>(context);
+    auto copy = MakeContextCopy(context);
     ScopedWipe wipe(*copy);
     if (HoldsPair(context.sign)) {
         copy->km.privateKeyLength = context.sign.privateKeyLength;

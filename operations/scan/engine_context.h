@@ -5,6 +5,7 @@
 #pragma once
 
 #include "foundation/files.h"
+#include "foundation/records.h"
 #include "media/status_bar.h"
 #include "ui/selection/selection_engine.h"
 
@@ -38,7 +39,7 @@ struct CertEngineContext final : SelectionEngine {
     int UsimDrivers(char* firstModule, std::size_t size) override;
 
 private:
-    std::unique_ptr<SD_API_CONTEXT_NEW> ownResult_;
+    ContextOwner ownResult_;
 };
 
 // Frees the file list and the node list and clears both heads. Returns 0.

@@ -41,7 +41,7 @@ int RenewWithoutSaving(SD_API_CONTEXT_NEW* context, int flag) {
         ReportFailure(kCompInterface, kErrMissingArgument, "tv_if_CertNew_DirectCM_NoSave, context is null");
         return 0;
     }
-    auto copy = std::make_unique<SD_API_CONTEXT_NEW>(*context);
+    auto copy = MakeContextCopy(*context);
     ScopedWipe wipeCopy(*copy);
     copy->sign.medium = TV_MEDIUM_HARDDISK;
     copy->sign.targetMedium = TV_MEDIUM_HARDDISK;

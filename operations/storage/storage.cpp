@@ -125,7 +125,7 @@ int ChangeMedia(MediaIoTarget* target) {
         return ReportFailure(kCompInterface, kErrBadName, "ChangeMedia, new media invalid"), -1;
     if (medium == goal) return 0;
     if (goal == TV_MEDIUM_PKCS11) return ExportToToken(context);
-    auto copy = std::make_unique<SD_API_CONTEXT_NEW>(*context);
+    auto copy = MakeContextCopy(*context);
     if (goal == TV_MEDIUM_SMARTCARD && copy->sign.cardPin[0] == 0) {
         if (!Settings.globalCardPin.IsEmpty()) {
             CopyTextField(copy->sign.cardPin, sizeof(copy->sign.cardPin), Settings.globalCardPin.GetBuffer(),
@@ -188,7 +188,7 @@ int RemoveExt(SD_API_CONTEXT_NEW* context) {
 
 int RemoveFromMedia(CertKeySetBlock* block) {
     if (!block) return ReportFailure(kCompInterface, kErrMissingArgument, "context is null(Remove)"), 0;
-    auto copy = std::make_unique<SD_API_CONTEXT_NEW>();
+    auto copy = MakeContext();
     std::memset(copy.get(), 0, sizeof(SD_API_CONTEXT_NEW));
     ScopedWipe wipe(*copy);
     copy->sign = *block;

@@ -1,6 +1,7 @@
 // The exports of the storage family.
 #include "tarvoif.h"
 
+#include "foundation/records.h"
 #include "foundation/dpi_bracket.h"
 #include "foundation/error_report.h"
 #include "foundation/export_barrier.h"
@@ -16,8 +17,8 @@ using namespace tarvo;
 namespace {
 
 // A whole context built from the host's block, which keeps its own contents.
-std::unique_ptr<SD_API_CONTEXT_NEW> CopyOfBlock(const CertKeySetBlock* block) {
-    auto copy = std::make_unique<SD_API_CONTEXT_NEW>();
+ContextOwner CopyOfBlock(const CertKeySetBlock* block) {
+    auto copy = MakeContext();
     std::memset(copy.get(), 0, sizeof(SD_API_CONTEXT_NEW));
     copy->sign = *block;
     return copy;

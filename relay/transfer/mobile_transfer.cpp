@@ -25,15 +25,6 @@ constexpr std::uint32_t kEveryMedium = 0x100f0002;
 constexpr std::uint32_t kReceivedCaId = 0x40000000;
 constexpr char kStorageTitle[] = "저장위치 선택";
 
-// A heap context that is wiped before it goes.
-struct WipedContext {
-    void operator()(SD_API_CONTEXT_NEW* context) const {
-        SecureZero(context, sizeof(SD_API_CONTEXT_NEW));
-        delete context;
-    }
-};
-using ContextOwner = std::unique_ptr<SD_API_CONTEXT_NEW, WipedContext>;
-
 ContextOwner NewContext() {
     ContextOwner context(new (std::nothrow) SD_API_CONTEXT_NEW);
     if (context) std::memset(context.get(), 0, sizeof(SD_API_CONTEXT_NEW));

@@ -345,7 +345,7 @@ SD_API_CONTEXT_NEW* CertRows::CreateCacheContext(int index) {
     if (!r || !r->node || !engine_) return nullptr;
     CertSetNode& node = *r->node;
     if (!r->context) {
-        auto ctx = std::make_unique<SD_API_CONTEXT_NEW>();
+        auto ctx = MakeContext();
         std::memset(ctx.get(), 0, sizeof(SD_API_CONTEXT_NEW));
         CopyBounded(ctx->sign.location, sizeof(ctx->sign.location), node.location, kLocationMax);
         ctx->sign.medium = node.medium;

@@ -4,6 +4,7 @@
 // here needs a window.
 #pragma once
 
+#include "foundation/records.h"
 #include "ui/selection/dn_texts.h"
 #include "ui/selection/selection_engine.h"
 
@@ -47,7 +48,7 @@ struct CertRow {
     std::string user;
     std::string issuer;
     bool named = false; // user and issuer set
-    std::unique_ptr<SD_API_CONTEXT_NEW> context;
+    ContextOwner context;
     std::unique_ptr<CertificateInfo> info;
     std::string foldedDn; // the node's DN lower-cased, kept with it
 };

@@ -679,7 +679,7 @@ bool CCommonCertSetSelect::LoadBrowsedSet(const std::string& path) {
 
     CertRow& spare = rows_.Spare();
     if (!spare.context) {
-        spare.context = std::make_unique<SD_API_CONTEXT_NEW>();
+        spare.context = MakeContext();
         std::memset(spare.context.get(), 0, sizeof(SD_API_CONTEXT_NEW));
     }
     auto info = std::make_unique<CertificateInfo>();
