@@ -3,7 +3,6 @@
 #include "tests/support/allocation_watch.h"
 #include "tests/support/window_closer.h"
 
-#include <cstdint>
 #include <cstdio>
 
 namespace bench {
@@ -15,22 +14,11 @@ long GdiInUse() {
     return static_cast<long>(tarvo::test::kGdiSlotsProbed - tarvo::test::FreeGdiSlots());
 }
 
-long HandlesInUse() {
-    DWORD count = 0;
-    if (::GetProcessHandleCount(::GetCurrentProcess(), &count) && count) return static_cast<long>(count);
-    // No count kept: probe the small handle values, where the table grows.
-    long open = 0;
-    DWORD flags = 0;
-    for (std::uintptr_t value = 4; value < 0x40000; value += 4)
-        if (::GetHandleInformation(reinterpret_cast<HANDLE>(value), &flags)) ++open;
-    return open;
-}
-
 } // namespace
 
 ResourceCounts CountResources() {
     ResourceCounts c;
-    c.handles = HandlesInUse();
+    c.handles = tarvo::test::OpenHandles();
     c.gdiObjects = GdiInUse();
     c.windows = static_cast<long>(tarvo::test::VisibleProcessWindows().size());
     c.heapBytes = tarvo::test::WatchedHeapBytes();
