@@ -395,6 +395,15 @@ int main() {
         auto view = reinterpret_cast<ContextFn>(get("tv_if_ViewCertificate"));
         auto storage = reinterpret_cast<StorageFn>(get("tv_if_SelectStorage"));
         auto about = reinterpret_cast<VoidFn>(get("tv_if_About"));
+        auto identify =
+            reinterpret_cast<int(__cdecl*)(SD_API_CONTEXT_NEW*, const char*)>(get("tv_if_Identify"));
+        auto issue = reinterpret_cast<BlockFn>(get("tv_if_CertManager_Issue"));
+        // A round counts when the closer met the window it opened.
+        auto closedOne = [&](const std::function<void()>& open) {
+            const int before = canceller.closed();
+            open();
+            return canceller.closed() > before;
+        };
         const std::pair<const char*, std::function<bool()>> dialogs[] = {
             {"the password prompt opened and cancelled",
              [&] {
@@ -425,6 +434,16 @@ int main() {
              [&] {
                  about();
                  return true;
+             }},
+            {"the registration number prompt, cancelled",
+             [&] { return closedOne([&] { identify(&issued, nullptr); }); }},
+            {"an issue's first dialog opened and cancelled",
+             [&] {
+                 return closedOne([&] {
+                     static CertKeySetBlock block;
+                     std::memset(&block, 0, sizeof(block));
+                     issue(&block);
+                 });
              }},
         };
         for (const auto& [work, once] : dialogs) met &= bench::ReportFlat(work, 100, once);
