@@ -126,10 +126,6 @@ int DownloadCloudCert() {
     CloudSession session("DownloadCloudCert");
     if (session.Open(false) != 0) return -1;
     auto work = MakeContext();
-    struct Wipe {
-        SD_API_CONTEXT_NEW* work;
-        ~Wipe() { SecureZero(work, sizeof(SD_API_CONTEXT_NEW)); }
-    } wipe{work.get()};
     for (;;) {
         if (!session.Connected()) return -1;
         session.ReadConnectedUser();

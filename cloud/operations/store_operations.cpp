@@ -39,12 +39,6 @@ struct MarkReset {
     ~MarkReset() { CloudSelectionCallMark() = 0; }
 };
 
-ContextOwner ZeroContext() {
-    auto context = MakeContext();
-    std::memset(context.get(), 0, sizeof(SD_API_CONTEXT_NEW));
-    return context;
-}
-
 void SendBillingRecord() {
     char text[kBillingBuffer] = {};
     std::snprintf(text, sizeof(text), "/setdata=&opc=CL6&custID=%s", CustomerId() ? CustomerId() : "");
@@ -165,7 +159,7 @@ int IssueCerttoCloud(CStatusBar* progress, SD_API_CONTEXT_NEW* context) {
     CloudSession session("IssueCerttoCloud");
     if (session.Open(true) != 0) return -1;
     SendBillingRecord();
-    auto work = ZeroContext();
+    auto work = MakeContext();
     std::memcpy(work.get(), context, sizeof(SD_API_CONTEXT_NEW));
     struct Wipe {
         SD_API_CONTEXT_NEW* host;
@@ -219,11 +213,7 @@ int CertNewtoCloud(CStatusBar* progress, SD_API_CONTEXT_NEW* context) {
     if (session.Open(false) != 0) return -1;
     const MarkReset markReset;
     const bool called = CloudSelectionCallMark() == kSelectionCallMark;
-    auto copy = ZeroContext();
-    struct WipeCopy {
-        SD_API_CONTEXT_NEW* copy;
-        ~WipeCopy() { SecureZero(copy, sizeof(SD_API_CONTEXT_NEW)); }
-    } wipeCopy{copy.get()};
+    auto copy = MakeContext();
 
     if (called && context) {
         std::memcpy(copy.get(), context, sizeof(SD_API_CONTEXT_NEW));
@@ -278,7 +268,7 @@ int UploadCerttoCloud(CStatusBar* progress, SD_API_CONTEXT_NEW* context) {
     CloudSession session("UploadCerttoCloud");
     if (session.Open(true) != 0) return -1;
     const MarkReset markReset;
-    auto upload = ZeroContext();
+    auto upload = MakeContext();
     struct WipeUpload {
         SD_API_CONTEXT_NEW* upload;
         ~WipeUpload() { WipeBothPasswords(upload->sign); }

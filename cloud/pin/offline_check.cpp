@@ -127,13 +127,11 @@ void GetCertIdentity(const std::uint8_t* certificate, std::uint32_t length, char
 int NotCloudConnectPinCheck(SD_API_CONTEXT_NEW* context, std::uint32_t options) {
     if (!context) return kOfflineNotProved;
     auto copy = MakeContextCopy(*context);
-    ScopedWipe wipeCopy(copy.get(), sizeof(SD_API_CONTEXT_NEW));
     CheckCloudKeySaferKit();
 
     std::uint32_t seed = 0;
     int tries = 0;
     if (!ReadOfflinePinSeedRecord(copy->sign, seed, tries)) {
-        SecureZero(copy.get(), sizeof(SD_API_CONTEXT_NEW));
         ForgetCachedKey(context);
         LogErrorReport(kCompInterface, 0, "NotCloudConnectPinCheck / Random Value Error!!");
         return kOfflineNotProved;
@@ -179,7 +177,6 @@ int NotCloudConnectPinCheck(SD_API_CONTEXT_NEW* context, std::uint32_t options) 
 
     LastErrorCode = dialog->ResultCode;
     if (dialog->WrongTries >= kOfflineTriesLimit) {
-        SecureZero(copy.get(), sizeof(SD_API_CONTEXT_NEW));
         ForgetCachedKey(context);
         LastPinSeed = 0;
         if (options & kSelectOptionLockToCaller) {

@@ -56,12 +56,6 @@ enum class Step {
     kEnd,
 };
 
-ContextOwner ZeroContext() {
-    auto context = MakeContext();
-    std::memset(context.get(), 0, sizeof(SD_API_CONTEXT_NEW));
-    return context;
-}
-
 void CopyText(char* field, std::size_t size, const char* text) {
     std::memset(field, 0, size);
     if (text) std::memcpy(field, text, strnlen(text, size - 1));
@@ -102,9 +96,7 @@ bool ProveSetPassword(SD_API_CONTEXT_NEW& w, const char* announcement) {
 class CloudSelection {
 public:
     CloudSelection(CStatusBar* progress, SD_API_CONTEXT_NEW* host, std::uint32_t options)
-        : progress_(progress), host_(host), options_(options), w_(ZeroContext()) {}
-
-    ~CloudSelection() { SecureZero(w_.get(), sizeof(SD_API_CONTEXT_NEW)); }
+        : progress_(progress), host_(host), options_(options), w_(MakeContext()) {}
 
     int Run() {
         if (host_->sign.operationText[0])
@@ -222,12 +214,8 @@ private:
 
     // The PIN of the matched certificate, in use mode.
     int isCloudUserDnCert_PinInput() {
-        auto local = ZeroContext();
+        auto local = MakeContext();
         std::memcpy(local.get(), w_.get(), sizeof(SD_API_CONTEXT_NEW));
-        struct Wipe {
-            SD_API_CONTEXT_NEW* c;
-            ~Wipe() { SecureZero(c, sizeof(SD_API_CONTEXT_NEW)); }
-        } wipe{local.get()};
         const int lockHandling = (options_ & kSelectLockToCaller) ? 1 : 0;
         auto dialog = MakeCloudPinDialog(nullptr);
         dialog->PinMode = kPinModeUse;
@@ -420,12 +408,11 @@ private:
             LastErrorCode = 0;
             return Step::kRelist;
         case kListUpload: {
-            auto upload = ZeroContext();
+            auto upload = MakeContext();
             CloudSelectionCallMark() = kSelectionCallMark;
             if (UploadCerttoCloud(progress_, upload.get()) != 0) return End(-1);
             CloudNotice("클라우드로 인증서 올리기에\n성공하였습니다.");
             std::memcpy(w_.get(), upload.get(), sizeof(SD_API_CONTEXT_NEW));
-            SecureZero(upload.get(), sizeof(SD_API_CONTEXT_NEW));
             session_.ReleaseList();
             LastErrorCode = 0;
             return Step::kRelist;

@@ -343,7 +343,6 @@ int CopyToDiskette(MediaIoTarget* target, int) {
     if (!target || !target->context)
         return ReportFailure(kCompInterface, kErrMissingArgument, "CopyToDiskette, context is null"), 0;
     auto copy = MakeContextCopy(*target->context);
-    ScopedWipe wipe(*copy);
     copy->sign.medium = target->context->sign.targetMedium;
     copy->position = 0;
     MediaIoTarget work = {target->progress, copy.get()};

@@ -23,8 +23,6 @@ int SelectMatchedBlock(const char* where, CertKeySetBlock* block, const char* fi
     if (!block) return RefuseNullContext();
     return WindowExport(where, -1, [&](CStatusBar& progress) {
         auto copy = MakeContext();
-        std::memset(copy.get(), 0, sizeof(SD_API_CONTEXT_NEW));
-        ScopedWipe wipe(*copy);
         std::memcpy(&copy->sign, block, sizeof(CertKeySetBlock));
         const int result = SelectMatchedContext(&progress, copy.get(), filter, suffix, firstOnly,
                                                 block->askPasswordInDialog);

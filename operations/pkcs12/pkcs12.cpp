@@ -384,7 +384,6 @@ int GetPkcs12WithRInfo(CStatusBar* progress, const char* filter, std::uint8_t an
     *pkcs12 = {};
     if (r) *r = {};
     auto work = MakeContext();
-    std::memset(work.get(), 0, sizeof(SD_API_CONTEXT_NEW));
     const int selected =
         SELECT_AND_MAKE_P12(progress, work.get(), anyCa, filter ? filter : "", password, pkcs12);
     int identity = -1;
@@ -401,12 +400,10 @@ int GetPkcs12WithRInfo(CStatusBar* progress, const char* filter, std::uint8_t an
         const CertBlob value = {random.length <= sizeof(random.r) ? random.length : 0, random.r};
         if (!CopyForHost(value, *r)) {
             FreeHostBlob(*pkcs12);
-            SecureZero(work.get(), sizeof(SD_API_CONTEXT_NEW));
             return -1;
         }
     }
     if (result != 0) FreeHostBlob(*pkcs12);
-    SecureZero(work.get(), sizeof(SD_API_CONTEXT_NEW));
     return result;
 }
 

@@ -237,15 +237,13 @@ int CermanagerCALL(CStatusBar* progress, CertKeySetBlock* block, std::uint32_t o
                    std::uint32_t mediaFlags, RunnerCallback callback) {
     if (!block)
         return ReportFailure(kCompInterface, kErrMissingArgument, "context is null(CermanagerCALL)"), 0;
+    // The copy wipes itself as it goes: nothing of the block, its passwords
+    // and card PIN included, stays in the freed bytes.
     auto copy = MakeContext();
-    std::memset(copy.get(), 0, sizeof(SD_API_CONTEXT_NEW));
     std::memcpy(&copy->sign, block, sizeof(CertKeySetBlock));
     if (block->certificateLength == 0 || block->privateKeyLength == 0) copy->keySetKind = TV_KEYSET_UNKNOWN;
     const int result = CertManagerCALL_V2(progress, copy.get(), operationWord, mediaFlags, callback);
     std::memcpy(block, &copy->sign, sizeof(CertKeySetBlock));
-    // The copy goes back to the heap: nothing of the block, its passwords
-    // and card PIN included, stays in the freed bytes.
-    SecureZero(copy.get(), sizeof(SD_API_CONTEXT_NEW));
     return result;
 }
 

@@ -51,7 +51,6 @@ CertEngineContext::CertEngineContext(SD_API_CONTEXT_NEW* resultContext, std::uin
     std::memset(&workCopy, 0, sizeof(workCopy));
     if (!resultContext) {
         ownResult_ = MakeContext();
-        std::memset(ownResult_.get(), 0, sizeof(SD_API_CONTEXT_NEW));
         resultContext = ownResult_.get();
     }
     result = resultContext;
@@ -65,7 +64,6 @@ CertEngineContext::CertEngineContext(SD_API_CONTEXT_NEW* resultContext, std::uin
 CertEngineContext::~CertEngineContext() {
     ReleaseCertSetList(this);
     SecureZero(&workCopy, sizeof(workCopy));
-    if (ownResult_) SecureZero(ownResult_.get(), sizeof(SD_API_CONTEXT_NEW));
 }
 
 int CertEngineContext::ReadSet(CStatusBar* owner, SD_API_CONTEXT_NEW& context, SetItems items,
@@ -94,7 +92,6 @@ int CertEngineContext::WriteSigningItems(CStatusBar* owner, SD_API_CONTEXT_NEW& 
     // A key-management-only row carries its pair in the signing block; on the
     // medium it belongs under the key-management names, never the signing ones.
     auto copy = MakeContextCopy(context);
-    ScopedWipe wipe(*copy);
     if (HoldsPair(context.sign)) {
         copy->km.privateKeyLength = context.sign.privateKeyLength;
         std::memcpy(copy->km.privateKey, context.sign.privateKey, sizeof(copy->km.privateKey));

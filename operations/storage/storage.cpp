@@ -135,7 +135,6 @@ int ChangeMedia(MediaIoTarget* target) {
             CAnsiString pin;
             if (AskMediaPin(nullptr, 0, pin) != kPromptAccepted) {
                 pin.SecureEmpty();
-                SecureZero(copy.get(), sizeof(SD_API_CONTEXT_NEW));
                 return ReportFailure(kCompInterface, kErrCancelled, "ChangeStorageMedia, pin, cancel"), -1;
             }
             CopyTextField(copy->sign.cardPin, sizeof(copy->sign.cardPin), pin.GetBuffer(), kPinLimit);
@@ -189,8 +188,6 @@ int RemoveExt(SD_API_CONTEXT_NEW* context) {
 int RemoveFromMedia(CertKeySetBlock* block) {
     if (!block) return ReportFailure(kCompInterface, kErrMissingArgument, "context is null(Remove)"), 0;
     auto copy = MakeContext();
-    std::memset(copy.get(), 0, sizeof(SD_API_CONTEXT_NEW));
-    ScopedWipe wipe(*copy);
     copy->sign = *block;
     int result;
     if (IsDiskMedia(block->medium)) {

@@ -19,7 +19,6 @@ namespace {
 // A whole context built from the host's block, which keeps its own contents.
 ContextOwner CopyOfBlock(const CertKeySetBlock* block) {
     auto copy = MakeContext();
-    std::memset(copy.get(), 0, sizeof(SD_API_CONTEXT_NEW));
     copy->sign = *block;
     return copy;
 }
@@ -69,7 +68,6 @@ int TV_IF_CALL tv_if_ChangeStorageMedia(const CertKeySetBlock* block) {
         auto copy = CopyOfBlock(block);
         MediaIoTarget target = {&progress, copy.get()};
         const int result = ChangeMedia(&target) >= 0 ? 1 : 0;
-        SecureZero(copy.get(), sizeof(SD_API_CONTEXT_NEW));
         return result;
     });
 }
@@ -90,7 +88,6 @@ int TV_IF_CALL tv_if_UpdateSignCert(const CertKeySetBlock* block) {
         CStatusBar progress;
         auto copy = CopyOfBlock(block);
         const int result = UpdateSignCert(&progress, copy.get());
-        SecureZero(copy.get(), sizeof(SD_API_CONTEXT_NEW));
         return result;
     });
 }

@@ -139,9 +139,7 @@ CertRow* CertRows::row(int index) {
 }
 
 void CertRows::Reset(bool forgetEngine) {
-    for (CertRow& r : rows_)
-        if (r.context) SecureZero(r.context.get(), sizeof(SD_API_CONTEXT_NEW));
-    if (spare_.context) SecureZero(spare_.context.get(), sizeof(SD_API_CONTEXT_NEW));
+    // The rows' contexts wipe themselves as they go.
     rows_.clear();
     spare_ = CertRow();
     std::fill(std::begin(counters_), std::end(counters_), 0);
@@ -346,7 +344,6 @@ SD_API_CONTEXT_NEW* CertRows::CreateCacheContext(int index) {
     CertSetNode& node = *r->node;
     if (!r->context) {
         auto ctx = MakeContext();
-        std::memset(ctx.get(), 0, sizeof(SD_API_CONTEXT_NEW));
         CopyBounded(ctx->sign.location, sizeof(ctx->sign.location), node.location, kLocationMax);
         ctx->sign.medium = node.medium;
         ctx->caId = node.caId;

@@ -680,7 +680,6 @@ bool CCommonCertSetSelect::LoadBrowsedSet(const std::string& path) {
     CertRow& spare = rows_.Spare();
     if (!spare.context) {
         spare.context = MakeContext();
-        std::memset(spare.context.get(), 0, sizeof(SD_API_CONTEXT_NEW));
     }
     auto info = std::make_unique<CertificateInfo>();
     std::memset(info.get(), 0, sizeof(CertificateInfo));
