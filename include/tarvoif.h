@@ -828,33 +828,6 @@ int TV_IF_CALL tv_if_ViewCertificate(SD_API_CONTEXT_NEW* context);
  * Phone transfer relay, PC identity, MAC address and banner
  * ------------------------------------------------------------------------- */
 
-/* The relay protocol. Results are 0 or a relay code 11001 to 11022 (text
- * from tv_icrp_GetErrorString); these functions leave the last-error word
- * alone. server is the relay server's IPv4 dotted quad, port above 0, number
- * the 12 digits of the transfer number (numberLength 12). Each call blocks
- * for at most 3 seconds per wait on the network.
- *
- * tv_icrp_ExportCert sends a set for the phone that showed number: the
- * certificate and key blobs must hold data; the key-management pair is sent
- * only when both of its blobs hold data. */
-int TV_IF_CALL tv_icrp_ExportCert(const char* server, int port, const char* number, int numberLength,
-                                  const CertBlob* certificate, const CertBlob* key,
-                                  const CertBlob* kmCertificate, const CertBlob* kmKey);
-/* Makes a new transfer number and registers it with the relay server. out
- * holds *length bytes (at least 12); on success the 12 digits are copied
- * (no terminator) and *length is set to 12. */
-int TV_IF_CALL tv_icrp_GenAuthNum(const char* server, int port, char* out, int* length);
-/* Fetches the set the phone uploaded for number. The four blobs must be
- * {0, null}; on success each item that came is a heap copy of its length
- * plus one zero byte, released by the host with tv_if_MemFree; a
- * key-management pair that did not come stays {0, null}. On failure all
- * four stay {0, null}. */
-int TV_IF_CALL tv_icrp_ImportCert(const char* server, int port, const char* number, int numberLength,
-                                  CertBlob* certificate, CertBlob* key, CertBlob* kmCertificate,
-                                  CertBlob* kmKey);
-/* A constant text: "no error" for 0, the relay code's text, else the relay
- * server's last message ("[icrp] message(status)") or "Invalid error code". */
-const char* TV_IF_CALL tv_icrp_GetErrorString(int code);
 /* Replaces the relay server address of the slot that the configuration
  * value "ICRP_SEVER" chooses (bit 0 set: the primary) and the port: 0, or -1
  * for a null or empty text or one of 1,024 characters or more. Only a
@@ -1250,8 +1223,9 @@ int TV_IF_CALL tv_if_DownloadCloudtoPC(void);
 /* Shows the devices that connect to the account automatically. The
  * argument is not used. 0 after the dialog, -1 when the lists failed. */
 int TV_IF_CALL tv_if_Cloud_AutoConnected_Device(int unused);
-/* Withdraws from the service after the user confirms: 0 withdrawn or
- * declined; -1 when the client refused the withdrawal or the opening failed. */
+/* Withdraws from the service after the user confirms: 0 withdrawn, declined
+ * or refused by the client (the user has been told which, and a refusal
+ * leaves the last-error code as it was); -1 only when the opening failed. */
 int TV_IF_CALL tv_if_CloudUser_DeleteAccount(int unused);
 
 #ifdef __cplusplus

@@ -24,11 +24,9 @@ int CloudGetCurrentUserID(char* out) {
     if (MakeCloudClientReady() != 0) return -1;
     ICCWClient* client = Client();
     wchar_t id[kUserIdChars] = {};
-    if (!client->vtbl->GetCurrentUserId(client, id, kUserIdChars)) {
-        ReportFailure(kCompInterface, MapCloudError(ClientErrorCode()),
-                      "CloudGetCurrentUserID / ccwc->GetCurrentUserId error");
-        return -1;
-    }
+    // The client answers false when nobody is signed in. That is an answer
+    // the host reads as an empty id, not a failure of the call.
+    if (!client->vtbl->GetCurrentUserId(client, id, kUserIdChars)) id[0] = L'\0';
     id[kUserIdChars - 1] = L'\0';
     // An id cut short would name another user: one that does not fit is refused.
     const std::string text = ToAnsi(id, 2 * kUserIdBytes);

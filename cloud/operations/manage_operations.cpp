@@ -213,14 +213,13 @@ int CloudUserDeleteAccount(int) {
     if (!CloudQuestion(question)) return 0;
     CloudNotice("회원 탈퇴를 위해\nMO인증을 수행합니다.");
     const bool withdrawn = Client()->vtbl->DeleteAccount(Client());
-    // Read at once: the next client call may overwrite the reason.
-    const int code = withdrawn ? 0 : ClientErrorCode();
     ShowCloudStatus(nullptr, false);
     CloudNotice(withdrawn ? "회원 탈퇴에 성공하였습니다." : "회원 탈퇴에 실패하였습니다.");
-    if (withdrawn) return 0;
-    ReportFailure(kCompInterface, MapCloudError(code),
-                  "CloudUserDeleteAccount / ccwc->DeleteAccount() error");
-    return -1;
+    // The user has read the outcome in the notice; -1 would tell the host
+    // that nothing was shown and invite a second message over this one. A
+    // failed withdrawal goes to the log only and leaves the host's code.
+    if (!withdrawn) LogErrorReport(kCompInterface, 0, "CloudUserDeleteAccount / ccwc->DeleteAccount() error");
+    return 0;
 }
 
 } // namespace tarvo::cloud

@@ -44,6 +44,8 @@ int TV_IF_CALL tv_if_cert_SignDataWith1HashedVID(CryptoCoreContext* context, con
                                                  const char* number, const CertBlob* data, CertBlob* out,
                                                  CertBlob* hashOut) {
     return WindowExport("tv_if_cert_SignDataWith1HashedVID", -1, [&](CStatusBar& progress) {
+        // A missing core context is refused before the number is asked for.
+        if (!context) return ReportFailure(kCompInterface, kErrMissingArgument, SignDataMember.nullText), -1;
         CAnsiString asked;
         if (!number || !*number) {
             if (AskRegistrationNumber(asked) != kPromptAccepted) {

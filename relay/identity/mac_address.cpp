@@ -82,6 +82,8 @@ int GetMacByNetbios(char* out, std::size_t size) {
 // The texts from the system's adapter list and the TCP/IP configuration's
 // adapter identifier, which every mode needs.
 int GetMacByAdaptersInfo(char* out, std::size_t size, unsigned form, unsigned selector) {
+    // Whatever fails below, the host finds no earlier text in its buffer.
+    std::memset(out, 0, size);
     std::vector<AdapterEntry> list;
     if (ReadAdapterList(list) != kAdapterOk) return -1;
     std::string guid;

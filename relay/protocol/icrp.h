@@ -128,6 +128,31 @@ int IcrpExchange(const char* server, std::uint16_t port, unsigned timeoutSeconds
 // Opens and closes a connection to see that the server is there.
 int IcrpProbeServer(const char* server, std::uint16_t port, unsigned timeoutSeconds);
 
+// The relay's entry points, called by the phone-transfer exports. Results
+// are 0 or a relay code; server is the relay server's IPv4 dotted quad, port
+// above 0, number the 12 digits of the transfer number (numberLength 12).
+// Each call blocks for at most 3 seconds per wait on the network.
+//
+// Sends a set for the phone that showed number: the certificate and key
+// blobs must hold data; the key-management pair goes only when both of its
+// blobs hold data.
+int tv_icrp_ExportCert(const char* server, int port, const char* number, int numberLength,
+                       const CertBlob* certificate, const CertBlob* key, const CertBlob* kmCertificate,
+                       const CertBlob* kmKey);
+// Makes a new transfer number and registers it with the relay server. out
+// holds *length bytes (at least 12); on success the 12 digits are copied (no
+// terminator) and *length is set to 12.
+int tv_icrp_GenAuthNum(const char* server, int port, char* out, int* length);
+// Fetches the set the phone uploaded for number. The four blobs must be
+// {0, null}; on success each item that came is a heap copy of its length
+// plus one zero byte, released with tv_if_MemFree; a key-management pair
+// that did not come stays {0, null}. On failure all four stay {0, null}.
+int tv_icrp_ImportCert(const char* server, int port, const char* number, int numberLength,
+                       CertBlob* certificate, CertBlob* key, CertBlob* kmCertificate, CertBlob* kmKey);
+// A constant text: "no error" for 0, the relay code's text, else the relay
+// server's last message ("[icrp] message(status)") or "Invalid error code".
+const char* tv_icrp_GetErrorString(int code);
+
 // The relay server address slots and port that tv_if_Set_TradeSerVerIPNPort
 // sets, and the slot the configuration chooses ("ICRP_SEVER" bit 0: the
 // primary).

@@ -2,7 +2,6 @@
 // keys, one or two exchanges, then everything is wiped.
 #include "relay/protocol/icrp.h"
 
-#include "foundation/export_barrier.h"
 #include "foundation/secret.h"
 #include "relay/primitives/seed.h"
 
@@ -221,10 +220,16 @@ bool BlobEmpty(const CertBlob* blob) {
     return blob && blob->length == 0 && blob->data == nullptr;
 }
 
-int ExportCert(const char* server, int port, const char* number, int numberLength,
-               const CertBlob* certificate, const CertBlob* key, const CertBlob* kmCertificate,
-               const CertBlob* kmKey) {
-    if (!server || port <= 0 || numberLength != static_cast<int>(kIcrpNumberLength) || !certificate || !key)
+} // namespace
+
+int tv_icrp_ExportCert(const char* server, int port, const char* number, int numberLength,
+                       const CertBlob* certificate, const CertBlob* key, const CertBlob* kmCertificate,
+                       const CertBlob* kmKey) {
+    // The number and the signing pair are judged before anything reaches
+    // the network: a malformed argument is 11001 whether the relay is up or
+    // not.
+    if (!server || port <= 0 || !IsTwelveDigits(number, numberLength) || !BlobHasData(certificate) ||
+        !BlobHasData(key))
         return kIcrpInvalidInput;
     IcrpSession s;
     SessionScope scope(s);
@@ -239,7 +244,7 @@ int ExportCert(const char* server, int port, const char* number, int numberLengt
     return Finish(s, rc);
 }
 
-int GenAuthNum(const char* server, int port, char* out, int* length) {
+int tv_icrp_GenAuthNum(const char* server, int port, char* out, int* length) {
     if (!server || port <= 0 || !out || !length || *length < static_cast<int>(kIcrpNumberLength))
         return kIcrpInvalidInput;
     IcrpSession s;
@@ -253,10 +258,10 @@ int GenAuthNum(const char* server, int port, char* out, int* length) {
     return Finish(s, rc);
 }
 
-int ImportCert(const char* server, int port, const char* number, int numberLength, CertBlob* certificate,
-               CertBlob* key, CertBlob* kmCertificate, CertBlob* kmKey) {
-    if (!server || port <= 0 || numberLength != static_cast<int>(kIcrpNumberLength) ||
-        !BlobEmpty(certificate) || !BlobEmpty(key) || !BlobEmpty(kmCertificate) || !BlobEmpty(kmKey))
+int tv_icrp_ImportCert(const char* server, int port, const char* number, int numberLength,
+                       CertBlob* certificate, CertBlob* key, CertBlob* kmCertificate, CertBlob* kmKey) {
+    if (!server || port <= 0 || !IsTwelveDigits(number, numberLength) || !BlobEmpty(certificate) ||
+        !BlobEmpty(key) || !BlobEmpty(kmCertificate) || !BlobEmpty(kmKey))
         return kIcrpInvalidInput;
     IcrpSession s;
     SessionScope scope(s);
@@ -273,7 +278,7 @@ int ImportCert(const char* server, int port, const char* number, int numberLengt
     return Finish(s, rc);
 }
 
-const char* ErrorString(int code) {
+const char* tv_icrp_GetErrorString(int code) {
     if (const char* text = IcrpErrorText(code)) return text;
     if (CurrentIcrpSession && !CurrentIcrpSession->last.serverMessage.empty())
         return CurrentIcrpSession->last.serverMessage.c_str();
@@ -281,33 +286,4 @@ const char* ErrorString(int code) {
     return "Invalid error code";
 }
 
-} // namespace
 } // namespace tarvo::relay
-
-using namespace tarvo;
-using namespace tarvo::relay;
-
-int TV_IF_CALL tv_icrp_ExportCert(const char* server, int port, const char* number, int numberLength,
-                                  const CertBlob* certificate, const CertBlob* key,
-                                  const CertBlob* kmCertificate, const CertBlob* kmKey) {
-    return ExportBarrier("tv_icrp_ExportCert", static_cast<int>(kIcrpNoMemory), [&] {
-        return ExportCert(server, port, number, numberLength, certificate, key, kmCertificate, kmKey);
-    });
-}
-
-int TV_IF_CALL tv_icrp_GenAuthNum(const char* server, int port, char* out, int* length) {
-    return ExportBarrier("tv_icrp_GenAuthNum", static_cast<int>(kIcrpNoMemory),
-                         [&] { return GenAuthNum(server, port, out, length); });
-}
-
-int TV_IF_CALL tv_icrp_ImportCert(const char* server, int port, const char* number, int numberLength,
-                                  CertBlob* certificate, CertBlob* key, CertBlob* kmCertificate,
-                                  CertBlob* kmKey) {
-    return ExportBarrier("tv_icrp_ImportCert", static_cast<int>(kIcrpNoMemory), [&] {
-        return ImportCert(server, port, number, numberLength, certificate, key, kmCertificate, kmKey);
-    });
-}
-
-const char* TV_IF_CALL tv_icrp_GetErrorString(int code) {
-    return ExportBarrier("tv_icrp_GetErrorString", "Invalid error code", [&] { return ErrorString(code); });
-}

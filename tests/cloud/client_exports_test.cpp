@@ -89,11 +89,14 @@ TEST_F(CloudExportsTest, TheCurrentUserIdComesFromTheClientAfterEachReconfigurat
     ASSERT_EQ(userId(id), 0);
     EXPECT_EQ(std::strlen(id), 126u);
 
-    // Nobody signed in: a failure with the client's reason, not an empty id.
+    // Nobody signed in is an answer: an empty id, and the host's last code
+    // stays the one it was.
     dev.Reset();
     std::memset(id, 'x', sizeof(id));
-    EXPECT_EQ(userId(id), -1);
-    EXPECT_EQ(lastError(), 20001);
+    const int before = lastError();
+    EXPECT_EQ(userId(id), 0);
+    EXPECT_STREQ(id, "");
+    EXPECT_EQ(lastError(), before);
 }
 
 } // namespace

@@ -353,7 +353,7 @@ TEST_F(CloudScenario, F_WrongPinsLockAndTheUserUnlocks) {
         EXPECT_EQ(standin_.GetCertFlag(id.c_str(), "locked"), 0);
 }
 
-TEST_F(CloudScenario, G_RefusedDeletionAndWithdrawalAreFailures) {
+TEST_F(CloudScenario, G_ARefusedDeletionFailsAndARefusedWithdrawalIsOnlyTold) {
     // The client refuses after the PIN was proved: the export must not
     // report success. A refusal without any code is no cancel either (the
     // list would stay open).
@@ -377,15 +377,19 @@ TEST_F(CloudScenario, G_RefusedDeletionAndWithdrawalAreFailures) {
     EXPECT_EQ(LastErrorCode, kErrCloudRefused);
 
     INT_PTR result = 0;
+    // A refused withdrawal: the user is told, and the host gets 0 with its
+    // last code untouched.
     standin_.FailNext("DeleteAccount", 20001, 0, L"", 1);
+    const int before = tv_if_GetLastErrorCode();
     result = DialogDriver::Run([] { return tv_if_CloudUser_DeleteAccount(0); },
                                [](DialogDriver& d) {
                                    Question(d, "탈퇴하시겠습니까?", true);
                                    Notice(d, "MO인증");
                                    Notice(d, "회원 탈퇴에 실패하였습니다.");
                                });
-    EXPECT_EQ(result, -1);
-    EXPECT_EQ(LastErrorCode, 20001);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(LastErrorCode, 0);
+    EXPECT_EQ(tv_if_GetLastErrorCode(), before);
     result = DialogDriver::Run([] { return tv_if_CloudUser_DeleteAccount(0); },
                                [](DialogDriver& d) { Question(d, "탈퇴하시겠습니까?", false); });
     EXPECT_EQ(result, 0);

@@ -141,7 +141,14 @@ TEST_F(IdentityExports, MacAddressNeedsTheTcpipRoute) {
                                 nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
               0);
     ::RegDeleteValueA(key, "Route");
-    EXPECT_EQ(getMac_(out, sizeof out, 0x20), 0u) << "no Route value fails every mode";
+    // The failure clears the host's buffer to the size it gave, and not a
+    // byte beyond it.
+    for (uint32_t options : {0x00u, 0x10u, 0x20u, 0x21u}) {
+        std::memset(out, 'x', sizeof out);
+        EXPECT_EQ(getMac_(out, 64, options), 0u) << "no Route value fails every mode: " << options;
+        EXPECT_EQ(std::string(out, 64), std::string(64, '\0')) << options;
+        EXPECT_EQ(out[64], 'x') << options;
+    }
     std::string route = std::string("\"") + first->AdapterName + "\"";
     ::RegSetValueExA(key, "Route", 0, REG_MULTI_SZ, reinterpret_cast<const BYTE*>(route.c_str()),
                      static_cast<DWORD>(route.size() + 2));

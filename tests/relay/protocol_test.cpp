@@ -1,6 +1,8 @@
-// The relay exports as a host calls them, over loopback sockets against the
+// The relay's entry points as the phone-transfer exports call them, and
+// those exports as a host calls them, over loopback sockets against the
 // Python relay server and phone of peers/relay_peer.py, which share no code
 // with the library.
+#include "relay/protocol/icrp.h"
 #include "resources/lifecycle_ids.h"
 #include "tests/support/dialog_driver.h"
 #include "tests/relay/peer_control.h"
@@ -20,10 +22,10 @@
 
 namespace {
 
-using ExportCertFn = decltype(&tv_icrp_ExportCert);
-using GenAuthNumFn = decltype(&tv_icrp_GenAuthNum);
-using ImportCertFn = decltype(&tv_icrp_ImportCert);
-using ErrorStringFn = decltype(&tv_icrp_GetErrorString);
+using ExportCertFn = decltype(&tarvo::relay::tv_icrp_ExportCert);
+using GenAuthNumFn = decltype(&tarvo::relay::tv_icrp_GenAuthNum);
+using ImportCertFn = decltype(&tarvo::relay::tv_icrp_ImportCert);
+using ErrorStringFn = decltype(&tarvo::relay::tv_icrp_GetErrorString);
 using SetServerFn = decltype(&tv_if_Set_TradeSerVerIPNPort);
 using MemFreeFn = decltype(&tv_if_MemFree);
 using ExportMobileFn = decltype(&tv_if_cert_export_mobile);
@@ -53,12 +55,8 @@ protected:
         ASSERT_TRUE(tarvo::test::RelayPeerPorts(relayPort_, controlPort_))
             << "run under tests/relay/peers/relay_peer.py";
         ASSERT_TRUE(lib_.loaded());
-        exportCert_ = lib_.Get<ExportCertFn>("tv_icrp_ExportCert");
-        genAuthNum_ = lib_.Get<GenAuthNumFn>("tv_icrp_GenAuthNum");
-        importCert_ = lib_.Get<ImportCertFn>("tv_icrp_ImportCert");
-        errorString_ = lib_.Get<ErrorStringFn>("tv_icrp_GetErrorString");
         memFree_ = lib_.Get<MemFreeFn>("tv_if_MemFree");
-        ASSERT_TRUE(exportCert_ && genAuthNum_ && importCert_ && errorString_ && memFree_);
+        ASSERT_NE(memFree_, nullptr);
         ASSERT_TRUE(control_.Connect(controlPort_));
         Ask("LOG"); // start each test with an empty log
     }
@@ -117,10 +115,11 @@ protected:
     tarvo::test::LoadedLibrary lib_;
     int relayPort_ = 0, controlPort_ = 0;
     tarvo::test::PeerControl control_;
-    ExportCertFn exportCert_ = nullptr;
-    GenAuthNumFn genAuthNum_ = nullptr;
-    ImportCertFn importCert_ = nullptr;
-    ErrorStringFn errorString_ = nullptr;
+    // The relay's entry points are the library's own, not exports.
+    ExportCertFn exportCert_ = &tarvo::relay::tv_icrp_ExportCert;
+    GenAuthNumFn genAuthNum_ = &tarvo::relay::tv_icrp_GenAuthNum;
+    ImportCertFn importCert_ = &tarvo::relay::tv_icrp_ImportCert;
+    ErrorStringFn errorString_ = &tarvo::relay::tv_icrp_GetErrorString;
     MemFreeFn memFree_ = nullptr;
 };
 
@@ -129,6 +128,42 @@ std::string BinaryItem(std::size_t n, int salt) {
     std::string s;
     for (std::size_t i = 0; i < n; ++i) s += static_cast<char>((i * 7 + salt) & 0xFF);
     return s;
+}
+
+// The user's default provider of the platform's random source names one that
+// is not installed, as a damaged profile may: the random source fails.
+class BrokenRandomSource {
+public:
+    BrokenRandomSource() {
+        HKEY key = nullptr;
+        ::RegCreateKeyExA(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr);
+        const char name[] = "Tarvo Missing Provider";
+        ::RegSetValueExA(key, "Name", 0, REG_SZ, reinterpret_cast<const BYTE*>(name), sizeof name);
+        ::RegCloseKey(key);
+    }
+    ~BrokenRandomSource() { ::RegDeleteKeyA(HKEY_CURRENT_USER, kKey); }
+    BrokenRandomSource(const BrokenRandomSource&) = delete;
+    BrokenRandomSource& operator=(const BrokenRandomSource&) = delete;
+
+private:
+    static constexpr char kKey[] = "Software\\Microsoft\\Cryptography\\Provider Type 001";
+};
+
+// Runs first: the relay's generator is seeded once in a process, here.
+TEST_F(RelayTest, NoRandomSourceMakesNoNumber) {
+    char out[13];
+    std::memset(out, 'x', sizeof out);
+    int length = 13;
+    {
+        BrokenRandomSource broken;
+        EXPECT_EQ(genAuthNum_(kLoopback, relayPort_, out, &length), 11007);
+        EXPECT_STREQ(errorString_(11007), "[icrp] failure in generating random-number");
+    }
+    EXPECT_EQ(std::string(out, sizeof out), std::string(sizeof out, 'x')) << "no number is handed out";
+    EXPECT_EQ(Ask("LOG"), "OK ") << "nothing is registered without a number";
+    // The generator was not left half seeded: with the source back it seeds.
+    NewNumber();
+    EXPECT_EQ(Ask("LOG"), "OK R1");
 }
 
 TEST_F(RelayTest, SetReachesThePhoneByteForByte) {
@@ -220,12 +255,22 @@ TEST_F(RelayTest, PeerFaultsGiveTheirCodesWithinTheTimeout) {
 }
 
 TEST_F(RelayTest, InputRefusedBeforeAnyConnection) {
+    Ask("CONNECTIONS"); // the count starts here
     std::string cert = "c", key = "k";
     EXPECT_EQ(Export("12345678901", cert, key), 11001);
     EXPECT_EQ(Export("1234567890123", cert, key), 11001);
     EXPECT_EQ(Export("12345678901a", cert, key), 11001);
     EXPECT_EQ(Export("123456789012", "", key), 11001);
     CertBlob blobs[4] = {};
+    EXPECT_EQ(exportCert_(kLoopback, relayPort_, nullptr, 12, &blobs[0], &blobs[1], &blobs[2], &blobs[3]),
+              11001);
+    for (const char* number : {"12345678901a", "1234567890 2", "12345678901"}) {
+        std::string items;
+        EXPECT_EQ(Import(number, items), 11001) << number;
+        EXPECT_EQ(items, "- - - -");
+    }
+    EXPECT_EQ(importCert_(kLoopback, relayPort_, nullptr, 12, &blobs[0], &blobs[1], &blobs[2], &blobs[3]),
+              11001);
     EXPECT_EQ(
         exportCert_("127.0.1", relayPort_, "123456789012", 12, &blobs[0], &blobs[1], &blobs[2], &blobs[3]),
         11001);
@@ -243,6 +288,8 @@ TEST_F(RelayTest, InputRefusedBeforeAnyConnection) {
     int small = 11;
     EXPECT_EQ(genAuthNum_(kLoopback, relayPort_, out, &small), 11001);
     EXPECT_EQ(genAuthNum_(kLoopback, 0, out, &small), 11001);
+    // Not even a bare connection reached the server.
+    EXPECT_EQ(Ask("CONNECTIONS"), "OK 0");
 }
 
 TEST_F(RelayTest, NoServerIsAConnectionFailure) {
@@ -260,42 +307,6 @@ TEST_F(RelayTest, NoServerIsAConnectionFailure) {
     int length = 12;
     EXPECT_EQ(genAuthNum_(kLoopback, ::ntohs(address.sin_port), out, &length), 11010);
     EXPECT_STREQ(errorString_(11010), "[icrp] failure in connecting to relay-server");
-}
-
-// The user's default provider of the platform's random source names one that
-// is not installed, as a damaged profile may: the random source fails.
-class BrokenRandomSource {
-public:
-    BrokenRandomSource() {
-        HKEY key = nullptr;
-        ::RegCreateKeyExA(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr);
-        const char name[] = "Tarvo Missing Provider";
-        ::RegSetValueExA(key, "Name", 0, REG_SZ, reinterpret_cast<const BYTE*>(name), sizeof name);
-        ::RegCloseKey(key);
-    }
-    ~BrokenRandomSource() { ::RegDeleteKeyA(HKEY_CURRENT_USER, kKey); }
-    BrokenRandomSource(const BrokenRandomSource&) = delete;
-    BrokenRandomSource& operator=(const BrokenRandomSource&) = delete;
-
-private:
-    static constexpr char kKey[] = "Software\\Microsoft\\Cryptography\\Provider Type 001";
-};
-
-// Each test loads the library afresh, so its generator is seeded here first.
-TEST_F(RelayTest, NoRandomSourceMakesNoNumber) {
-    char out[13];
-    std::memset(out, 'x', sizeof out);
-    int length = 13;
-    {
-        BrokenRandomSource broken;
-        EXPECT_EQ(genAuthNum_(kLoopback, relayPort_, out, &length), 11007);
-        EXPECT_STREQ(errorString_(11007), "[icrp] failure in generating random-number");
-    }
-    EXPECT_EQ(std::string(out, sizeof out), std::string(sizeof out, 'x')) << "no number is handed out";
-    EXPECT_EQ(Ask("LOG"), "OK ") << "nothing is registered without a number";
-    // The generator was not left half seeded: with the source back it seeds.
-    NewNumber();
-    EXPECT_EQ(Ask("LOG"), "OK R1");
 }
 
 TEST_F(RelayTest, LeadingZerosKeepTheAddressDecimal) {

@@ -195,6 +195,21 @@ TEST_F(Host, CancelledPasswordEntryAndAStaticContextFailTheirOwnWay) {
     EXPECT_EQ(LastCode(), 1000);
     EXPECT_EQ(Export<SignFn>("tv_if_cert_SignData")(nullptr, nullptr, &data, &signature), -1);
     EXPECT_EQ(LastCode(), 3);
+
+    // Without a core context nothing is asked, not even the registration
+    // number that was not given: a window fails the script.
+    using HashedFn = int(__cdecl*)(CryptoCoreContext*, const PasswordValue*, const char*, const CertBlob*,
+                                   CertBlob*, CertBlob*);
+    CertBlob hash{};
+    const INT_PTR hashed = DialogDriver::Run(
+        [&] {
+            return Export<HashedFn>("tv_if_cert_SignDataWith1HashedVID")(nullptr, nullptr, nullptr, &data,
+                                                                         &signature, &hash);
+        },
+        [](DialogDriver& d) { d.Pause(500); });
+    EXPECT_EQ(hashed, -1);
+    EXPECT_EQ(LastCode(), 3);
+    EXPECT_EQ(signature.data, nullptr);
 }
 
 TEST_F(Host, ADamagedSetIsDroppedAndTheOthersAreListedAndWork) {

@@ -13,6 +13,8 @@ The control channel takes one command a line and answers one line:
   PHONE-UPLOAD n hex...  the phone sends 2 or 4 hex items for number n (S1/S2)
   PHONE-FETCH n          the phone fetches (R2) and says "OK hex hex [hex hex]"
   LOG                    the request types the server has read, in order
+  CONNECTIONS            the connections the server accepted since the last
+                         count, bare ones (no request) included
 """
 import hashlib
 import os
@@ -72,6 +74,9 @@ class Relay:
         self.log = []
         self.fault = None
         self.fault_count = 0
+        self.connections = 0
+        self.marker = None
+        self.marker_seen = threading.Event()
         self.lock = threading.Lock()
         self.sock = socket.socket()
         self.sock.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
@@ -81,8 +86,30 @@ class Relay:
 
     def serve(self):
         while True:
-            conn, _ = self.sock.accept()
+            conn, peer = self.sock.accept()
+            with self.lock:
+                if peer == self.marker:
+                    self.marker_seen.set()
+                    conn.close()
+                    continue
+                self.connections += 1
             threading.Thread(target=self.handle, args=(conn,), daemon=True).start()
+
+    def count_connections(self):
+        # Connections are accepted in the order they were made, so once a
+        # marker connection made now is accepted, every earlier one is
+        # counted.
+        marker = socket.socket()
+        marker.bind((HOST, 0))
+        with self.lock:
+            self.marker = marker.getsockname()
+            self.marker_seen.clear()
+        marker.connect((HOST, self.port))
+        seen = self.marker_seen.wait(10)
+        marker.close()
+        with self.lock:
+            count, self.connections = self.connections, 0
+        return ("OK %d" % count) if seen else "ERR no marker"
 
     def answer(self, kind, sid, status, message=b"", cipher=None, fault=None):
         body = sid + bytes([len(status)]) + status + struct.pack(">H", len(message)) + message
@@ -225,6 +252,8 @@ def control(relay, phone, conn):
                     out = phone.upload(words[1], [bytes.fromhex(w) for w in words[2:]])
                 elif words[0] == "PHONE-FETCH":
                     out = phone.fetch(words[1])
+                elif words[0] == "CONNECTIONS":
+                    out = relay.count_connections()
                 elif words[0] == "LOG":
                     with relay.lock:
                         out = "OK " + " ".join(relay.log)
