@@ -88,6 +88,10 @@ int UKY_init_media_status(MediaRequest* request) {
 
 int UKY_clear_media_status(MediaRequest* request) {
     UsbKeyStatus* status = StatusOf(request);
+    // With USB keys switched off the start refused before any module was
+    // asked: nothing is open, and the refusal's code must stay the one the
+    // host reads.
+    if (!MiscMediaEnabled()) return 0;
     if (usbkey_close(status) == 0) return 0;
     UKY_report_error(status, kUkyErrClose, "UKY_clear_media_status");
     return -1;
