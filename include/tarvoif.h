@@ -378,8 +378,9 @@ int TV_IF_CALL tv_if_SetSiteInform(int kind, int value);
 int TV_IF_CALL tv_if_SetKeySaferMode(int mode);
 
 /* Per-thread modal mode: a window (HWND) switches it on and registers the
- * window as the calling thread's host window, returning 1 when registered;
- * null switches it off and returns 0. */
+ * window as the host window of the thread that owns it, returning 1 when
+ * registered; a thread has one host window, so registering again replaces
+ * it. Null switches the mode off and returns 0. */
 int TV_IF_CALL tv_if_DialogModalMode(void* window);
 
 /* Device scan order: up to 9 medium codes (TV_MEDIUM_*, low byte used) ended

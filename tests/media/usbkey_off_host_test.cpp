@@ -13,7 +13,8 @@ TEST(UsbKeysOff, ReadingAKeysSetGivesTheSwitchedOffCode) {
     LoadedLibrary library;
     ASSERT_TRUE(library.loaded());
     auto setMiscMedia = library.Get<int(__cdecl*)(int)>("tv_if_SetMiscMedia");
-    auto read = library.Get<int(__cdecl*)(const CertSetNode*, SD_API_CONTEXT_NEW*)>("tv_if_CurrentCertSetRead");
+    auto read =
+        library.Get<int(__cdecl*)(const CertSetNode*, SD_API_CONTEXT_NEW*)>("tv_if_CurrentCertSetRead");
     auto lastError = library.Get<int(__cdecl*)()>("tv_if_GetLastErrorCode");
     ASSERT_TRUE(setMiscMedia && read && lastError);
     ASSERT_EQ(setMiscMedia(0), 0);

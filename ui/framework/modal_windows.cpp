@@ -40,10 +40,18 @@ void ThreadParentWindowManager::Unlock() {
 int ThreadParentWindowManager::AddThreadWindow(HWND hostWindow) {
     const DWORD thread = ::GetWindowThreadProcessId(hostWindow, nullptr);
     if (!thread) return 0;
+    Lock();
+    // One record per thread: the pushes and the owner lookup must meet in the
+    // same window stack, so a second registration replaces the host window.
+    for (ThreadParentRecord* r = first_; r; r = r->next) {
+        if (r->threadId != thread) continue;
+        r->hostWindow = hostWindow;
+        Unlock();
+        return 1;
+    }
     auto* record = new ThreadParentRecord;
     record->threadId = thread;
     record->hostWindow = hostWindow;
-    Lock();
     record->previous = last_;
     if (last_)
         last_->next = record;

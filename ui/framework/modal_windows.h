@@ -30,9 +30,10 @@ public:
     ThreadParentWindowManager(const ThreadParentWindowManager&) = delete;
     ThreadParentWindowManager& operator=(const ThreadParentWindowManager&) = delete;
 
-    // 1 when a record was added, 0 when the window has no owning thread.
+    // 1 when the window is now its thread's host window (a new record, or
+    // the thread's record given this window), 0 when it has no owning thread.
     int AddThreadWindow(HWND hostWindow);
-    // The first record of the calling thread, or null.
+    // The record of the calling thread, or null.
     ThreadParentRecord* FindCurrentThread();
     // The owner for a new dialog of the calling thread; drops records whose
     // host window has gone.
