@@ -53,8 +53,8 @@ private:
     static constexpr UINT kRunJob = WM_APP + 1;
     static DWORD WINAPI Main(LPVOID self) {
         auto* t = static_cast<HostThread*>(self);
-        t->window_ = ::CreateWindowExA(0, "STATIC", "host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 300, 200,
-                                       nullptr, nullptr, nullptr, nullptr);
+        t->window_ = ::CreateWindowExA(0, "STATIC", "host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 300,
+                                       200, nullptr, nullptr, nullptr, nullptr);
         MSG msg;
         ::PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE); // the thread's queue exists
         t->registration_(t->window_);

@@ -313,11 +313,16 @@ bool CertRows::ParseCertificate(CertRow& row, SD_API_CONTEXT_NEW& ctx) {
     std::memset(node.serial, 0, kSerialField);
     std::memcpy(node.serial, serial, strnlen(serial, kSerialField)); // ten fill the field unterminated
     CopyBounded(node.expiry, sizeof(node.expiry), info.validTo, kDateLength);
-    if (!Contains(info.keyUsage, "Signature")) {
-        CopyBounded(node.policy, sizeof(node.policy), kKeyEncipher, sizeof(node.policy) - 1);
-    } else {
-        const char* arc = std::strstr(info.policies, "410.");
-        CopyBounded(node.policy, sizeof(node.policy), arc ? arc + 4 : info.policies, kPolicyAfterArc);
+    // A browsed node got its policy text when its folder was read, by a rule
+    // of its own and from a parse that asked for the policies alone: it
+    // keeps that text.
+    if (node.medium != TV_MEDIUM_BROWSED) {
+        if (!Contains(info.keyUsage, "Signature")) {
+            CopyBounded(node.policy, sizeof(node.policy), kKeyEncipher, sizeof(node.policy) - 1);
+        } else {
+            const char* arc = std::strstr(info.policies, "410.");
+            CopyBounded(node.policy, sizeof(node.policy), arc ? arc + 4 : info.policies, kPolicyAfterArc);
+        }
     }
 
     const char* dn = info.subjectDn;

@@ -310,6 +310,9 @@ INT_PTR CCommonCertSetSelect::OnInitDialog(HWND window, WPARAM wParam, LPARAM lP
     EnableOkAndView(false);
     UpdatePasswordEdit();
     for (int k = 0; k < kKindMore; ++k) EnableMediaButton(k, false);
+    // The first medium may ask for a PIN or a token login; the half-built
+    // window stays out of sight until the dialog manager shows it.
+    ::ShowWindow(window, SW_HIDE);
 
     if (!choice && (!rows_.engine() || !rows_.engine()->list)) return 1;
     ShowFirstMedium();
@@ -701,7 +704,7 @@ bool CCommonCertSetSelect::LoadBrowsedSet(const std::string& path) {
 
     CertSetNode* node = spare.node;
     if (!node) {
-        for (CertSetNode* n = engine->list ? engine->list->next : nullptr; n; n = n->next)
+        for (CertSetNode* n = engine->list ? engine->list->next : nullptr; n && !node; n = n->next)
             if (n->medium == TV_MEDIUM_BROWSED) node = n;
     }
     if (node) {

@@ -473,6 +473,13 @@ TEST_F(BrowsedSet, ReadsTheFolderAndItsKeyManagementPair) {
     EXPECT_EQ(spare.context->km.certificateLength, other_.sign.certificateLength);
     EXPECT_EQ(std::string(spare.context->sign.location), folder);
     EXPECT_EQ(spare.user, "홍길동()0001");
+    // The node's policy text is the browse's own: 19 characters from the
+    // first "2000", else of the whole text (the stand-in authority's policy
+    // has no "2000"); the rows' later parse keeps it.
+    const std::string browsePolicy = std::string("1.2.410.999999.1.1.1").substr(0, 19);
+    EXPECT_EQ(spare.node->policy, browsePolicy);
+    ASSERT_NE(dialog.rows().CreateCacheContext(dialog.rows().SpareIndex()), nullptr);
+    EXPECT_EQ(spare.node->policy, browsePolicy);
     // The browsed node follows the scanned ones in the engine's list.
     ASSERT_NE(engine.list, nullptr);
     EXPECT_EQ(engine.list->next, spare.node);
