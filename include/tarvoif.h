@@ -1163,8 +1163,9 @@ int TV_IF_CALL tv_if_Cloud_AutoConnectCheckBoxHide(int value);
 /* 0: the sign-up offers no phone registered abroad; kept as given. */
 int TV_IF_CALL tv_if_Cloud_AbroadPhoneAuthenticationOnOff(uint32_t value);
 /* The signed-in cloud user's id, ANSI, into out (at least 128 bytes, the
- * caller's). 0; -1 for a null out (2023), a client that cannot be started,
- * or nobody signed in (the client's code). */
+ * caller's). 0, with an empty text when nobody is signed in; -1 for a null
+ * out (2023), a client that cannot be started, or an id too long for out
+ * (1008). */
 int TV_IF_CALL tv_if_Cloud_GetCurrentUserID(char* out);
 
 /* ---- Cloud certificate store: the signed-in user -------------------------- */
