@@ -104,12 +104,14 @@ int PlaceCaResult(CStatusBar* progress, SD_API_CONTEXT_NEW* result, const Former
             LogTokenDeletion(*result, confirmation, "Delete Revoked Cert fail form Security Token");
         return 1;
     }
-    if (IsTokenMedium(medium)) {
+    // The core wrote a set for a disk itself; the old token set can go. For
+    // any other medium it goes only once the new set is written there, so
+    // that a failed write leaves the user the old one.
+    if (IsTokenMedium(medium) && IsDiskMedia(target)) {
         DeleteFormerTokenSet(former, confirmation);
-        if (IsDiskMedia(target)) return 1;
-    } else if (IsDiskMedia(medium) && IsDiskMedia(target)) {
         return 1;
     }
+    if (IsDiskMedia(medium) && IsDiskMedia(target)) return 1;
     // Onto a disk the move only deletes the old set, which the context names
     // once more; onto any other medium it writes the new set in place of the
     // old one or into the first free place, as where the old one was decides.
@@ -121,7 +123,10 @@ int PlaceCaResult(CStatusBar* progress, SD_API_CONTEXT_NEW* result, const Former
     } else {
         PutBack(result->sign, former);
     }
-    if (MoveCertManagerResult(&io, operationWord) == 0) return 1;
+    if (MoveCertManagerResult(&io, operationWord) == 0) {
+        if (IsTokenMedium(medium)) DeleteFormerTokenSet(former, confirmation);
+        return 1;
+    }
     CAnsiString text;
     text.Format("save fail, but move to HARD. <old storage = %d, new storage = %d>", medium, target);
     LogErrorReport(kCompInterface, LastErrorCode, text.GetBuffer());
