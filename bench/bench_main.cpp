@@ -1,6 +1,7 @@
-// Times the main road against a floor that makes the same file reads and
-// crypto-core calls directly, in one run, with the progress window off, and
-// prints the ratios with their goals.
+// Times the main road against a floor that makes the same platform calls,
+// file reads and crypto-core calls directly, in one run, with the progress
+// window off, and prints the ratios with their goals; then counts what
+// repeated work leaves behind, each round counting only when it did its work.
 #include <windows.h>
 
 #include <algorithm>
@@ -14,15 +15,14 @@
 #include "foundation/error_report.h"
 #include "foundation/files.h"
 #include "foundation/records.h"
-#include "media/card/card_checks.h"
 #include "media/status_bar.h"
 #include "operations/scan/engine_context.h"
 #include "operations/scan/scan.h"
 #include "ui/selection/cert_rows.h"
 #include "media/disk/disk_checks.h"
-#include "media/token/token_login.h"
 #include "foundation/registry.h"
 #include "outside/TarvoCM.h"
+#include "outside/TarvoIC.h"
 #include "tarvoif.h"
 #include "tests/standins/core_fixture.h"
 #include "bench/resource_counts.h"
@@ -109,26 +109,114 @@ std::vector<std::string> Folders(const std::string& folder) {
     return out;
 }
 
-// The media a selection must look at before it finds the lone set, each
-// probed once with the media layer's own check: the card, every drive, the
-// hard disk's three folders and the token.
+// Where the library keeps its configuration and its error report for this
+// user, from Windows Vista on.
+constexpr char kConfigKey[] = "Software\\AppDataLow\\Kestrelia\\Configuration\\pkiclient";
+constexpr char kReportKey[] = "Software\\AppDataLow\\Kestrelia\\Error Report";
+// The code a report of an absent card carries.
+constexpr DWORD kNoCardCode = 3011;
+
+std::string ConfigText(HKEY key, const char* name) {
+    char value[MAX_PATH + 1] = {};
+    DWORD size = MAX_PATH, type = 0;
+    ::RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(value), &size);
+    return value;
+}
+
+bool SwitchOn(HKEY key, const char* name) {
+    const std::string text = ConfigText(key, name);
+    return text.empty() || text[0] == 't';
+}
+
+void ListFolder(const std::string& folder) {
+    WIN32_FIND_DATAA found;
+    HANDLE find = ::FindFirstFileA((folder + "\\*.*").c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE) return;
+    while (::FindNextFileA(find, &found)) {
+    }
+    ::FindClose(find);
+}
+
+// The folder of a medium's own sets: the crypto core's home folder for it,
+// and its "User" folder.
+std::string CoreHome(std::uint32_t medium, std::uint32_t position) {
+    char* text = cert_CaHomeDirectory(TV_CA_OWN, medium, position);
+    std::string folder = text && *text ? std::string(text) + "\\User" : "";
+    cert_MemFree(text);
+    return folder;
+}
+
+// The report a check leaves: code and message under the Error Report key,
+// behind the registry's mutex, and the log switch read.
+void ReportDirectly(DWORD code, const char* message) {
+    HKEY key = nullptr;
+    if (::RegCreateKeyExA(HKEY_CURRENT_USER, kReportKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                          nullptr) != ERROR_SUCCESS)
+        return;
+    HANDLE mutex = ::CreateMutexA(nullptr, FALSE, "MutexToProtRegistry");
+    ::WaitForSingleObject(mutex, INFINITE);
+    const DWORD app = 0;
+    ::RegSetValueExA(key, "lastcall_app_id", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&app), sizeof(app));
+    ::RegSetValueExA(key, "# of storageif", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&code), sizeof(code));
+    ::RegSetValueExA(key, "msg of storageif", 0, REG_SZ, reinterpret_cast<const BYTE*>(message),
+                     static_cast<DWORD>(std::strlen(message) + 1));
+    ::ReleaseMutex(mutex);
+    ::CloseHandle(mutex);
+    ConfigText(key, "LOG_FLAG");
+    ::RegCloseKey(key);
+}
+
+// What the media checks of a selection ask of the platform before the lone
+// set is found, made directly, each once: the media switches; the hard
+// disk's two other folders; the drive list, each drive's type and its
+// folder; whether a token driver list is installed; the card module loaded,
+// asked whether a card is there and released; and the report of the absent
+// card. The library's own checks are not called, so that a slower one shows.
 void ProbeMedia() {
-    tarvo::ICCardCheck();
-    char drives[tarvo::kDriveListSize] = {};
-    tarvo::GetDriveList(drives, 1, 0, 1);
-    for (const char* root = drives; *root; root += 4) {
-        tarvo::CAnsiString folder;
-        tarvo::RDCheck(folder,
-                       static_cast<std::uint8_t>(TV_MEDIUM_REMOVABLE + static_cast<unsigned char>(root[0])),
-                       TV_CA_OWN, 0, 0);
+    HKEY config = nullptr;
+    if (::RegCreateKeyExA(HKEY_CURRENT_USER, kConfigKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &config,
+                          nullptr) != ERROR_SUCCESS)
+        return;
+    ConfigText(config, "STATUS_BAR_ON");
+    const bool removable = SwitchOn(config, "USE_DISKETTE"), floppy = SwitchOn(config, "USE_FLOPPY"),
+               network = ConfigText(config, "USE_NETWORK") == "t", tokens = SwitchOn(config, "USE_PKCS11"),
+               cards = SwitchOn(config, "USE_SMARTCARD");
+    std::string cardModule = ConfigText(config, "IC_INTERFACE");
+    ::RegCloseKey(config);
+
+    for (std::uint32_t position : {4u, 1u}) ListFolder(CoreHome(TV_MEDIUM_HARDDISK, position));
+    if (removable) {
+        const DWORD drives = ::GetLogicalDrives();
+        char windows[MAX_PATH] = {};
+        ::GetWindowsDirectoryA(windows, MAX_PATH);
+        for (char letter = floppy ? 'A' : 'C'; letter <= 'Z'; ++letter) {
+            if (!(drives & (1u << (letter - 'A'))) || letter == windows[0]) continue;
+            const char root[] = {letter, ':', '\\', 0};
+            const UINT type = ::GetDriveTypeA(root);
+            const bool wanted = type == DRIVE_REMOVABLE || type == DRIVE_FIXED || type == DRIVE_CDROM ||
+                                (network && (type == DRIVE_REMOTE || type == DRIVE_UNKNOWN));
+            if (wanted) ListFolder(CoreHome(TV_MEDIUM_REMOVABLE + static_cast<unsigned char>(letter), 0));
+        }
     }
-    for (std::uint32_t position : {1u, 4u}) {
-        tarvo::CAnsiString folder;
-        tarvo::HDCheck(folder, TV_CA_OWN, position, 0);
+    if (tokens) {
+        char system[MAX_PATH] = {};
+        ::GetSystemDirectoryA(system, MAX_PATH);
+        ::GetFileAttributesA((std::string(system) + "\\npki_pkcs11.cnf").c_str());
     }
-    static char driver[tarvo::kDriverNameSize];
-    static PasswordValue pin;
-    tarvo::HSM_CHECK(driver, &pin, 0x10000000, nullptr, nullptr);
+    if (cards) {
+        if (cardModule.empty()) cardModule = "TarvoIC.dll";
+        int present = -1;
+        if (HMODULE module = ::LoadLibraryA(cardModule.c_str())) {
+            if (auto check = reinterpret_cast<scard_CheckCardExist_fn>(
+                    reinterpret_cast<void*>(::GetProcAddress(module, "scard_CheckCardExist"))))
+                present = check();
+            if (auto cleanUp = reinterpret_cast<scard_CleanUp_fn>(
+                    reinterpret_cast<void*>(::GetProcAddress(module, "scard_CleanUp"))))
+                cleanUp();
+            ::FreeLibrary(module);
+        }
+        if (present != 0) ReportDirectly(kNoCardCode, "no smart card is present");
+    }
 }
 
 // What selecting a lone disk set with a given password needs at the least:
@@ -136,11 +224,11 @@ void ProbeMedia() {
 // certificate and prove the password on the key.
 bool FloorSelect(const char* password, bool probe) {
     if (probe) ProbeMedia();
-    tarvo::CAnsiString home;
-    if (tarvo::HDCheck(home, TV_CA_OWN, 0, 0) != 0 || home.IsEmpty()) return false;
-    const std::string folder = home.GetBuffer();
+    const std::string folder = CoreHome(TV_MEDIUM_HARDDISK, 0);
+    if (folder.empty()) return false;
     bool ok = false;
     for (const std::string& set : Folders(folder)) {
+        ListFolder(set);
         unsigned char* certificate = nullptr;
         unsigned char* key = nullptr;
         unsigned long certificateLength = 0, keyLength = 0;
@@ -364,33 +452,42 @@ int main() {
     }
     {
         tarvo::test::WindowCloser canceller;
+        // A round counts when the closer met the window the round opened and
+        // the export gave what a cancelled or closed window gives.
+        auto opened = [&](const std::function<bool()> open) {
+            return [&canceller, open] {
+                const int before = canceller.closed();
+                const bool answered = open();
+                return answered && canceller.closed() > before;
+            };
+        };
+        // Every kind of window gets the same warm-up: the platform's use of
+        // GDI grows over the first windows of each kind (here still after a
+        // hundred selection windows).
+        constexpr int kWindowWarmUp = 200;
+        auto window = [&](const char* work, const std::function<bool()>& open) {
+            return bench::ReportFlat(work, 100, opened(open), kWindowWarmUp);
+        };
         // The window always shows, even for the lone set.
         using ModeFn = int(__cdecl*)(int);
         auto dialogMode = reinterpret_cast<ModeFn>(get("tv_if_SetSelectDialogMode"));
         dialogMode(1);
-        constexpr int kWindowWarmUp = 100;
-        met &= bench::ReportFlat(
-            "the selection window opened and cancelled", 100,
-            [&] {
-                std::memset(&chosen, 0, sizeof(chosen));
-                return select(&chosen) != 1;
-            },
-            kWindowWarmUp);
+        auto selectCancelled = [&] {
+            std::memset(&chosen, 0, sizeof(chosen));
+            return select(&chosen) == 0;
+        };
+        met &= window("the selection window opened and cancelled", selectCancelled);
         using OnOffFn = int(__cdecl*)(int);
         auto accessible = reinterpret_cast<OnOffFn>(get("tv_if_SetWebAccMode"));
         accessible(1);
-        met &= bench::ReportFlat("  the same, the template for the keyboard alone", 100, [&] {
-            std::memset(&chosen, 0, sizeof(chosen));
-            return select(&chosen) != 1;
-        });
+        met &= window("  the same, the template for the keyboard alone", selectCancelled);
         accessible(0);
         dialogMode(0);
-        // The first round of windows warmed the platform's caches up; the
-        // other kinds start from there.
         using BlockFn = int(__cdecl*)(CertKeySetBlock*);
         using ContextFn = int(__cdecl*)(SD_API_CONTEXT_NEW*);
         using StorageFn = int(__cdecl*)(const char*, uint8_t, uint8_t*);
         using VoidFn = void(__cdecl*)();
+        using LastErrorFn = int(__cdecl*)();
         auto changePassword = reinterpret_cast<BlockFn>(get("tv_if_CertManager_ChangePWD"));
         auto view = reinterpret_cast<ContextFn>(get("tv_if_ViewCertificate"));
         auto storage = reinterpret_cast<StorageFn>(get("tv_if_SelectStorage"));
@@ -398,12 +495,8 @@ int main() {
         auto identify =
             reinterpret_cast<int(__cdecl*)(SD_API_CONTEXT_NEW*, const char*)>(get("tv_if_Identify"));
         auto issue = reinterpret_cast<BlockFn>(get("tv_if_CertManager_Issue"));
-        // A round counts when the closer met the window it opened.
-        auto closedOne = [&](const std::function<void()>& open) {
-            const int before = canceller.closed();
-            open();
-            return canceller.closed() > before;
-        };
+        auto lastError = reinterpret_cast<LastErrorFn>(get("tv_if_GetLastErrorCode"));
+        constexpr int kCancelled = 2501;
         const std::pair<const char*, std::function<bool()>> dialogs[] = {
             {"the password prompt opened and cancelled",
              [&] {
@@ -422,13 +515,13 @@ int main() {
              [&] {
                  static CertKeySetBlock block;
                  std::memcpy(&block, &floorSet, sizeof(block));
-                 return changePassword(&block) != 1;
+                 return changePassword(&block) == 0 && lastError() == kCancelled;
              }},
             {"the viewer opened and closed", [&] { return view(&issued) == 0; }},
             {"the storage choice opened and cancelled",
              [&] {
                  uint8_t medium = 0;
-                 return storage(nullptr, 0, &medium) == -1;
+                 return storage(nullptr, 0, &medium) == -1 && lastError() == kCancelled;
              }},
             {"the about box opened and closed",
              [&] {
@@ -436,17 +529,15 @@ int main() {
                  return true;
              }},
             {"the registration number prompt, cancelled",
-             [&] { return closedOne([&] { identify(&issued, nullptr); }); }},
+             [&] { return identify(&issued, nullptr) == 0 && lastError() == kCancelled; }},
             {"an issue's first dialog opened and cancelled",
              [&] {
-                 return closedOne([&] {
-                     static CertKeySetBlock block;
-                     std::memset(&block, 0, sizeof(block));
-                     issue(&block);
-                 });
+                 static CertKeySetBlock block;
+                 std::memset(&block, 0, sizeof(block));
+                 return issue(&block) == 0 && lastError() == kCancelled;
              }},
         };
-        for (const auto& [work, once] : dialogs) met &= bench::ReportFlat(work, 100, once);
+        for (const auto& [work, open] : dialogs) met &= window(work, open);
     }
     if (tarvo::RegOpenConfigKey(&key, tarvo::kConfigKeyPath, tarvo::kConfigSubkey) == ERROR_SUCCESS) {
         tarvo::RegSetString(key, "USE_SMARTCARD", "t");

@@ -38,11 +38,14 @@ bool ReportFlat(const char* work, int rounds, const std::function<bool()>& once,
     const long long heap = after.heapBytes - before.heapBytes;
     // A leak grows with the rounds; allow what a cache may add once. The
     // bytes are counted exactly, so even a short text lost per round shows.
-    const bool flat = handles <= 2 && gdi <= 2 && windows == 0 && heap < 1024 && failed == 0;
-    std::printf("%-46s %5d rounds  handles %+ld  GDI %+ld  windows %+ld  heap %+lld bytes%s  %s\n", work,
-                rounds, handles, gdi, windows, heap, failed ? "  (some rounds failed)" : "",
-                flat ? "flat" : "GREW");
-    return flat;
+    const bool flat = handles <= 2 && gdi <= 2 && windows == 0 && heap < 1024;
+    std::printf("%-46s %5d rounds  handles %+ld  GDI %+ld  windows %+ld  heap %+lld bytes  ", work, rounds,
+                handles, gdi, windows, heap);
+    if (failed)
+        std::printf("%d rounds MISSED%s\n", failed, flat ? "" : ", GREW");
+    else
+        std::printf("%s\n", flat ? "flat" : "GREW");
+    return flat && failed == 0;
 }
 
 } // namespace bench

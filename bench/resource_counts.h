@@ -18,9 +18,11 @@ struct ResourceCounts {
 ResourceCounts CountResources();
 
 // Runs work `rounds` times after `warmUp` rounds and prints the growth of
-// each count; true when none grew beyond a small allowance. Windows need a
-// long warm-up: the platform's GDI use grows for the first few dozen windows
-// opened and closed (by 24 to 70 objects here), then stays where it is.
+// each count; true when none grew beyond a small allowance and every round
+// did its work (a round that gives false is missed). Windows need a
+// long warm-up: the platform's GDI use grows over the first windows of a
+// kind opened and closed (by 24 to 70 objects here, for the selection window
+// past its hundredth), then stays where it is.
 bool ReportFlat(const char* work, int rounds, const std::function<bool()>& once, int warmUp = 5);
 
 } // namespace bench

@@ -1,6 +1,8 @@
-// After the authority has answered, the set the crypto core wrote to the hard
-// disk goes to the medium the user chose, and the hard-disk copy goes away.
+// After the authority has answered, the new set goes to the medium the user
+// chose, and a copy the crypto core left on the hard disk goes away.
+#include "foundation/ansi_string.h"
 #include "foundation/error_report.h"
+#include "foundation/files.h"
 #include "foundation/records.h"
 #include "media/disk/disk_checks.h"
 #include "media/request/media_request.h"
@@ -9,6 +11,7 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 
 namespace tarvo {
 
@@ -34,14 +37,38 @@ const char* const* ItemsOfKind(std::uint32_t kind) {
     }
 }
 
-// The core leaves the new set in the own CA's hard-disk folder, named by the
-// location it reports in the driver field or else by the subject DN.
+// The file of a set that holds the certificate of the block's kind.
+const char* CertificateFile(std::uint32_t kind) {
+    return kind == TV_KEYSET_KM_ONLY ? "\\kmCert.der" : "\\signCert.der";
+}
+
+bool HoldsCertificate(const std::string& folder, const SD_API_CONTEXT_NEW& result) {
+    const CertKeySetBlock& block = result.keySetKind == TV_KEYSET_KM_ONLY ? result.km : result.sign;
+    unsigned char* data = nullptr;
+    unsigned long length = 0;
+    if (ReadWholeFile((folder + CertificateFile(result.keySetKind)).c_str(), &data, &length) != 0)
+        return false;
+    const bool same = block.certificateLength <= sizeof(block.certificate) &&
+                      length == block.certificateLength && std::memcmp(data, block.certificate, length) == 0;
+    FreeFileBuffer(data);
+    return same;
+}
+
+// A core may leave a copy of the new set in the own CA's hard-disk folder,
+// named by the location it reports in the driver field or by the subject
+// DN. Only a folder that holds the new certificate is such a copy: a set of
+// the same DN that the user had there holds an older one and stays.
 void RemoveHardDiskCopies(const SD_API_CONTEXT_NEW& result) {
+    CAnsiString home;
+    CheckMediaByType(home, TV_MEDIUM_HARDDISK, TV_CA_OWN, 0);
+    if (home.IsEmpty()) return;
     for (const char* name : {result.sign.driverModule, result.sign.subjectDn}) {
         auto copy = MakeContext();
         copy->sign.medium = TV_MEDIUM_HARDDISK;
         std::strncpy(copy->sign.location, name, sizeof copy->sign.location - 1);
-        if (copy->sign.location[0]) RemoveCertFolder(copy.get());
+        if (copy->sign.location[0] &&
+            HoldsCertificate(std::string(home.GetBuffer()) + "\\" + copy->sign.location, result))
+            RemoveCertFolder(copy.get());
     }
 }
 

@@ -54,11 +54,47 @@ void LogTokenDeletion(const SD_API_CONTEXT_NEW& context, int code, const char* t
     if (DeleteFromHSM(&context) != 0) LogErrorReport(kCompInterface, code, text);
 }
 
+// Where the set was before the CA call. The core gives the context back
+// holding the new set, and may name in it where it put that one; what goes
+// from the old medium, and how the new set is written there, depends on
+// where the old one was.
+struct FormerPlace {
+    std::uint8_t medium = 0;
+    char location[sizeof(CertKeySetBlock::location)] = {};
+    // A token set's key field is the reference of its key object.
+    std::uint8_t keyReference[sizeof(CertKeySetBlock::privateKey)] = {};
+    std::uint32_t keyReferenceLength = 0;
+};
+
+FormerPlace TakeFormerPlace(const CertKeySetBlock& sign) {
+    FormerPlace former;
+    former.medium = sign.medium;
+    std::memcpy(former.location, sign.location, sizeof(former.location));
+    if (IsTokenMedium(sign.medium) && sign.privateKeyLength <= sizeof(former.keyReference)) {
+        std::memcpy(former.keyReference, sign.privateKey, sign.privateKeyLength);
+        former.keyReferenceLength = sign.privateKeyLength;
+    }
+    return former;
+}
+
+void PutBack(CertKeySetBlock& sign, const FormerPlace& former) {
+    sign.medium = former.medium;
+    std::memcpy(sign.location, former.location, sizeof(sign.location));
+}
+
+void DeleteFormerTokenSet(const FormerPlace& former, int code) {
+    auto old = MakeContext();
+    old->sign.medium = former.medium;
+    std::memcpy(old->sign.privateKey, former.keyReference, former.keyReferenceLength);
+    old->sign.privateKeyLength = former.keyReferenceLength;
+    LogTokenDeletion(*old, code, "Delete Old Cert fail form Security Token");
+}
+
 // Puts the set a CA operation produced where the user wanted it: 1 placed, 0 failed.
-int PlaceCaResult(CStatusBar* progress, SD_API_CONTEXT_NEW* result, std::uint32_t operationWord,
-                  int confirmation) {
+int PlaceCaResult(CStatusBar* progress, SD_API_CONTEXT_NEW* result, const FormerPlace& former,
+                  std::uint32_t operationWord, int confirmation) {
     const std::uint32_t op = operationWord & kOpMask;
-    const std::uint8_t medium = result->sign.medium;
+    const std::uint8_t medium = former.medium;
     const std::uint8_t target = result->sign.targetMedium;
     // A suspension changes the certificate's state at the authority only: the
     // set stays where it is.
@@ -68,14 +104,29 @@ int PlaceCaResult(CStatusBar* progress, SD_API_CONTEXT_NEW* result, std::uint32_
             LogTokenDeletion(*result, confirmation, "Delete Revoked Cert fail form Security Token");
         return 1;
     }
-    if (IsTokenMedium(medium)) {
-        LogTokenDeletion(*result, confirmation, "Delete Old Cert fail form Security Token");
-        if (IsDiskMedia(target)) return 1;
-    } else if (IsDiskMedia(medium) && IsDiskMedia(target)) {
+    // The core wrote a set for a disk itself; the old token set can go. For
+    // any other medium it goes only once the new set is written there, so
+    // that a failed write leaves the user the old one.
+    if (IsTokenMedium(medium) && IsDiskMedia(target)) {
+        DeleteFormerTokenSet(former, confirmation);
         return 1;
     }
+    if (IsDiskMedia(medium) && IsDiskMedia(target)) return 1;
+    // Onto a disk the move only deletes the old set, which the context names
+    // once more; onto any other medium it writes the new set in place of the
+    // old one or into the first free place, as where the old one was decides.
     MediaIoTarget io{progress, result};
-    if (MoveCertManagerResult(&io, operationWord) == 0) return 1;
+    auto old = IsDiskMedia(target) ? MakeContextCopy(*result) : ContextOwner{};
+    if (old) {
+        PutBack(old->sign, former);
+        io.context = old.get();
+    } else {
+        PutBack(result->sign, former);
+    }
+    if (MoveCertManagerResult(&io, operationWord) == 0) {
+        if (IsTokenMedium(medium)) DeleteFormerTokenSet(former, confirmation);
+        return 1;
+    }
     CAnsiString text;
     text.Format("save fail, but move to HARD. <old storage = %d, new storage = %d>", medium, target);
     LogErrorReport(kCompInterface, LastErrorCode, text.GetBuffer());
@@ -220,12 +271,15 @@ int CertManagerCALL_V2(CStatusBar* progress, SD_API_CONTEXT_NEW* context, std::u
                            nullptr);
         // The core's CA dialogs sit over the progress window when one is up.
         HWND over = showProgress && progress ? progress->window() : nullptr;
+        const FormerPlace former = TakeFormerPlace(engine->result->sign);
         const std::uint32_t handle = callback.ca(engine->result, over);
         if (showProgress && progress) progress->Close();
         if (handle == 0) return 0;
         const int confirmation = ConfirmCertManager(handle, operationWord);
         if (confirmation == 0) return 0;
-        result = IsCaOperation(op) ? PlaceCaResult(progress, engine->result, operationWord, confirmation) : 1;
+        result = IsCaOperation(op)
+                     ? PlaceCaResult(progress, engine->result, former, operationWord, confirmation)
+                     : 1;
     } else {
         return 0;
     }

@@ -115,7 +115,8 @@ int ChangeMedia(MediaIoTarget* target) {
         return ReportFailure(kCompInterface, kErrMissingArgument, "ChangeMedia, context null"), -1;
     SD_API_CONTEXT_NEW* context = target->context;
     const std::uint8_t medium = context->sign.medium, goal = context->sign.targetMedium;
-    if (medium == TV_MEDIUM_PKCS11)
+    // A token's or USIM's key never leaves it: its key field is a reference.
+    if (medium == TV_MEDIUM_PKCS11 || medium == TV_MEDIUM_USIM)
         return ReportFailure(kCompInterface, kTokenSourceRefused,
                              "ChangeMedia, P11 cant't export private key"),
                -1;

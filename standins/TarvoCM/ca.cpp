@@ -193,6 +193,7 @@ bool AddPolicy(X509* cert, const std::string& oid) {
 
 struct Issued {
     X509Ptr cert;
+    KeyPtr pair;
     Bytes key; // encrypted
 };
 
@@ -238,6 +239,7 @@ int IssueCertificate(const CaCertificates& ca, const std::string& dn, const std:
     if (!WriteWholeFile(CaFolder() + "\\certs\\" + std::to_string(serial) + ".der", der))
         return Fail(TV_CORE_ERR_FILE_WRITE, "CA: certificate not stored");
     out.cert = std::move(cert);
+    out.pair = std::move(key);
     return 0;
 }
 
@@ -247,7 +249,9 @@ struct PendingResult {
     CaOperation operation;
     std::vector<uint32_t> serials;    // the new certificates
     std::vector<uint32_t> oldSerials; // the certificates they replace or acted on
-    std::string folder;               // where the new set was written
+    std::string folder;               // where the new set was written on a disk
+    std::string tokenSet;             // or on a token
+    std::string replacedTokenSet;     // the token set the new one replaces
 };
 std::map<uint32_t, PendingResult> g_pending;
 uint32_t g_nextHandle = 1;
@@ -263,31 +267,119 @@ bool IsDiskMedium(int medium) {
            medium >= TV_MEDIUM_REMOVABLE_FIRST;
 }
 
-// Writes the set where it belongs: on a disk-like target directly, else on
-// the hard disk, from where the caller moves it.
-int StoreSet(CertKeySetBlock* block, const std::string& dn, const Issued& issued, bool keyManagement,
-             std::string& folder) {
-    int medium = IsDiskMedium(block->targetMedium) ? int{block->targetMedium} : int{TV_MEDIUM_HARDDISK};
-    std::string home = HomeFolder(TV_CA_OWN, medium, 0);
-    if (home.empty()) return Fail(TV_CORE_ERR_FILE_WRITE, "CA: no home folder for medium %d", medium);
-    folder = home + "\\User\\" + dn;
+bool IsTokenMedium(int medium) {
+    return medium == TV_MEDIUM_PKCS11 || medium == TV_MEDIUM_USIM;
+}
+
+// A set's files go under temporary names beside it first and are put in
+// place together: whatever fails, the folder holds the set that was there or
+// the new one, whole.
+int WriteSetFiles(const std::string& folder, const std::vector<std::pair<const char*, const Bytes*>>& files) {
     MakeFolders(folder);
-    Bytes der = CertificateDer(issued.cert.get());
-    const char* certFile = keyManagement ? "\\kmCert.der" : "\\signCert.der";
-    const char* keyFile = keyManagement ? "\\kmPri.key" : "\\signPri.key";
-    if (!WriteWholeFile(folder + certFile, der) || !WriteWholeFile(folder + keyFile, issued.key))
-        return Fail(TV_CORE_ERR_FILE_WRITE, "CA: set not written to %s", folder.c_str());
-    if (der.size() > sizeof(block->certificate) || issued.key.size() > sizeof(block->privateKey))
-        return Fail(TV_CORE_ERR_TOO_LONG, "CA: set does not fit the context");
-    std::memcpy(block->certificate, der.data(), der.size());
-    block->certificateLength = static_cast<uint32_t>(der.size());
-    std::memcpy(block->privateKey, issued.key.data(), issued.key.size());
-    block->privateKeyLength = static_cast<uint32_t>(issued.key.size());
-    std::memset(block->subjectDn, 0, sizeof(block->subjectDn));
-    std::strncpy(block->subjectDn, dn.c_str(), sizeof(block->subjectDn) - 1);
-    std::memset(block->location, 0, sizeof(block->location));
-    std::strncpy(block->location, dn.c_str(), sizeof(block->location) - 1);
-    block->medium = static_cast<uint8_t>(medium);
+    auto path = [&](const char* name, const char* suffix) { return folder + "\\" + name + suffix; };
+    auto dropAll = [&](const char* suffix) {
+        for (const auto& file : files) ::DeleteFileA(path(file.first, suffix).c_str());
+    };
+    for (const auto& [name, data] : files) {
+        if (!WriteWholeFile(path(name, ".new"), *data)) {
+            dropAll(".new");
+            return Fail(TV_CORE_ERR_FILE_WRITE, "CA: set not written to %s", folder.c_str());
+        }
+    }
+    std::vector<bool> hadOld(files.size(), false);
+    size_t placed = 0;
+    for (; placed < files.size(); ++placed) {
+        const std::string target = path(files[placed].first, "");
+        hadOld[placed] = FileExists(target);
+        if (hadOld[placed] && !::MoveFileExA(target.c_str(), path(files[placed].first, ".old").c_str(),
+                                             MOVEFILE_REPLACE_EXISTING))
+            break;
+        if (!::MoveFileExA(path(files[placed].first, ".new").c_str(), target.c_str(), 0)) {
+            if (hadOld[placed])
+                ::MoveFileExA(path(files[placed].first, ".old").c_str(), target.c_str(),
+                              MOVEFILE_REPLACE_EXISTING);
+            break;
+        }
+    }
+    if (placed < files.size()) {
+        // What was put in place goes back to what was there.
+        for (size_t i = 0; i < placed; ++i) {
+            const std::string target = path(files[i].first, "");
+            if (hadOld[i])
+                ::MoveFileExA(path(files[i].first, ".old").c_str(), target.c_str(),
+                              MOVEFILE_REPLACE_EXISTING);
+            else
+                ::DeleteFileA(target.c_str());
+        }
+        dropAll(".new");
+        return Fail(TV_CORE_ERR_FILE_WRITE, "CA: set not put in place in %s", folder.c_str());
+    }
+    dropAll(".old");
+    return 0;
+}
+
+void FillBlock(CertKeySetBlock& block, const std::string& dn, const Bytes& certificate, const Bytes& key,
+               uint8_t medium, const char* location) {
+    std::memcpy(block.certificate, certificate.data(), certificate.size());
+    block.certificateLength = static_cast<uint32_t>(certificate.size());
+    std::memset(block.privateKey, 0, sizeof(block.privateKey));
+    std::memcpy(block.privateKey, key.data(), key.size());
+    block.privateKeyLength = static_cast<uint32_t>(key.size());
+    std::memset(block.subjectDn, 0, sizeof(block.subjectDn));
+    std::strncpy(block.subjectDn, dn.c_str(), sizeof(block.subjectDn) - 1);
+    std::memset(block.location, 0, sizeof(block.location));
+    std::strncpy(block.location, location, sizeof(block.location) - 1);
+    block.medium = medium;
+}
+
+// The new set where the caller aimed it. A disk is written here and a token
+// takes the set onto itself; a card, a USB key or the cloud store is the
+// caller's to write, so nothing of the set is put on this PC for them: a
+// copy on the hard disk would stand where the user's own set of the same DN
+// may be. Both blocks of the context receive the set.
+int PlaceNewSet(SD_API_CONTEXT_NEW* context, const std::string& dn, const Issued& signing,
+                const Issued& keyManagement, const KeyRandomInfo& r, PendingResult& result) {
+    CertKeySetBlock& sign = context->sign;
+    const Bytes signDer = CertificateDer(signing.cert.get()),
+                kmDer = CertificateDer(keyManagement.cert.get());
+    for (const Bytes* b : {&signDer, &kmDer, &signing.key, &keyManagement.key})
+        if (b->size() > sizeof(sign.privateKey) || b->size() > sizeof(sign.certificate))
+            return Fail(TV_CORE_ERR_TOO_LONG, "CA: set does not fit the context");
+    const uint8_t target = sign.targetMedium;
+    uint8_t medium = sign.medium;
+    std::string location(sign.location, strnlen(sign.location, sizeof(sign.location)));
+    Bytes signKey = signing.key, kmKey = keyManagement.key;
+    if (IsDiskMedium(target)) {
+        std::string home = HomeFolder(TV_CA_OWN, target, 0);
+        if (home.empty()) return Fail(TV_CORE_ERR_FILE_WRITE, "CA: no home folder for medium %d", target);
+        result.folder = home + "\\User\\" + dn;
+        if (int rc = WriteSetFiles(result.folder, {{"signCert.der", &signDer},
+                                                   {"signPri.key", &signing.key},
+                                                   {"kmCert.der", &kmDer},
+                                                   {"kmPri.key", &keyManagement.key}}))
+            return rc;
+        medium = target;
+        location = dn;
+    } else if (IsTokenMedium(target)) {
+        // A set renewed or reissued on the token replaces its old one there.
+        if (IsTokenMedium(sign.medium))
+            result.replacedTokenSet = TokenSetFolder(sign.privateKey, sign.privateKeyLength);
+        TokenSet placed;
+        if (int rc = TokenPutSet(signDer, signing.pair.get(), kmDer, keyManagement.pair.get(), &r,
+                                 result.replacedTokenSet, placed))
+            return rc;
+        result.tokenSet = placed.folder;
+        medium = target;
+        location = placed.location;
+        signKey.assign(placed.signReference.begin(), placed.signReference.end());
+        kmKey.assign(placed.kmReference.begin(), placed.kmReference.end());
+    }
+    // The new set opens with the password it was made under.
+    if (sign.newPassword.bytes[0] != 0) sign.password = sign.newPassword;
+    FillBlock(sign, dn, signDer, signKey, medium, location.c_str());
+    // The key-management pair shares the holder, medium and password.
+    context->km = sign;
+    FillBlock(context->km, dn, kmDer, kmKey, medium, location.c_str());
     return 0;
 }
 
@@ -394,18 +486,14 @@ uint32_t NewSet(SD_API_CONTEXT_NEW* context, CaOperation operation) {
         return 0;
     }
     Issued signing, keyManagement;
-    if (IssueCertificate(ca, dn, number, policy, password.str(), r, false, signing) ||
-        IssueCertificate(ca, dn, number, policy, password.str(), r, true, keyManagement))
-        return 0;
+    const bool notIssued = IssueCertificate(ca, dn, number, policy, password.str(), r, false, signing) ||
+                           IssueCertificate(ca, dn, number, policy, password.str(), r, true, keyManagement);
+    PendingResult result{operation,  {SerialOf(signing.cert.get()), SerialOf(keyManagement.cert.get())},
+                         oldSerials, {},
+                         {},         {}};
+    const bool placed = !notIssued && PlaceNewSet(context, dn, signing, keyManagement, r, result) == 0;
     OPENSSL_cleanse(&r, sizeof(r));
-    PendingResult result{
-        operation, {SerialOf(signing.cert.get()), SerialOf(keyManagement.cert.get())}, oldSerials, {}};
-    if (StoreSet(block, dn, signing, false, result.folder)) return 0;
-    // The new set opens with the password it was made under.
-    if (block->newPassword.bytes[0] != 0) block->password = block->newPassword;
-    // The key-management pair shares the holder, medium and password.
-    context->km = *block;
-    if (StoreSet(&context->km, dn, keyManagement, true, result.folder)) return 0;
+    if (!placed) return 0;
     context->keySetKind = TV_KEYSET_BOTH;
     return AddPending(std::move(result));
 }
@@ -422,7 +510,7 @@ uint32_t ChangeStatus(SD_API_CONTEXT_NEW* context, CaOperation operation) {
         Fail(TV_CORE_ERR_FILE_WRITE, "CA: index not written");
         return 0;
     }
-    return AddPending({operation, {}, serials, {}});
+    return AddPending({operation, {}, serials, {}, {}, {}});
 }
 
 X509_CRL* MakeCrl(X509* issuer, EVP_PKEY* key, const std::map<uint32_t, char>& entries) {
@@ -710,9 +798,12 @@ int __cdecl CMP_CertManagerConfirm(uint32_t handle, int commit, int) {
     if (result.operation == CaOperation::Suspend || result.operation == CaOperation::Revoke) return 1;
     if (!commit) {
         // Abandoned: the set that was written goes again, the CA records nothing.
-        for (const char* file : {"\\signCert.der", "\\signPri.key", "\\kmCert.der", "\\kmPri.key"})
-            ::DeleteFileA((result.folder + file).c_str());
-        ::RemoveDirectoryA(result.folder.c_str());
+        if (!result.folder.empty()) {
+            for (const char* file : {"\\signCert.der", "\\signPri.key", "\\kmCert.der", "\\kmPri.key"})
+                ::DeleteFileA((result.folder + file).c_str());
+            ::RemoveDirectoryA(result.folder.c_str());
+        }
+        if (!result.tokenSet.empty()) TokenDropSet(result.tokenSet);
         return 1;
     }
     if (ConfirmationFaultDue()) {
@@ -730,6 +821,7 @@ int __cdecl CMP_CertManagerConfirm(uint32_t handle, int commit, int) {
         Fail(TV_CORE_ERR_FILE_WRITE, "CMP_CertManagerConfirm: index not written");
         return 0;
     }
+    if (!result.replacedTokenSet.empty()) TokenDropSet(result.replacedTokenSet);
     return 1;
 }
 

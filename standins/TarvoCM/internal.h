@@ -126,6 +126,22 @@ ASN1_OBJECT* RandomAttributeObject();
 bool TokenKey(const uint8_t* reference, uint32_t length, const std::string& pin, KeyPtr& key,
               KeyRandomInfo* r, int& rc);
 
+// A new set put on the open token, logged in with its PIN: where it lies,
+// its name as the token's listing gives it, and the references of its keys.
+struct TokenSet {
+    std::string folder, location, signReference, kmReference;
+};
+// Both pairs of a new set onto the token, their keys under the token's PIN;
+// replacing is the folder of a set that is to go (it does not count in the
+// name) or empty. Nothing of the set stays when it fails.
+int TokenPutSet(const Bytes& signCertificate, EVP_PKEY* signKey, const Bytes& kmCertificate, EVP_PKEY* kmKey,
+                const KeyRandomInfo* r, const std::string& replacing, TokenSet& out);
+// The folder of the token set a key reference names; empty for a key that is
+// not on a token.
+std::string TokenSetFolder(const uint8_t* reference, uint32_t length);
+// Every object of a token set.
+void TokenDropSet(const std::string& folder);
+
 // Validation of a certificate by the local trust (roots folder, CA state).
 int ValidateCertificate(X509* cert, uint32_t options);
 bool PathValidationOn();

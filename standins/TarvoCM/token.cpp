@@ -154,11 +154,12 @@ int ReadItems(int index, const char* const* names, uint8_t** buffers, uint32_t* 
     if (g_session.folder.empty()) return Fail(TV_P11_USER_NOT_LOGGED_IN, "%s: not logged in", where);
     if (!names || !buffers || !lengths || index < 0 || index >= kMaxSets)
         return Fail(TV_P11_ARGUMENTS_BAD, "%s: bad argument", where);
-    char set[16];
-    std::snprintf(set, sizeof(set), "\\set%02d", index);
-    std::string folder = g_session.folder + set;
-    if (::GetFileAttributesA(folder.c_str()) == INVALID_FILE_ATTRIBUTES)
+    // The index counts the token's sets as its listing does, so that a set
+    // removed before another leaves no gap in the names.
+    const std::vector<std::string> sets = Sets();
+    if (static_cast<size_t>(index) >= sets.size())
         return Fail(TV_P11_ARGUMENTS_BAD, "%s: no set %d", where, index);
+    const std::string& folder = sets[static_cast<size_t>(index)];
     for (size_t i = 0; names[i]; ++i) {
         uint32_t capacity = lengths[i] ? lengths[i] : TV_TOKEN_ITEM_SIZE;
         Bytes item;
@@ -183,7 +184,79 @@ std::string ReferenceFolder(const uint8_t* reference, uint32_t length) {
     return text.substr(0, bar) + "\\" + text.substr(bar + 1);
 }
 
+std::string SlotFolder(int slot) {
+    char name[16];
+    std::snprintf(name, sizeof(name), "\\set%02d", slot);
+    return g_session.folder + name;
+}
+
+std::string FreeSetFolder() {
+    for (int i = 0; i < kMaxSets; ++i)
+        if (!FileExists(SlotFolder(i) + "\\signcert")) return SlotFolder(i);
+    return {};
+}
+
+// One pair into a set's folder: the key under the session's PIN, the
+// certificate, and the reference that names the key; the set's DN with the
+// signing pair.
+int WritePair(const std::string& folder, bool km, const Bytes& certificate, EVP_PKEY* key,
+              const KeyRandomInfo* r, std::string& reference) {
+    X509Ptr cert = ParseCertificate(certificate);
+    if (!cert) return Fail(TV_CORE_ERR_BAD_DATA, "token: unreadable certificate");
+    std::string sub = km ? "\\km" : "";
+    MakeFolders(folder + sub);
+    Bytes protectedKey;
+    if (int rc = EncryptKey(key, r, g_session.pin.str(), protectedKey)) return rc;
+    std::string setName = folder.substr(folder.find_last_of('\\') + 1) + sub;
+    reference = std::string(kReferencePrefix) + g_session.folder + "|" + setName;
+    std::string dn = DnText(X509_get_subject_name(cert.get()));
+    bool ok =
+        WriteWholeFile(folder + sub + "\\key.p8", protectedKey) &&
+        WriteWholeFile(folder + (km ? "\\kmcert" : "\\signcert"), certificate) &&
+        WriteWholeFile(folder + (km ? "\\kmkey" : "\\signkey"), Bytes(reference.begin(), reference.end())) &&
+        (km || WriteWholeFile(folder + "\\dn", Bytes(dn.begin(), dn.end())));
+    return ok ? 0 : Fail(TV_P11_DEVICE_MEMORY, "token: set not written");
+}
+
 } // namespace
+
+std::string TokenSetFolder(const uint8_t* reference, uint32_t length) {
+    std::string folder = ReferenceFolder(reference, length);
+    // A key-management reference names the pair's subfolder of the set.
+    if (folder.size() > 3 && folder.compare(folder.size() - 3, 3, "\\km") == 0)
+        folder.resize(folder.size() - 3);
+    return folder;
+}
+
+void TokenDropSet(const std::string& folder) {
+    for (const std::string& sub : {folder + "\\km", folder}) {
+        for (const std::string& f : ListFiles(sub, "*")) ::DeleteFileA(f.c_str());
+        ::RemoveDirectoryA(sub.c_str());
+    }
+}
+
+int TokenPutSet(const Bytes& signCertificate, EVP_PKEY* signKey, const Bytes& kmCertificate, EVP_PKEY* kmKey,
+                const KeyRandomInfo* r, const std::string& replacing, TokenSet& out) {
+    if (!g_session.user) return Fail(TV_P11_USER_NOT_LOGGED_IN, "token: new set without a login");
+    out.folder = FreeSetFolder();
+    if (out.folder.empty()) return Fail(TV_P11_DEVICE_MEMORY, "token: full");
+    int rc = WritePair(out.folder, false, signCertificate, signKey, r, out.signReference);
+    if (rc == 0) rc = WritePair(out.folder, true, kmCertificate, kmKey, r, out.kmReference);
+    if (rc) {
+        TokenDropSet(out.folder);
+        return rc;
+    }
+    // Named by its place among the sets that stay: the one it replaces goes.
+    int place = 0;
+    for (const std::string& set : Sets()) {
+        if (set == out.folder) break;
+        if (set != replacing) ++place;
+    }
+    char location[32];
+    std::snprintf(location, sizeof(location), "HSM%02dS%08x", place, TokenId(g_session.folder));
+    out.location = location;
+    return 0;
+}
 
 // A token set's key: the reference names it, the session's PIN opens it.
 bool TokenKey(const uint8_t* reference, uint32_t length, const std::string& pin, KeyPtr& key,
@@ -254,8 +327,9 @@ int __cdecl cert_HSM_ObjectManager(const uint8_t* keyReference, uint32_t referen
     if (folder.empty() || ::GetFileAttributesA(folder.c_str()) == INVALID_FILE_ATTRIBUTES)
         return Fail(TV_P11_ARGUMENTS_BAD, "cert_HSM_ObjectManager: no such object");
     if (std::strcmp(command, "D") == 0) {
-        for (const std::string& f : ListFiles(folder, "*")) ::DeleteFileA(f.c_str());
-        return ::RemoveDirectoryA(folder.c_str())
+        const std::string set = TokenSetFolder(keyReference, referenceLength);
+        TokenDropSet(set);
+        return ::GetFileAttributesA(set.c_str()) == INVALID_FILE_ATTRIBUTES
                    ? 0
                    : Fail(TV_P11_ARGUMENTS_BAD, "cert_HSM_ObjectManager: not deleted");
     }
@@ -300,27 +374,13 @@ int __cdecl cert_export_HSM(const char* password, const CertBlob* key, const Cer
             return Fail(TV_P11_ARGUMENTS_BAD, "cert_export_HSM: no set for the key-management pair");
         folder = sets.back();
     } else {
-        for (int i = 0; i < kMaxSets && folder.empty(); ++i) {
-            char name[16];
-            std::snprintf(name, sizeof(name), "\\set%02d", i);
-            if (!FileExists(g_session.folder + name + "\\signcert")) folder = g_session.folder + name;
-        }
+        folder = FreeSetFolder();
         if (folder.empty()) return Fail(TV_P11_DEVICE_MEMORY, "cert_export_HSM: token full");
     }
-    std::string sub = km ? "\\km" : "";
-    MakeFolders(folder + sub);
-    Bytes protectedKey;
-    if ((rc = EncryptKey(pkey.get(), &r, g_session.pin.str(), protectedKey)) != 0) return rc;
-    std::string setName = folder.substr(folder.find_last_of('\\') + 1) + (km ? "\\km" : "");
-    std::string reference = std::string(kReferencePrefix) + g_session.folder + "|" + setName;
-    std::string dn = DnText(X509_get_subject_name(cert.get()));
-    bool ok =
-        WriteWholeFile(folder + sub + "\\key.p8", protectedKey) &&
-        WriteWholeFile(folder + (km ? "\\kmcert" : "\\signcert"), BlobBytes(certificate)) &&
-        WriteWholeFile(folder + (km ? "\\kmkey" : "\\signkey"), Bytes(reference.begin(), reference.end())) &&
-        (km || WriteWholeFile(folder + "\\dn", Bytes(dn.begin(), dn.end())));
+    std::string reference;
+    rc = WritePair(folder, km != 0, BlobBytes(certificate), pkey.get(), &r, reference);
     OPENSSL_cleanse(&r, sizeof(r));
-    return ok ? 0 : Fail(TV_P11_DEVICE_MEMORY, "cert_export_HSM: not written");
+    return rc;
 }
 
 int __cdecl cert_verifyTrustedToken(const CertBlob* root, const char* driver, const char* signatureFile,

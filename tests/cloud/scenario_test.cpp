@@ -156,6 +156,13 @@ bool HoldsSetOpeningWith(const std::string& folder, const std::vector<uint8_t>& 
     return holds;
 }
 
+// The folder of a DN's set on the hard disk.
+std::string HardDiskSetFolder(const char* dn) {
+    CAnsiString home;
+    CheckMediaByType(home, TV_MEDIUM_HARDDISK, TV_CA_OWN, 0);
+    return std::string(home.GetBuffer() ? home.GetBuffer() : "") + "\\" + dn;
+}
+
 class CloudScenario : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -331,6 +338,12 @@ TEST_F(CloudScenario, E_RenewsIntoTheStore) {
     EXPECT_EQ(named.sign.medium, TV_MEDIUM_CLOUD);
     EXPECT_STREQ(named.sign.operationText, kDn);
     EXPECT_EQ(named.sign.password.bytes[0], 0);
+    // The PC's own set of the DN is as it was: its certificate, under its
+    // password, and not the renewed one under the PIN.
+    const std::vector<uint8_t> own(diskSet_.sign.certificate,
+                                   diskSet_.sign.certificate + diskSet_.sign.certificateLength);
+    EXPECT_EQ(ReadFileBytes(HardDiskSetFolder(kDn) + "\\signCert.der"), own);
+    EXPECT_TRUE(HoldsSetOpeningWith(HardDiskSetFolder(kDn), own, kSetPassword));
 }
 
 TEST_F(CloudScenario, F_WrongPinsLockAndTheUserUnlocks) {
@@ -555,6 +568,8 @@ TEST_F(CloudScenario, L_IssuesANewCertificateStraightIntoTheStore) {
     EXPECT_EQ(context.sign.medium, TV_MEDIUM_CLOUD);
     EXPECT_EQ(context.sign.password.bytes[0], 0);
     EXPECT_EQ(context.sign.privateKeyLength, 0u);
+    EXPECT_EQ(::GetFileAttributesA(HardDiskSetFolder(kIssueDn).c_str()), INVALID_FILE_ATTRIBUTES)
+        << "the issue into the store left the set on the PC";
 }
 
 TEST_F(CloudScenario, LA_AConfirmationTheAuthorityNeverGaveIsAFailureWithTheSetStored) {

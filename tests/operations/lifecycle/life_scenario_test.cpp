@@ -304,6 +304,12 @@ TEST_F(Life, IssueSignChangeBackUpRemoveRecoverMoveRenewRevoke) {
     ASSERT_NE(renewed, nullptr);
     EXPECT_NE(Bytes(renewed->sign.certificate, renewed->sign.certificateLength), issuedCertificate);
     EXPECT_EQ(SignedContent(*renewed, kChangedPassword, "signed-renewed.der"), kContent);
+    // The hard-disk set of the same DN, which the card's was copied from, is
+    // as it was: its certificate, under its password.
+    auto own = Stored(TV_MEDIUM_HARDDISK, kDn, kChangedPassword);
+    ASSERT_NE(own, nullptr) << "the renewal took the hard-disk set";
+    EXPECT_EQ(Bytes(own->sign.certificate, own->sign.certificateLength), issuedCertificate);
+    EXPECT_EQ(SignedContent(*own, kChangedPassword, "signed-disk-kept.der"), kContent);
 
     // Revoked: the card no longer holds it.
     ASSERT_EQ(
@@ -378,7 +384,8 @@ int WhileHeld(const std::string& path, const std::function<int()>& call) {
 }
 
 // A record that cannot be written (another program holds it open) stops the
-// change half-way; the set on the medium still signs with what opened it.
+// change, move or renewal half-way; the set on the medium still signs with
+// what opened it.
 TEST_F(Life, AWriteThatFailsLeavesASetThatStillSigns) {
     constexpr char kDn[] = "cn=정약용()L002,ou=personal4IB,o=Kestrelia,c=KR";
     const std::string disk = Folder(TV_MEDIUM_HARDDISK) + "\\" + kDn;
@@ -403,10 +410,21 @@ TEST_F(Life, AWriteThatFailsLeavesASetThatStillSigns) {
     EXPECT_EQ(SignedContent(*set, kSetPassword), kContent);
     EXPECT_EQ(Stored(TV_MEDIUM_SMARTCARD, kDn, kSetPassword), nullptr) << "half a set stays on the card";
     EXPECT_FALSE(Exists(CardMap() + "\\signcert"));
+
+    // A renewal on the hard disk whose last file cannot be written leaves the
+    // set that was there, whole: its certificate with its key.
+    const std::string certificate = Bytes(set->sign.certificate, set->sign.certificateLength);
+    EXPECT_EQ(WhileHeld(disk + "\\kmPri.key", [&] { return Manage(*set, kRenew); }), 0);
+    set = Stored(TV_MEDIUM_HARDDISK, kDn, kSetPassword);
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(Bytes(set->sign.certificate, set->sign.certificateLength), certificate)
+        << "the failed renewal left its certificate";
+    EXPECT_EQ(SignedContent(*set, kSetPassword), kContent);
 }
 
 // An issue to the card asks the card's PIN and leaves nothing on the hard
-// disk; a reissue puts new keys on the card in place of the old ones.
+// disk; a reissue puts new keys on the card in place of the old ones, and
+// one onto the hard disk takes the set off the card.
 TEST_F(Life, AnIssueToTheCardAsksItsPinAndAReissueReplacesItThere) {
     ClearStandinMedia();
     constexpr char kDn[] = "cn=김정호()L003,ou=personal4IB,o=Kestrelia,c=KR";
@@ -425,6 +443,18 @@ TEST_F(Life, AnIssueToTheCardAsksItsPinAndAReissueReplacesItThere) {
     EXPECT_NE(Bytes(reissued->sign.privateKey, reissued->sign.privateKeyLength), key);
     EXPECT_EQ(SignedContent(*reissued, kSetPassword), kContent);
     EXPECT_FALSE(Exists(Folder(TV_MEDIUM_HARDDISK) + "\\" + kDn));
+
+    // Reissued onto the hard disk: the card's set, whose keys are replaced,
+    // leaves the card.
+    reissued->sign.targetMedium = TV_MEDIUM_HARDDISK;
+    SetPassword(reissued->sign.newPassword, kSetPassword);
+    ASSERT_EQ(DialogDriver::Run([&] { return Manage(*reissued, 2); }, [](DialogDriver& d) { d.Pause(200); }),
+              1)
+        << LastCode();
+    EXPECT_EQ(Stored(TV_MEDIUM_SMARTCARD, kDn), nullptr) << "the old set stayed on the card";
+    auto disk = Stored(TV_MEDIUM_HARDDISK, kDn, kSetPassword);
+    ASSERT_NE(disk, nullptr);
+    EXPECT_EQ(SignedContent(*disk, kSetPassword, "signed-card-to-disk.der"), kContent);
 }
 
 // The card's PIN typed into its prompt, at the issue and again at a read of
@@ -518,6 +548,147 @@ TEST_F(Life, AnUpdateWritesOnlyACertificateOfTheSetsOwnKey) {
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(Bytes(copy->sign.certificate, copy->sign.certificateLength), issued);
     EXPECT_EQ(SignedContent(*copy, kSetPassword), kContent) << "the copy still signs";
+}
+
+// A soft token the runner finds through the driver list: the one driver,
+// attached with its PIN; the media switches let the scans look at it.
+class TokenLife : public Life {
+protected:
+    static constexpr char kDriver[] = "tvlife.dll";
+    static constexpr char kPin[] = "97531864";
+
+    void SetUp() override {
+        ClearStandinMedia();
+        SetCard("new");
+        ::GetSystemDirectoryA(system_, MAX_PATH);
+        const std::string list =
+            std::string("[PKCS#11.Driver]\r\nDriver=token\r\n[token]\r\nInfo=Tarvo Token\r\nName=") +
+            kDriver + "\r\n";
+        ASSERT_TRUE(WriteFileBytes(DriverList(), list.data(), list.size()));
+        char module[MAX_PATH] = {};
+        ::SearchPathA(nullptr, "TarvoIC.dll", nullptr, MAX_PATH, module, nullptr);
+        ::CopyFileA(module, (std::string(system_) + "\\" + kDriver).c_str(), FALSE);
+        ASSERT_EQ(StandinCall<TokenCreateFn>("dev_TokenCreate")(kDriver, kPin, 0), 0);
+        SetConfig("USE_PKCS11", "t");
+    }
+
+    void TearDown() override {
+        SetConfig("USE_PKCS11", "f");
+        TokenLibRequest end{};
+        cert_HSM_LibManager(TV_TOKEN_END_SESSION, &end, 0);
+        ::DeleteFileA(DriverList().c_str());
+    }
+
+    std::string DriverList() const { return std::string(system_) + "\\npki_pkcs11.cnf"; }
+
+    // The sets the token lists, as a host's search finds them.
+    static int TokenSets() {
+        CertSetNode* list = nullptr;
+        Export<SearchFn>("tv_if_CertSetSearch")(&list, 0x10000000, 0x300f0002);
+        int count = 0;
+        for (CertSetNode* n = list; n; n = n->next) count += n->medium == TV_MEDIUM_PKCS11;
+        Export<FreeListFn>("tv_if_CertSetResultFree")(&list);
+        return count;
+    }
+
+    // The token's set as a host selects it, with the token's PIN.
+    static std::unique_ptr<SD_API_CONTEXT_NEW> TokenSet() {
+        auto chosen = std::make_unique<SD_API_CONTEXT_NEW>();
+        std::memset(chosen.get(), 0, sizeof(SD_API_CONTEXT_NEW));
+        chosen->sign.medium = TV_MEDIUM_PKCS11;
+        SetPassword(chosen->sign.password, kPin);
+        using SelectExtFn = int(__cdecl*)(SD_API_CONTEXT_NEW*, uint32_t, uint32_t);
+        const INT_PTR chose = DialogDriver::Run(
+            [&] {
+                return Export<SelectExtFn>("tv_if_CertSetSelectExt")(chosen.get(), 0x20000000, 0x100f0001);
+            },
+            [](DialogDriver& d) { d.Pause(200); });
+        if (chose != 1 || chosen->sign.medium != TV_MEDIUM_PKCS11) return nullptr;
+        return chosen;
+    }
+
+    char system_[MAX_PATH] = {};
+};
+
+// An issue onto the token puts the set there and nowhere else; its renewal
+// replaces it on the token; a reissue onto the card takes it off the token.
+// At each step the token, the card and the hard disk hold exactly the sets
+// the user should have, and the set that should sign does, with the key
+// where it lives.
+TEST_F(TokenLife, AnIssueRenewalAndReissueOnAndOffTheTokenLeaveTheSetsTheUserShouldHave) {
+    constexpr char kDn[] = "cn=장보고()L009,ou=personal4IB,o=Kestrelia,c=KR";
+    const std::string disk = Folder(TV_MEDIUM_HARDDISK) + "\\" + kDn;
+    ASSERT_EQ(StandinCall<RegisterApplicantFn>("dev_CaRegisterApplicant")("REF-L009", "AUTH-0001", kDn,
+                                                                          kHolderNumber, nullptr),
+              0);
+    auto context = std::make_unique<SD_API_CONTEXT_NEW>();
+    std::memset(context.get(), 0, sizeof(SD_API_CONTEXT_NEW));
+    std::strcpy(context->sign.referenceNumber, "REF-L009");
+    std::strcpy(context->sign.authorisationCode, "AUTH-0001");
+    std::strcpy(context->sign.operationText, "NO_CPS");
+    std::strcpy(context->sign.driverModule, kDriver);
+    context->sign.targetMedium = TV_MEDIUM_PKCS11;
+    SetPassword(context->sign.newPassword, kPin);
+    ASSERT_EQ(DialogDriver::Run([&] { return Manage(*context, kIssue); },
+                                [](DialogDriver& d) {
+                                    // The driver carries no signature of trust: the user goes on.
+                                    HWND box = d.WaitForMessageBox("보안토큰");
+                                    d.Answer(box, IDOK);
+                                    d.WaitGone(box);
+                                }),
+              1)
+        << LastCode();
+    EXPECT_EQ(TokenSets(), 1);
+    EXPECT_FALSE(Exists(disk)) << "the issue left a copy on the hard disk";
+    auto token = TokenSet();
+    ASSERT_NE(token, nullptr) << "the token holds no set";
+    EXPECT_STREQ(token->sign.subjectDn, kDn);
+    const std::string issued = Bytes(token->sign.certificate, token->sign.certificateLength);
+    EXPECT_EQ(SignedContent(*token, kPin, "signed-token-issued.der"), kContent);
+
+    // Renewed on the token: the new set takes the old one's place there.
+    ASSERT_EQ(
+        DialogDriver::Run([&] { return Manage(*token, kRenew); }, [](DialogDriver& d) { d.Pause(200); }), 1)
+        << LastCode();
+    EXPECT_EQ(TokenSets(), 1) << "the old set stayed beside the renewed one";
+    EXPECT_FALSE(Exists(disk)) << "the renewal left a copy on the hard disk";
+    auto renewed = TokenSet();
+    ASSERT_NE(renewed, nullptr);
+    EXPECT_NE(Bytes(renewed->sign.certificate, renewed->sign.certificateLength), issued);
+    EXPECT_EQ(SignedContent(*renewed, kPin, "signed-token-renewed.der"), kContent);
+
+    // Reissued onto the card under a password of its own: off the token.
+    renewed->sign.targetMedium = TV_MEDIUM_SMARTCARD;
+    std::strcpy(renewed->sign.cardPin, kCardPin);
+    SetPassword(renewed->sign.newPassword, kSetPassword);
+    ASSERT_EQ(DialogDriver::Run([&] { return Manage(*renewed, 2); }, [](DialogDriver& d) { d.Pause(200); }),
+              1)
+        << LastCode();
+    EXPECT_EQ(TokenSets(), 0) << "the old set stayed on the token";
+    EXPECT_FALSE(Exists(disk)) << "the reissue left a copy on the hard disk";
+    auto card = Stored(TV_MEDIUM_SMARTCARD, kDn, kSetPassword);
+    ASSERT_NE(card, nullptr) << "the card holds no set of the DN";
+    EXPECT_EQ(SignedContent(*card, kSetPassword, "signed-token-to-card.der"), kContent);
+}
+
+// A USIM's set, like a token's, holds a reference where a key would be: a
+// move refuses it as it does a token's set, and writes nothing.
+TEST_F(Life, AMoveFromATokenOrUsimIsRefusedAndWritesNothing) {
+    ClearStandinMedia();
+    for (const uint8_t medium : {TV_MEDIUM_PKCS11, TV_MEDIUM_USIM}) {
+        auto block = std::make_unique<CertKeySetBlock>();
+        std::memset(block.get(), 0, sizeof(CertKeySetBlock));
+        block->medium = medium;
+        block->targetMedium = kDriveE;
+        std::strcpy(block->subjectDn, "cn=유관순()L010,ou=personal4IB,o=Kestrelia,c=KR");
+        std::strcpy(reinterpret_cast<char*>(block->privateKey), "TVTOKEN:usim|set00");
+        block->privateKeyLength = 18;
+        std::memcpy(block->certificate, IssuedSet().sign.certificate, IssuedSet().sign.certificateLength);
+        block->certificateLength = IssuedSet().sign.certificateLength;
+        EXPECT_EQ(Export<BlockFn>("tv_if_ChangeStorageMedia")(block.get()), 0) << int{medium};
+        EXPECT_EQ(LastCode(), 7103) << int{medium};
+        EXPECT_FALSE(Exists(Folder(kDriveE) + "\\" + block->subjectDn)) << int{medium};
+    }
 }
 
 } // namespace
