@@ -417,4 +417,25 @@ TEST_F(MobileTransferTest, CancelAndNothingUploaded) {
     EXPECT_EQ(Ask("LOG"), "OK R1 R1 R2");
 }
 
+TEST_F(MobileTransferTest, ALetterTypedInTheNumberIsRefusedBeforeAnyConnection) {
+    // The dialog takes any four characters a part; the relay judges them.
+    Ask("CONNECTIONS"); // the count starts here
+    std::string cert = "c", key = "k";
+    CertBlob blobs[4] = {Blob(key), Blob(cert), {}, {}};
+    INT_PTR rc = tarvo::test::DialogDriver::Run(
+        [&] { return exportMobile_(0, &blobs[0], &blobs[1], &blobs[2], &blobs[3]); },
+        [&](tarvo::test::DialogDriver& d) {
+            HWND dialog = d.WaitForDialog("내보내기");
+            ASSERT_NE(dialog, nullptr);
+            d.Type(dialog, IDC_AUTH_PART1, "1234");
+            d.Type(dialog, IDC_AUTH_PART2, "5678");
+            d.Type(dialog, IDC_AUTH_PART3, "90a2");
+            d.Click(dialog, IDOK);
+        });
+    EXPECT_EQ(rc, 11001);
+    EXPECT_EQ(lastError_(), 11001);
+    EXPECT_EQ(Ask("CONNECTIONS"), "OK 0") << "not even a bare connection";
+    EXPECT_EQ(Ask("LOG"), "OK ");
+}
+
 } // namespace
