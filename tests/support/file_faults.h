@@ -101,12 +101,33 @@ inline int ErrnoOf(LONG n) {
     return ErrorOf(n) == ERROR_DISK_FULL ? ENOSPC : EACCES;
 }
 
-// Counts one call; true when it is the one to fail, which it notes.
-inline bool Fails(const char* call, const char* path) {
+// The module a call came from, by file name.
+inline const char* CallerName(void* caller, char (&name)[MAX_PATH]) {
+    HMODULE module = nullptr;
+    std::strcpy(name, "?");
+    if (::GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
+                                 GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                             static_cast<LPCSTR>(caller), &module))
+        ::GetModuleFileNameA(module, name, sizeof name);
+    const char* slash = std::strrchr(name, '\\');
+    return slash ? slash + 1 : name;
+}
+
+// The module whose calls are left out of the count, or none.
+inline char spared[MAX_PATH] = {};
+
+// Counts one call; true when it is the one to fail, which it notes with the
+// module that made it.
+#define TARVO_FILE_CALL_FAILS(call, path) file_faults::Fails(call, path, __builtin_return_address(0))
+inline bool Fails(const char* call, const char* path, void* caller) {
+    char buffer[MAX_PATH];
+    const char* module = CallerName(caller, buffer);
+    if (spared[0] && ::lstrcmpiA(module, spared) == 0) return false;
     const LONG n = ::InterlockedIncrement(&calls);
     if (n != failAt) return false;
     failed = 1;
-    std::snprintf(failedCall, sizeof failedCall, "%s(%s) #%ld", call, path ? path : "", static_cast<long>(n));
+    std::snprintf(failedCall, sizeof failedCall, "%s %s(%s) #%ld", module, call, path ? path : "",
+                  static_cast<long>(n));
     ::SetLastError(ErrorOf(n));
     errno = ErrnoOf(n);
     return true;
@@ -131,57 +152,57 @@ inline CRITICAL_SECTION* OpenFilesLock() {
 
 inline HANDLE WINAPI CreateFileWatched(LPCSTR path, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES sa,
                                        DWORD disposition, DWORD flags, HANDLE pattern) {
-    if (Fails("CreateFileA", path)) return INVALID_HANDLE_VALUE;
+    if (TARVO_FILE_CALL_FAILS("CreateFileA", path)) return INVALID_HANDLE_VALUE;
     return Calls().createFile(path, access, share, sa, disposition, flags, pattern);
 }
 inline BOOL WINAPI ReadFileWatched(HANDLE file, LPVOID data, DWORD size, LPDWORD read, LPOVERLAPPED o) {
-    if (Fails("ReadFile", nullptr)) {
+    if (TARVO_FILE_CALL_FAILS("ReadFile", nullptr)) {
         if (read) *read = 0;
         return FALSE;
     }
     return Calls().readFile(file, data, size, read, o);
 }
 inline BOOL WINAPI WriteFileWatched(HANDLE file, LPCVOID data, DWORD size, LPDWORD wrote, LPOVERLAPPED o) {
-    if (Fails("WriteFile", nullptr)) {
+    if (TARVO_FILE_CALL_FAILS("WriteFile", nullptr)) {
         if (wrote) *wrote = 0;
         return FALSE;
     }
     return Calls().writeFile(file, data, size, wrote, o);
 }
 inline BOOL WINAPI FlushWatched(HANDLE file) {
-    if (Fails("FlushFileBuffers", nullptr)) return FALSE;
+    if (TARVO_FILE_CALL_FAILS("FlushFileBuffers", nullptr)) return FALSE;
     return Calls().flushFileBuffers(file);
 }
 inline BOOL WINAPI MoveFileExWatched(LPCSTR from, LPCSTR to, DWORD flags) {
-    if (Fails("MoveFileExA", to)) return FALSE;
+    if (TARVO_FILE_CALL_FAILS("MoveFileExA", to)) return FALSE;
     return Calls().moveFileEx(from, to, flags);
 }
 inline BOOL WINAPI MoveFileWatched(LPCSTR from, LPCSTR to) {
-    if (Fails("MoveFileA", to)) return FALSE;
+    if (TARVO_FILE_CALL_FAILS("MoveFileA", to)) return FALSE;
     return Calls().moveFile(from, to);
 }
 inline BOOL WINAPI CopyFileWatched(LPCSTR from, LPCSTR to, BOOL failIfExists) {
-    if (Fails("CopyFileA", to)) return FALSE;
+    if (TARVO_FILE_CALL_FAILS("CopyFileA", to)) return FALSE;
     return Calls().copyFile(from, to, failIfExists);
 }
 inline BOOL WINAPI DeleteFileWatched(LPCSTR path) {
-    if (Fails("DeleteFileA", path)) return FALSE;
+    if (TARVO_FILE_CALL_FAILS("DeleteFileA", path)) return FALSE;
     return Calls().deleteFile(path);
 }
 inline BOOL WINAPI CreateDirectoryWatched(LPCSTR path, LPSECURITY_ATTRIBUTES sa) {
-    if (Fails("CreateDirectoryA", path)) return FALSE;
+    if (TARVO_FILE_CALL_FAILS("CreateDirectoryA", path)) return FALSE;
     return Calls().createDirectory(path, sa);
 }
 inline BOOL WINAPI RemoveDirectoryWatched(LPCSTR path) {
-    if (Fails("RemoveDirectoryA", path)) return FALSE;
+    if (TARVO_FILE_CALL_FAILS("RemoveDirectoryA", path)) return FALSE;
     return Calls().removeDirectory(path);
 }
 inline BOOL WINAPI SetAttributesWatched(LPCSTR path, DWORD attributes) {
-    if (Fails("SetFileAttributesA", path)) return FALSE;
+    if (TARVO_FILE_CALL_FAILS("SetFileAttributesA", path)) return FALSE;
     return Calls().setFileAttributes(path, attributes);
 }
 inline FILE* __cdecl FopenWatched(const char* path, const char* mode) {
-    if (Fails("fopen", path)) return nullptr;
+    if (TARVO_FILE_CALL_FAILS("fopen", path)) return nullptr;
     FILE* file = Calls().fopen_(path, mode);
     if (file && path && std::strlen(path) < MAX_PATH) {
         ::EnterCriticalSection(OpenFilesLock());
@@ -196,11 +217,11 @@ inline FILE* __cdecl FopenWatched(const char* path, const char* mode) {
     return file;
 }
 inline size_t __cdecl FreadWatched(void* data, size_t size, size_t count, FILE* file) {
-    if (Fails("fread", nullptr)) return 0;
+    if (TARVO_FILE_CALL_FAILS("fread", nullptr)) return 0;
     return Calls().fread_(data, size, count, file);
 }
 inline size_t __cdecl FwriteWatched(const void* data, size_t size, size_t count, FILE* file) {
-    if (Fails("fwrite", nullptr)) return 0;
+    if (TARVO_FILE_CALL_FAILS("fwrite", nullptr)) return 0;
     return Calls().fwrite_(data, size, count, file);
 }
 // A close that fails is a disk that took none of the file's bytes: the file
@@ -215,7 +236,7 @@ inline int __cdecl FcloseWatched(FILE* file) {
         break;
     }
     ::LeaveCriticalSection(OpenFilesLock());
-    const bool fail = Fails("fclose", path);
+    const bool fail = TARVO_FILE_CALL_FAILS("fclose", path);
     const int closed = Calls().fclose_(file);
     if (!fail) return closed;
     if (path[0]) {
@@ -286,6 +307,12 @@ inline void FailFileCall(long failAt) {
     file_faults::failedCall[0] = 0;
     file_faults::failAt = failAt;
     file_faults::calls = 0;
+}
+// From now on the calls of the module so named (none for null) are neither
+// counted nor failed.
+inline void SpareFileCallsOf(const char* module) {
+    file_faults::spared[0] = 0;
+    if (module) std::snprintf(file_faults::spared, sizeof file_faults::spared, "%s", module);
 }
 // The watched calls made since counting began.
 inline long FileCallsMade() {

@@ -8,7 +8,10 @@
 // set found signs a message, which the host's openssl checks afterwards.
 //
 // ctest fails a spread of the calls; TARVO_FAULTS_ALL=1 (make faults) fails
-// every one. Each scenario prints its line of the table.
+// every one, TARVO_FAULT_AT=k only call k, with the library's log in the run
+// folder. Each scenario prints its line of the table: calls of a clean run,
+// runs, lost or corrupted sets, half sets, successes that were not, failures
+// without a code, left-overs that are no set, dialogs answered.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -24,6 +27,7 @@
 
 #include "foundation/ansi_string.h"
 #include "foundation/files.h"
+#include "foundation/registry.h"
 #include "media/disk/disk_checks.h"
 #include "tarvoif.h"
 #include "tests/media/media_fixture.h"
@@ -47,6 +51,8 @@ constexpr char kContent[] = "the host's message";
 constexpr uint8_t kDriveE = TV_MEDIUM_REMOVABLE + 'E';
 const char* const kPasswords[] = {kSetPassword, kNewPassword};
 constexpr int kMarkCode = 3;
+// A set found whole under a certificate no test made.
+constexpr int kRenewed = 10;
 
 std::string CaFolder(uint32_t medium) {
     CAnsiString folder;
@@ -162,6 +168,13 @@ Found Judge(const Items& items, const std::vector<Known>& known) {
             return Found{Held::Whole, static_cast<int>(s), p, kc};
         }
     }
+    // A certificate the run made (a renewal): the key opens under a known
+    // password; whether it is the certificate's key, signing shows.
+    for (int p = 0; p < 2; ++p) {
+        if (Plain(items.signKey, kPasswords[p]).empty()) continue;
+        if (kc && Plain(items.kmKey, kPasswords[p]).empty()) return f;
+        return Found{Held::Whole, kRenewed, p, kc};
+    }
     return f;
 }
 
@@ -195,7 +208,9 @@ struct Check {
 struct Scenario {
     const char* name;
     std::vector<Check> checks;
-    std::function<bool()> call; // true when the export reports success
+    std::function<bool()> call;   // true when the export reports success
+    bool freshOldSet = false;     // each run starts from an old set of its own
+    const char* spared = nullptr; // a module whose file calls do not fail
 };
 
 struct Tally {
@@ -215,23 +230,37 @@ protected:
         auto a = std::make_unique<SD_API_CONTEXT_NEW>(), b = std::make_unique<SD_API_CONTEXT_NEW>();
         ASSERT_EQ(IssueSet(*a, "REF-F001", kDn), 1);
         ASSERT_EQ(IssueSet(*b, "REF-F002", kDn), 1);
-        for (SD_API_CONTEXT_NEW* set : {a.get(), b.get()}) {
-            Known k;
-            k.items = {Of(set->sign.certificate, set->sign.certificateLength),
-                       Of(set->sign.privateKey, set->sign.privateKeyLength),
-                       Of(set->km.certificate, set->km.certificateLength),
-                       Of(set->km.privateKey, set->km.privateKeyLength)};
-            k.plainSign = Plain(k.items.signKey, kSetPassword);
-            k.plainKm = Plain(k.items.kmKey, kSetPassword);
-            ASSERT_FALSE(k.plainSign.empty());
-            known_.push_back(k);
-            contexts_.push_back(*set);
-        }
+        known_.resize(2);
+        contexts_.resize(2);
+        Keep(kOldSet, *a);
+        Keep(kNewSet, *b);
         ASSERT_NE(known_[0].items.signCert, known_[1].items.signCert);
         ASSERT_FALSE(known_[1].items.kmCert.empty()) << "the sets carry a key-management pair";
         ASSERT_GT(WatchFileCalls(library_->handle()), 0);
         ASSERT_GT(WatchFileCalls(::GetModuleHandleA("TarvoCM.dll")), 0);
         every_ = std::getenv("TARVO_FAULTS_ALL") != nullptr;
+    }
+
+    static constexpr int kOldSet = 0, kNewSet = 1;
+    static void Keep(int which, const SD_API_CONTEXT_NEW& set) {
+        Known k;
+        k.items = {Of(set.sign.certificate, set.sign.certificateLength),
+                   Of(set.sign.privateKey, set.sign.privateKeyLength),
+                   Of(set.km.certificate, set.km.certificateLength),
+                   Of(set.km.privateKey, set.km.privateKeyLength)};
+        k.plainSign = Plain(k.items.signKey, kSetPassword);
+        k.plainKm = Plain(k.items.kmKey, kSetPassword);
+        ASSERT_FALSE(k.plainSign.empty());
+        known_[which] = k;
+        contexts_[which] = set;
+    }
+    // A new old set: the authority renews a certificate once.
+    static void IssueOldSet() {
+        static int issued = 0;
+        const std::string reference = "REF-FR" + std::to_string(++issued);
+        auto set = std::make_unique<SD_API_CONTEXT_NEW>();
+        ASSERT_EQ(IssueSet(*set, reference.c_str(), kDn), 1);
+        Keep(kOldSet, *set);
     }
 
     // The set as a host hands it over, on a medium.
@@ -283,7 +312,17 @@ protected:
                             reinterpret_cast<uint8_t*>(const_cast<char*>(kContent))};
         CertBlob out{};
         if (cert_SignData(&core, &data, &out, 0) != 0 || !out.data) return false;
-        const bool saved = WriteFileBytes(RunFolder() + "\\" + file, out.data, out.length);
+        // The signature carries the certificate: it verifies only when the
+        // key is the certificate's.
+        CryptoCoreContext checker;
+        std::memset(&checker, 0, sizeof checker);
+        cert_InitContextApp(&checker, 0, 0);
+        CertBlob content{};
+        const bool verified = cert_VerifySignedData(&checker, &out, &content) == 0 &&
+                              content.length == std::strlen(kContent) &&
+                              std::memcmp(content.data, kContent, content.length) == 0;
+        if (content.data) cert_MemFree(content.data);
+        const bool saved = verified && WriteFileBytes(RunFolder() + "\\" + file, out.data, out.length);
         cert_MemFree(out.data);
         return saved;
     }
@@ -303,6 +342,7 @@ protected:
     // One run with call k failing (0: none). Adds to the tally; gives the
     // calls the run made.
     static long Run(const Scenario& s, long k, Tally& tally, std::string& notes) {
+        if (s.freshOldSet) IssueOldSet();
         LayOut(s);
         FailFileCall(k);
         // No export clears the code; a refused null leaves 3, which none of
@@ -316,7 +356,8 @@ protected:
         ++tally.runs;
         auto note = [&](const char* what, const std::string& where) {
             if (notes.size() < 4000)
-                notes += "  k=" + std::to_string(k) + " " + failedCall + ": " + what + " at " + where + "\n";
+                notes += "  k=" + std::to_string(k) + " " + failedCall + ": " + what + " at " + where +
+                         (ok ? ", reported as success" : ", code " + std::to_string(code)) + "\n";
         };
         if (!ok && (code == 0 || code == kMarkCode))
             ++tally.noCode, note("failure without a code", "the export");
@@ -340,7 +381,7 @@ protected:
                 if (Signs(items, f.password, file))
                     ++tally.signatures;
                 else
-                    note("whole set that does not sign", c.place.name);
+                    ++tally.lost, note("a set whose key does not sign for its certificate", c.place.name);
             }
         }
         tally.debris += Debris(s);
@@ -351,16 +392,36 @@ protected:
         // A dialog nobody scripted (a message a failure shows) is answered
         // as a user pressing Escape would.
         WindowCloser closer(50);
+        SpareFileCallsOf(s.spared);
         Tally tally;
         std::string notes;
         const long calls = Run(s, 0, tally, notes);
+        if (!notes.empty())
+            for (const Check& c : s.checks) {
+                const Items i = c.place.Read();
+                notes += "  " + c.place.name + ": sizes " + std::to_string(i.signCert.size()) + " " +
+                         std::to_string(i.signKey.size()) + " " + std::to_string(i.kmCert.size()) + " " +
+                         std::to_string(i.kmKey.size()) + ", code " + std::to_string(LastCode()) + "\n";
+            }
         ASSERT_TRUE(notes.empty()) << s.name << ", clean run:\n" << notes;
         tally = Tally{};
         tally.calls = calls;
-        // A spread: about sixteen calls, the first and the last among them.
-        const long step = every_ ? 1 : (calls > 16 ? calls / 16 : 1);
-        for (long k = 1; k <= calls; k += step) Run(s, k, tally, notes);
-        if (!every_ && (calls - 1) % step != 0) Run(s, calls, tally, notes);
+        if (const char* one = std::getenv("TARVO_FAULT_AT")) {
+            // One call, to look at: the library's reports go to the run's log.
+            HKEY key = nullptr;
+            if (RegOpenConfigKey(&key, kReportKeyPath, kReportSubkey) == ERROR_SUCCESS) {
+                RegSetString(key, "LOG_FLAG", "t");
+                RegSetString(key, "LOG_FILE", (RunFolder() + "\\faults.log").c_str());
+                RegCloseKeyPair(&key);
+            }
+            Run(s, std::atol(one), tally, notes);
+        } else {
+            // A spread: about sixteen calls, the first and the last among them.
+            const long step = every_ ? 1 : (calls > 16 ? calls / 16 : 1);
+            for (long k = 1; k <= calls; k += step) Run(s, k, tally, notes);
+            if (!every_ && (calls - 1) % step != 0) Run(s, calls, tally, notes);
+        }
+        SpareFileCallsOf(nullptr);
         std::printf("| %-48s | %5ld | %4ld | %4ld | %4ld | %4ld | %4ld | %4ld | %4d |\n", s.name, tally.calls,
                     tally.runs, tally.lost, tally.half, tally.falseSuccess, tally.noCode, tally.debris,
                     closer.closed());
@@ -437,6 +498,13 @@ TEST_F(SetFaults, UpdateAndPasswordChangeReplaceASetWholeOrNotAtAll) {
     Sweep({"password change, both pairs, hard disk",
            {{hd, {{kNew}}, {kNew, 1}, {{kNew, 0}, {kNew, 1}}}},
            change(TV_MEDIUM_HARDDISK, kDn)});
+    Sweep({"password change, block form, signing pair, hard disk",
+           {{hd, {{kNew, 0, false}}, {kNew, 1, false}, {{kNew, 0, false}, {kNew, 1, false}}}},
+           [] {
+               auto context = Context(kNew, TV_MEDIUM_HARDDISK);
+               SetPassword(context->sign.newPassword, kNewPassword);
+               return Export<BlockFn>("tv_if_CertManager_ChangePWD")(&context->sign) == 1;
+           }});
     Sweep({"password change, both pairs, card",
            {{card, {{kNew}}, {kNew, 1}, {{kNew, 0}, {kNew, 1}}}},
            change(TV_MEDIUM_SMARTCARD, "map00")});
@@ -469,6 +537,23 @@ TEST_F(SetFaults, ACopyThatFailsTakesBackOnlyWhatItWrote) {
                context->sign.targetMedium = TV_MEDIUM_SMARTCARD;
                return Export<ContextFn>("tv_if_ChangeStorageMediaExt")(context.get()) == 1;
            }});
+}
+
+// The authority renews the card's set: its new certificate goes onto the
+// card in place of the old one, or the old set stays. The calls that fail
+// are the library's and the card module's: the crypto core's own writes of
+// the renewed set are the core's.
+TEST_F(SetFaults, ARenewalWritesTheRenewedSetBackWholeOrNotAtAll) {
+    Sweep({"renewal in place, card",
+           {{CardPlace(), {{kOld}}, {kRenewed}, {{kOld}, {kRenewed}}}},
+           [] {
+               auto context = Context(kOld, TV_MEDIUM_SMARTCARD, "map00");
+               context->sign.targetMedium = TV_MEDIUM_SMARTCARD;
+               return Export<int(__cdecl*)(SD_API_CONTEXT_NEW*, uint32_t)>("tv_if_CertManager")(context.get(),
+                                                                                                4) == 1;
+           },
+           true,
+           "TarvoCM.dll"});
 }
 
 TEST_F(SetFaults, ARemovalLeavesTheSetWholeOrGone) {
