@@ -376,8 +376,9 @@ protected:
                     ++tally.lost, note("lost or corrupted set", c.place.name + Describe(f));
             }
             if (f.held == Held::Whole) {
-                const std::string file = std::string("signed-") + std::to_string(tally.runs) + "-" +
-                                         std::to_string(tally.signatures) + ".der";
+                // One file per signature of the whole program, for openssl.
+                static long made = 0;
+                const std::string file = "signed-" + std::to_string(++made) + ".der";
                 if (Signs(items, f.password, file))
                     ++tally.signatures;
                 else
