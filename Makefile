@@ -1,4 +1,4 @@
-# make build | test | demo | bench | screenshots | setup | format | fuzz | fuzz-smoke
+# make build | test | faults | demo | bench | screenshots | setup | format | fuzz | fuzz-smoke
 BUILD ?= build
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc)
@@ -7,7 +7,7 @@ FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 300
 FUZZ_SMOKE_SECONDS ?= 8
 
-.PHONY: all build configure test demo bench screenshots setup format check-format clean fuzz fuzz-smoke
+.PHONY: all build configure test faults demo bench screenshots setup format check-format clean fuzz fuzz-smoke
 
 all: build
 
@@ -23,6 +23,11 @@ build: configure
 
 test: setup build
 	@ctest --test-dir $(BUILD) -j $(JOBS) --output-on-failure
+
+# Every file call of every export that writes a set failing in turn (ctest
+# fails a spread of them), and openssl checking what the sets left sign.
+faults: setup build
+	@TARVO_FAULTS_ALL=1 tests/operations/engine/verify.sh $(BUILD)/bin/storage_faults_test.exe
 
 demo: setup build
 	@scripts/demo

@@ -123,47 +123,132 @@ void FreeFileBuffer(unsigned char* data) {
     std::free(data);
 }
 
-int WriteWholeFile(const char* path, const void* data, unsigned long length) {
-    if (!path || !*path) {
+namespace {
+
+constexpr char kAsideSuffix[] = ".tvold";
+
+// Writes the whole data to a new file, on the disk before it is closed: a
+// disk that fills up may say so only when the file is flushed.
+int WriteNewFile(const char* path, const void* data, unsigned long length) {
+    FileHandle file(
+        ::CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) {
         LastErrorCode = kErrNotCreated;
         return -1;
     }
-    const std::string staged = std::string(path) + kStagingSuffix;
-    {
-        FileHandle file(::CreateFileA(staged.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (!file) {
-            LastErrorCode = kErrNotCreated;
-            return -1;
-        }
-        const auto* bytes = static_cast<const unsigned char*>(data);
-        unsigned long done = 0;
-        while (bytes && done < length) {
-            DWORD wrote = 0;
-            const DWORD chunk = length - done < kWriteChunk ? static_cast<DWORD>(length - done) : kWriteChunk;
-            if (!::WriteFile(file.get(), bytes + done, chunk, &wrote, nullptr) || wrote == 0) break;
-            done += wrote;
-        }
-        if (bytes && done < length) {
-            file.reset();
-            ::DeleteFileA(staged.c_str());
-            LastErrorCode = kErrFileNotWritten;
-            return -2;
-        }
-        ::FlushFileBuffers(file.get());
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    unsigned long done = 0;
+    while (bytes && done < length) {
+        DWORD wrote = 0;
+        const DWORD chunk = length - done < kWriteChunk ? static_cast<DWORD>(length - done) : kWriteChunk;
+        if (!::WriteFile(file.get(), bytes + done, chunk, &wrote, nullptr) || wrote == 0) break;
+        done += wrote;
     }
-    // Only now does the old file go: a read-only one is made writable first,
-    // and put back as it was when the replacement fails.
-    const DWORD oldAttributes = ::GetFileAttributesA(path);
-    if (oldAttributes != INVALID_FILE_ATTRIBUTES && (oldAttributes & FILE_ATTRIBUTE_READONLY))
-        ::SetFileAttributesA(path, oldAttributes & ~FILE_ATTRIBUTE_READONLY);
-    if (!::MoveFileExA(staged.c_str(), path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        if (oldAttributes != INVALID_FILE_ATTRIBUTES) ::SetFileAttributesA(path, oldAttributes);
-        ::DeleteFileA(staged.c_str());
-        LastErrorCode = kErrNotCreated;
-        return -1;
+    if ((bytes && done < length) || !::FlushFileBuffers(file.get())) {
+        file.reset();
+        ::DeleteFileA(path);
+        LastErrorCode = kErrFileNotWritten;
+        return -2;
     }
     return 0;
+}
+
+std::string Beside(const char* path, const char* suffix) {
+    return std::string(path) + suffix;
+}
+
+} // namespace
+
+FileSetWriter::~FileSetWriter() {
+    for (int i = 0; i < count_; ++i) delete[] entries_[i].path;
+}
+
+bool FileSetWriter::Add(const char* path, const void* data, unsigned long length) {
+    if (!path || !*path || count_ >= kFilesMax) return false;
+    entries_[count_++] = Entry{DuplicateText(path), data, length, false};
+    return true;
+}
+
+bool FileSetWriter::Remove(const char* path) {
+    if (!Add(path, nullptr, 0)) return false;
+    entries_[count_ - 1].remove = true;
+    return true;
+}
+
+int FileSetWriter::Commit() {
+    for (int i = 0; i < count_; ++i) {
+        if (entries_[i].remove) continue;
+        const int written = WriteNewFile(Beside(entries_[i].path, kStagingSuffix).c_str(), entries_[i].data,
+                                         entries_[i].length);
+        if (written == 0) continue;
+        for (int j = 0; j < i; ++j)
+            if (!entries_[j].remove) ::DeleteFileA(Beside(entries_[j].path, kStagingSuffix).c_str());
+        return written;
+    }
+    // What was there is moved aside, not deleted, until every file is in
+    // place: a failure part-way puts it back. A read-only file is made
+    // writable for the move and keeps its attributes when it comes back.
+    DWORD old[kFilesMax];
+    int placed = 0;
+    for (; placed < count_; ++placed) {
+        const char* path = entries_[placed].path;
+        const std::string staged = Beside(path, kStagingSuffix), aside = Beside(path, kAsideSuffix);
+        old[placed] = ::GetFileAttributesA(path);
+        const bool had = old[placed] != INVALID_FILE_ATTRIBUTES;
+        if (had && (old[placed] & FILE_ATTRIBUTE_DIRECTORY)) break; // a folder is no file to replace
+        if (had && (old[placed] & FILE_ATTRIBUTE_READONLY))
+            ::SetFileAttributesA(path, old[placed] & ~FILE_ATTRIBUTE_READONLY);
+        if (had && !::MoveFileExA(path, aside.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+            ::SetFileAttributesA(path, old[placed]);
+            break;
+        }
+        if (entries_[placed].remove) continue;
+        if (!::MoveFileExA(staged.c_str(), path, MOVEFILE_WRITE_THROUGH)) {
+            if (had) {
+                ::MoveFileExA(aside.c_str(), path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+                ::SetFileAttributesA(path, old[placed]);
+            }
+            break;
+        }
+    }
+    if (placed < count_) {
+        for (int j = placed - 1; j >= 0; --j) {
+            const char* path = entries_[j].path;
+            if (old[j] == INVALID_FILE_ATTRIBUTES) {
+                if (!entries_[j].remove) ::DeleteFileA(path);
+                continue;
+            }
+            ::MoveFileExA(Beside(path, kAsideSuffix).c_str(), path,
+                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+            ::SetFileAttributesA(path, old[j]);
+        }
+        for (int j = placed; j < count_; ++j)
+            if (!entries_[j].remove) ::DeleteFileA(Beside(entries_[j].path, kStagingSuffix).c_str());
+        LastErrorCode = kErrNotCreated;
+        return -1;
+    }
+    for (int i = 0; i < count_; ++i)
+        if (old[i] != INVALID_FILE_ATTRIBUTES) ::DeleteFileA(Beside(entries_[i].path, kAsideSuffix).c_str());
+    return 0;
+}
+
+int FileSetWriter::Save(int elevate) {
+    if (elevate != 1 || count_ == 0 || !NeedsElevatedWrite(entries_[0].path)) return Commit();
+    for (int i = 0; i < count_; ++i) {
+        if (entries_[i].remove) continue; // the helper removes folders only: the file stays
+        if (const int saved = SaveToFileNew(entries_[i].path, entries_[i].data, entries_[i].length, elevate))
+            return saved;
+    }
+    return 0;
+}
+
+int WriteWholeFile(const char* path, const void* data, unsigned long length) {
+    FileSetWriter file;
+    if (!file.Add(path, data, length)) {
+        LastErrorCode = kErrNotCreated;
+        return -1;
+    }
+    return file.Commit();
 }
 
 void StagingPathFor(const char* target, char* out, unsigned size) {

@@ -35,6 +35,42 @@ void FreeFileBuffer(unsigned char* data);
 // (2022).
 int WriteWholeFile(const char* path, const void* data, unsigned long length);
 
+// Several files replaced as one: each is written beside its place under a
+// temporary name, and they are put in place only once all are written. When
+// putting one in place fails, every file already put in place goes back to
+// what was there (or away, where nothing was). Files go in place in the
+// order they were added, so a caller adds a set's keys before its
+// certificates: a scan then never finds a certificate without its key.
+class FileSetWriter {
+public:
+    FileSetWriter() = default;
+    ~FileSetWriter();
+    FileSetWriter(const FileSetWriter&) = delete;
+    FileSetWriter& operator=(const FileSetWriter&) = delete;
+
+    // The data stays the caller's until Commit returns; false when full.
+    bool Add(const char* path, const void* data, unsigned long length);
+    // A file that goes with the others: it is gone only when all are in place.
+    bool Remove(const char* path);
+    // 0; -1 not created or not put in place (2301); -2 short write (2022).
+    int Commit();
+    // Commit, or with elevate 1 where NeedsElevatedWrite says so, each file
+    // through SaveToFileNew in turn: the helper copies whole files only, so
+    // a set written through it is whole file by file, not as a set.
+    int Save(int elevate);
+
+private:
+    static constexpr int kFilesMax = 8;
+    struct Entry {
+        char* path;
+        const void* data;
+        unsigned long length;
+        bool remove;
+    };
+    Entry entries_[kFilesMax] = {};
+    int count_ = 0;
+};
+
 // Writes a whole file; with elevate 1, where NeedsElevatedWrite says so, the
 // file is staged in the cache folder and copied into place by the helper.
 // The target's folder must exist. 0, -1 when the helper failed, else

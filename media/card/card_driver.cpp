@@ -7,6 +7,7 @@
 #include "media/card/card_module.h"
 
 #include <cstring>
+#include <memory>
 
 namespace tarvo {
 
@@ -72,6 +73,33 @@ int WriteMap(MediaItemPart* part, bool km) {
     return scard_PutFile_Multi_Ex(&fileSpec, items.buffers, items.lengths);
 }
 
+// Reads what the saved names hold in a map; a map that holds none of them
+// reads as failing.
+void SaveRecords(MediaItemPart* part, const char* map, SavedRecords& saved) {
+    if (saved.count == 0) return;
+    const CardFileSpec fileSpec = {part->cardPin, map, saved.names};
+    if (scard_GetFile_Multi_Ex(&fileSpec, saved.buffers, saved.lengths) != 0) saved.NoneRead();
+}
+
+void SaveMap(MediaItemPart* part, bool km, SavedRecords& saved) {
+    const MapItems items = Split(part, km, true);
+    for (int i = 0; i < items.count; ++i) saved.Add(items.names[i]);
+    SaveRecords(part, km ? kCardKmMap : kCardSignMap, saved);
+}
+
+int PutBack(MediaItemPart* part, const char* map, SavedRecords& saved) {
+    if (saved.count == 0) return 0;
+    const CardFileSpec fileSpec = {part->cardPin, map, saved.names};
+    return scard_PutFile_Multi_Ex(&fileSpec, saved.buffers, saved.lengths);
+}
+
+// A wrong PIN is found once, before anything is read or written: each
+// module call with it would cost one of the card's tries.
+bool PinAccepted(MediaItemPart* part) {
+    if (!::GetProcAddress(GetSmartCardModule(), "scard_Verify_Pin")) return true;
+    return scard_Verify_Pin(part->cardPin) == 0;
+}
+
 // Writes the names with length 0, which empties them.
 int EmptyRecords(MediaItemPart* part, const char* map, const char* const* names) {
     void* buffers[kMediaMaxItems] = {};
@@ -113,12 +141,20 @@ int SMC_read(MediaItemPart* part) {
 }
 
 int SMC_write(MediaItemPart* part) {
+    if (!PinAccepted(part)) return ReportFailure(kCompStorage, kSmcErrWrite, "SMC_write, fail"), -1;
+    auto sign = std::make_unique<SavedRecords>(), km = std::make_unique<SavedRecords>();
+    SaveMap(part, false, *sign);
+    SaveMap(part, true, *km);
     // Both maps are written whatever the first gave; either failing fails
-    // the write (two codes must not add up to success).
-    const int sign = WriteMap(part, false);
-    const int km = WriteMap(part, true);
-    const int result = sign != 0 ? sign : km;
-    if (result != 0) ReportFailure(kCompStorage, kSmcErrWrite, "SMC_write, fail");
+    // the write (two codes must not add up to success) and puts back what
+    // both maps held.
+    const int signWritten = WriteMap(part, false);
+    const int kmWritten = WriteMap(part, true);
+    const int result = signWritten != 0 ? signWritten : kmWritten;
+    if (result == 0) return 0;
+    PutBack(part, kCardSignMap, *sign);
+    PutBack(part, kCardKmMap, *km);
+    ReportFailure(kCompStorage, kSmcErrWrite, "SMC_write, fail");
     return result;
 }
 
@@ -126,10 +162,19 @@ int SMC_delete(MediaItemPart* part) {
     // The key-management records and an old card's R go with the set too.
     static const char* const signNames[] = {"dn", "signcert", "signkey", "emp01", nullptr};
     static const char* const kmNames[] = {"dn", "signcert", "signkey", "kmcert", "kmkey", nullptr};
-    const int sign = EmptyRecords(part, kCardSignMap, signNames);
-    const int km = EmptyRecords(part, kCardKmMap, kmNames);
-    if (sign != 0 || km != 0) return ReportFailure(kCompStorage, kSmcErrWrite, "SMC_delete, fail"), -1;
-    return 0;
+    if (!PinAccepted(part)) return ReportFailure(kCompStorage, kSmcErrWrite, "SMC_delete, fail"), -1;
+    // A delete that fails part-way puts both maps back as they were.
+    auto sign = std::make_unique<SavedRecords>(), km = std::make_unique<SavedRecords>();
+    for (const char* const* name = signNames; *name; ++name) sign->Add(*name);
+    for (const char* const* name = kmNames; *name; ++name) km->Add(*name);
+    SaveRecords(part, kCardSignMap, *sign);
+    SaveRecords(part, kCardKmMap, *km);
+    const int signEmptied = EmptyRecords(part, kCardSignMap, signNames);
+    const int kmEmptied = EmptyRecords(part, kCardKmMap, kmNames);
+    if (signEmptied == 0 && kmEmptied == 0) return 0;
+    PutBack(part, kCardSignMap, *sign);
+    PutBack(part, kCardKmMap, *km);
+    return ReportFailure(kCompStorage, kSmcErrWrite, "SMC_delete, fail"), -1;
 }
 
 void SMC_onfail() {

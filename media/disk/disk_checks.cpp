@@ -146,7 +146,7 @@ int RemoveCertFolder(const SD_API_CONTEXT_NEW* context) {
     if (!CheckSetFolderName(name, "RemoveCertFolder")) return -1;
     folder += "\\";
     folder += name;
-    return RemoveDirEx(folder, 1);
+    return RemoveSetFolder(folder, 1);
 }
 
 } // namespace tarvo

@@ -52,6 +52,10 @@ const DiskItem* FindDiskItem(const char* name) {
     return nullptr;
 }
 
+bool IsKeyFile(const char* file) {
+    return std::strstr(file, "Pri.key") != nullptr;
+}
+
 bool FolderExists(const char* path) {
     const DWORD attributes = ::GetFileAttributesA(path);
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
@@ -175,7 +179,7 @@ int STD_check(MediaRequest* request) {
 int STD_delete(MediaItemPart* part) {
     CAnsiString folder;
     if (SetFolder(part, folder, 0, "STD_delete") != 0) return -1;
-    return RemoveDirEx(folder, kElevate);
+    return RemoveSetFolder(folder, kElevate);
 }
 
 int STD_read(MediaItemPart* part) {
@@ -205,18 +209,36 @@ int STD_read(MediaItemPart* part) {
 int STD_write(MediaItemPart* part) {
     CAnsiString folder;
     if (SetFolder(part, folder, 1, "STD_write") != 0) return -1;
+    const bool newFolder = !FolderExists(folder);
     MakeDirectoryEx(folder, kElevate);
     for (int i = 0; i < part->count; ++i) {
         const DiskItem* item = FindDiskItem(part->itemNames[i]);
         if (!item || !item->writable) return -1;
-        if (item->place == ItemPlace::Name) continue;
-        CAnsiString path(folder);
-        path += "\\";
-        path += item->file;
-        if (SaveToFileNew(path, part->buffers[i], part->lengths[i], kElevate) != 0)
-            return ReportFailure(kCompStorage, kErrFileNotWritten, "STD_write, fail open"), -1;
     }
-    return 0;
+    // The set's files are replaced as one; its keys go in place before its
+    // certificates, so no scan meets a certificate whose key is not there. A
+    // whole set written where one was takes the place of all of it: a pair
+    // it does not carry goes with the old set.
+    const bool wholeSet = part->operation == kMediaWriteFirstFree;
+    FileSetWriter files;
+    for (const bool keys : {true, false}) {
+        for (const DiskItem& item : kDiskItems) {
+            if (item.place != ItemPlace::InFolder || IsKeyFile(item.file) != keys) continue;
+            CAnsiString path(folder);
+            path += "\\";
+            path += item.file;
+            int slot = -1;
+            for (int i = 0; i < part->count && slot < 0; ++i)
+                if (std::strcmp(part->itemNames[i], item.item) == 0) slot = i;
+            if (slot >= 0)
+                files.Add(path, part->buffers[slot], part->lengths[slot]);
+            else if (wholeSet)
+                files.Remove(path);
+        }
+    }
+    if (files.Save(kElevate) == 0) return 0;
+    if (newFolder) ::RemoveDirectoryA(folder);
+    return ReportFailure(kCompStorage, kErrFileNotWritten, "STD_write, fail open"), -1;
 }
 
 } // namespace tarvo

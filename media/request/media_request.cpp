@@ -1,5 +1,6 @@
 #include "media/request/media_request.h"
 
+#include "foundation/secret.h"
 #include "tarvoif.h"
 
 #include <windows.h>
@@ -89,6 +90,22 @@ bool AddMediaItem(MediaItemPart& part, const char* name, void* buffer, std::uint
     part.capacities[i] = capacity;
     part.lengths[i] = length;
     return true;
+}
+
+SavedRecords::~SavedRecords() {
+    SecureZero(bytes, sizeof(bytes));
+}
+
+void SavedRecords::Add(const char* name) {
+    if (count >= kMediaMaxItems) return;
+    names[count] = name;
+    buffers[count] = bytes[count];
+    lengths[count] = kRecordMax;
+    ++count;
+}
+
+void SavedRecords::NoneRead() {
+    for (int i = 0; i < count; ++i) lengths[i] = 0;
 }
 
 } // namespace tarvo

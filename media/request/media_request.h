@@ -94,6 +94,27 @@ int MEDIA_nop(MediaRequest* request);
 bool AddMediaItem(MediaItemPart& part, const char* name, void* buffer, std::uint32_t capacity,
                   std::uint32_t length = 0);
 
+// The records of a card map or key map that a write will replace, read
+// first so that a failed write can put them back. Records that were not
+// there are kept with length 0: putting them back empties what the write
+// left. The bytes are wiped when it goes.
+struct SavedRecords {
+    static constexpr std::uint32_t kRecordMax = 4096;
+    const char* names[kMediaMaxItems + 1] = {};
+    void* buffers[kMediaMaxItems] = {};
+    std::uint32_t lengths[kMediaMaxItems] = {};
+    std::uint8_t bytes[kMediaMaxItems][kRecordMax];
+    int count = 0;
+    SavedRecords() = default;
+    SavedRecords(const SavedRecords&) = delete;
+    SavedRecords& operator=(const SavedRecords&) = delete;
+    ~SavedRecords();
+    // Takes the name to save (up to kMediaMaxItems) with room for its bytes.
+    void Add(const char* name);
+    // After a read that failed: nothing was there.
+    void NoneRead();
+};
+
 // The drivers of the media that have one.
 extern const MediaDriver DiskDriver;
 extern const MediaDriver SmartCardDriver;

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 namespace tarvo {
 
@@ -52,6 +53,9 @@ int FirstFreeMap(UsbKeyStatus* status, int start) {
 
 // The part's item names, null-ended, with each item's capacity (reads) or
 // length (writes).
+// The records of one set in a map.
+const char* const kSetRecords[] = {"dn", "signcert", "signkey", "kmcert", "kmkey"};
+
 struct ItemArrays {
     const char* names[kMediaMaxItems + 1] = {};
     std::uint32_t lengths[kMediaMaxItems] = {};
@@ -211,14 +215,34 @@ int UKY_write_to_media(MediaItemPart* part) {
     if (map < 0) return -1;
     if (part->count == 0) return 0;
     ItemArrays items(part, true);
-    if (usbkey_write(status, map, items.names, part->buffers, items.lengths) != 0)
-        return UKY_report_error(status, kUkyErrWrite, "UKY_write_to_media"), -1;
-    return 0;
+    // A write into a free map leaves nothing when it fails; one over a set
+    // puts back what the set's records held.
+    const bool overSet = part->operation == kMediaWriteNamed;
+    auto saved = std::make_unique<SavedRecords>();
+    for (int i = 0; overSet && i < part->count; ++i) saved->Add(part->itemNames[i]);
+    if (overSet && usbkey_read(status, map, saved->names, saved->buffers, saved->lengths) != 0)
+        return UKY_report_error(status, kUkyErrRead, "UKY_write_to_media"), -1;
+    if (usbkey_write(status, map, items.names, part->buffers, items.lengths) == 0) return 0;
+    const int failure = status->lastError;
+    if (overSet)
+        usbkey_write(status, map, saved->names, saved->buffers, saved->lengths);
+    else
+        usbkey_delete(status, map);
+    status->lastError = failure;
+    return UKY_report_error(status, kUkyErrWrite, "UKY_write_to_media"), -1;
 }
 
 int UKY_delete_from_media(MediaItemPart* part) {
     UsbKeyStatus* status = StatusOf(part->request);
-    if (usbkey_delete(status, MapNumber(part->name)) == 0) return 0;
+    const int map = MapNumber(part->name);
+    // A delete that fails part-way puts the set back whole.
+    auto saved = std::make_unique<SavedRecords>();
+    for (const char* name : kSetRecords) saved->Add(name);
+    if (usbkey_read(status, map, saved->names, saved->buffers, saved->lengths) != 0) saved->NoneRead();
+    if (usbkey_delete(status, map) == 0) return 0;
+    const int failure = status->lastError;
+    usbkey_write(status, map, saved->names, saved->buffers, saved->lengths);
+    status->lastError = failure;
     UKY_report_error(status, kUkyErrWrite, "UKY_delete_from_media");
     return -1;
 }

@@ -222,19 +222,6 @@ int ImportP12New(const char* password, const char* file, CertBlob* signKey, Cert
                              kind);
 }
 
-int SaveKeyPairFiles(const char* home, const char* folder, bool keyManagement, const CertBlob* key,
-                     const CertBlob* certificate) {
-    CAnsiString path(home);
-    path += "\\User\\";
-    path += folder;
-    MakeDirectoryEx(path.GetBuffer(), 1);
-    CAnsiString keyFile(path), certFile(path);
-    keyFile += keyManagement ? "\\kmPri.key" : "\\signPri.key";
-    certFile += keyManagement ? "\\kmCert.der" : "\\signCert.der";
-    return SaveToFileNew(keyFile.GetBuffer(), key->data, key->length, 1) +
-           SaveToFileNew(certFile.GetBuffer(), certificate->data, certificate->length, 1);
-}
-
 int StoreContextP12(SD_API_CONTEXT_NEW* context) {
     constexpr const char* kWho = "tv_if_StoreContextP12";
     if (!context)
@@ -261,13 +248,29 @@ int StoreContextP12(SD_API_CONTEXT_NEW* context) {
     char* home = caId == TV_CA_UNKNOWN ? nullptr : cert_CaHomeDirectory(caId, TV_MEDIUM_HARDDISK, position);
     if (!home)
         return ReportFailure(kCompInterface, kErrBadName, "tv_if_StoreContextP12, unknown ca/or test"), -1;
-    CertBlob key = BlobOf(first, true), certificate = BlobOf(first, false);
-    int result = SaveKeyPairFiles(home, info->subjectDn, &first == &context->km, &key, &certificate);
-    if (second) {
-        CertBlob kmKey = BlobOf(context->km, true), kmCertificate = BlobOf(context->km, false);
-        result += SaveKeyPairFiles(home, info->subjectDn, true, &kmKey, &kmCertificate);
-    }
+    CAnsiString folder(home);
     cert_MemFree(home);
+    folder += "\\User\\";
+    folder += info->subjectDn;
+    const bool newFolder = ::GetFileAttributesA(folder) == INVALID_FILE_ATTRIBUTES;
+    MakeDirectoryEx(folder.GetBuffer(), 1);
+    // Both pairs replace what the folder held as one set, keys first.
+    const bool firstIsKm = &first == &context->km;
+    CertBlob blobs[] = {BlobOf(first, true), BlobOf(context->km, true), BlobOf(first, false),
+                        BlobOf(context->km, false)};
+    const char* const names[] = {firstIsKm ? "\\kmPri.key" : "\\signPri.key", "\\kmPri.key",
+                                 firstIsKm ? "\\kmCert.der" : "\\signCert.der", "\\kmCert.der"};
+    FileSetWriter files;
+    for (int i = 0; i < 4; ++i) {
+        if (i % 2 == 1 && !second) continue;
+        CAnsiString path(folder);
+        path += names[i];
+        files.Add(path, blobs[i].data, blobs[i].length);
+    }
+    const int result = files.Save(1);
+    if (result == 0) return 0;
+    if (newFolder) ::RemoveDirectoryA(folder);
+    LogErrorReport(kCompInterface, LastErrorCode, "tv_if_StoreContextP12, set not written");
     return result;
 }
 

@@ -16,12 +16,9 @@ int cert_Readp12(const char* file, SD_API_CONTEXT_NEW* context, const char* pass
 int ImportP12New(const char* password, const char* file, CertBlob* signKey, CertBlob* signCertificate,
                  CertBlob* kmKey, CertBlob* kmCertificate, int* kind);
 // A context read from PKCS#12 as a disk set under its CA's home folder.
-// 0, the sum of the file-save results, or -1.
+// Its files replace what the folder held as one. 0, or the negative result
+// of the file writes or the CA lookup.
 int StoreContextP12(SD_API_CONTEXT_NEW* context);
-// Writes one pair's key and certificate files into home\User\folder. The sum
-// of the two save results.
-int SaveKeyPairFiles(const char* home, const char* folder, bool keyManagement, const CertBlob* key,
-                     const CertBlob* certificate);
 // A pair (and a key-management pair, when given) as PKCS#12: into out, or
 // into a file the user picks when out is null. 0 or an error.
 int ExportP12(const char* password, const CertBlob* key, const CertBlob* certificate, const CertBlob* kmKey,

@@ -93,17 +93,12 @@ int ExportToToken(SD_API_CONTEXT_NEW* context) {
     return context->keySetKind == TV_KEYSET_UNKNOWN ? 0 : -1;
 }
 
+// A write that fails takes back only what it wrote (the drivers put back
+// what the target held): an older set of the same name on the target, or
+// another map of a key, stays as it was.
 int WriteCopy(MediaIoTarget* target, SD_API_CONTEXT_NEW& copy) {
     MediaIoTarget work = {target->progress, &copy};
     const int result = WriteToMedia(&work, ItemListForKind(copy.keySetKind), kMediaWriteFirstFree, 1);
-    if (result != 0) {
-        // Half a set on the target would be listed and fail whoever chose it;
-        // the source is still whole. The write's failure is the one reported.
-        const int failure = LastErrorCode;
-        const char* const none[] = {nullptr};
-        WriteToMedia(&work, none, kMediaDelete, 0);
-        LastErrorCode = failure;
-    }
     SecureZero(&copy, sizeof(copy));
     return result;
 }
@@ -300,23 +295,21 @@ int RestoreCertificateInfo(const CertKeySetBlock* block) {
     folder += "\\";
     folder += block->operationText;
     MakeDirectoryEx(folder.GetBuffer(), 1);
-    if (block->privateKeyLength != 0) {
-        CAnsiString file(folder);
-        file += "\\signPri.key";
-        if (SaveToFileNew(file.GetBuffer(), block->privateKey, block->privateKeyLength, 1) != 0)
-            return ReportFailure(kCompInterface, kRestoreKeyFailed,
-                                 "tv_if_RestoreCertificateInfo, key save fail"),
-                   0;
-    }
-    if (block->certificateLength != 0) {
-        CAnsiString file(folder);
-        file += "\\signCert.der";
-        if (SaveToFileNew(file.GetBuffer(), block->certificate, block->certificateLength, 1) != 0) {
-            LogErrorReport(kCompInterface, 0, "tv_if_RestoreCertificateInfo, cert save fail");
-            return 0;
-        }
-    }
-    return 1;
+    // Key and certificate replace what the folder held as one: a failure
+    // leaves the old pair, never a new certificate beside an old key.
+    CAnsiString keyFile(folder), certFile(folder);
+    keyFile += "\\signPri.key";
+    certFile += "\\signCert.der";
+    FileSetWriter files;
+    if (block->privateKeyLength != 0) files.Add(keyFile, block->privateKey, block->privateKeyLength);
+    if (block->certificateLength != 0) files.Add(certFile, block->certificate, block->certificateLength);
+    if (files.Save(1) == 0) return 1;
+    if (block->privateKeyLength != 0)
+        return ReportFailure(kCompInterface, kRestoreKeyFailed,
+                             "tv_if_RestoreCertificateInfo, key save fail"),
+               0;
+    LogErrorReport(kCompInterface, 0, "tv_if_RestoreCertificateInfo, cert save fail");
+    return 0;
 }
 
 int SelectStorageCheck(std::uint8_t medium) {

@@ -5,6 +5,8 @@
 // locked); each record of a map is a file mapNN\NAME.
 #include "outside/TarvoIC.h"
 
+#include "standins/record_files.h"
+
 #include <windows.h>
 #include <shlobj.h>
 
@@ -14,6 +16,9 @@
 #include <vector>
 
 namespace {
+
+using standins::Erased;
+using standins::Stored;
 
 constexpr int kPinTries = 5;
 // ISO 7816 status words, as card modules report them.
@@ -124,19 +129,17 @@ int __cdecl scard_GetFile_Multi_Ex(const CardFileSpec* fileSpec, void** buffers,
 int __cdecl scard_PutFile_Multi_Ex(const CardFileSpec* fileSpec, void** buffers, uint32_t* lengths) {
     if (!ValidSpec(fileSpec) || !lengths) return Fail(kBadArgument);
     if (int rc = CheckPin(fileSpec->pin)) return rc;
-    ::CreateDirectoryA((CardFolder() + "\\" + fileSpec->map).c_str(), nullptr);
+    const std::string map = CardFolder() + "\\" + fileSpec->map;
+    if (!::CreateDirectoryA(map.c_str(), nullptr) && ::GetLastError() != ERROR_ALREADY_EXISTS)
+        return Fail(kWrongLength);
     for (int i = 0; fileSpec->names[i]; ++i) {
         const std::string path = RecordPath(fileSpec->map, fileSpec->names[i]);
         if (lengths[i] == 0) {
-            ::DeleteFileA(path.c_str());
+            if (!Erased(path)) return Fail(kWrongLength);
             continue;
         }
         if (!buffers || !buffers[i]) return Fail(kBadArgument);
-        FILE* file = std::fopen(path.c_str(), "wb");
-        if (!file) return Fail(kBadArgument);
-        const bool written = std::fwrite(buffers[i], 1, lengths[i], file) == lengths[i];
-        std::fclose(file);
-        if (!written) return Fail(kWrongLength);
+        if (!Stored(path, buffers[i], lengths[i])) return Fail(kWrongLength);
     }
     return 0;
 }

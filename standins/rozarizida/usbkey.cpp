@@ -5,6 +5,8 @@
 // 5; 0 is locked); map N is the folder mapNN with a file per item.
 #include "outside/MiscMedia.h"
 
+#include "standins/record_files.h"
+
 #include <windows.h>
 #include <shlobj.h>
 
@@ -14,6 +16,9 @@
 #include <vector>
 
 namespace {
+
+using standins::Erased;
+using standins::Stored;
 
 constexpr int kPinTries = 5;
 constexpr uint32_t kOpenMark = 0x4B455931; // "KEY1"
@@ -164,18 +169,15 @@ int __cdecl usbkey_write(UsbKeyStatus* status, int map, const char* const* names
                          uint32_t* lengths) {
     if (int rc = Ready(status, map)) return rc;
     if (!names || !lengths) return Fail(status, kIo);
-    ::CreateDirectoryA(MapFolder(map).c_str(), nullptr);
+    if (!::CreateDirectoryA(MapFolder(map).c_str(), nullptr) && ::GetLastError() != ERROR_ALREADY_EXISTS)
+        return Fail(status, kIo);
     for (int i = 0; names[i]; ++i) {
         const std::string path = MapFolder(map) + "\\" + names[i];
         if (lengths[i] == 0 || !buffers || !buffers[i]) {
-            ::DeleteFileA(path.c_str());
+            if (!Erased(path)) return Fail(status, kIo);
             continue;
         }
-        FILE* file = std::fopen(path.c_str(), "wb");
-        if (!file) return Fail(status, kIo);
-        const bool written = std::fwrite(buffers[i], 1, lengths[i], file) == lengths[i];
-        std::fclose(file);
-        if (!written) return Fail(status, kIo);
+        if (!Stored(path, buffers[i], lengths[i])) return Fail(status, kIo);
     }
     return 0;
 }
@@ -183,16 +185,24 @@ int __cdecl usbkey_write(UsbKeyStatus* status, int map, const char* const* names
 int __cdecl usbkey_delete(UsbKeyStatus* status, int map) {
     if (int rc = Ready(status, map)) return rc;
     const std::string folder = MapFolder(map);
+    // The keys go first, so a map that lost some items never holds a key
+    // whose certificate is gone.
+    for (const char* name : {"signkey", "kmkey"})
+        if (!Erased(folder + "\\" + name)) return Fail(status, kIo);
     WIN32_FIND_DATAA found;
     HANDLE find = ::FindFirstFileA((folder + "\\*").c_str(), &found);
     if (find != INVALID_HANDLE_VALUE) {
+        bool erased = true;
         do {
             if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-                ::DeleteFileA((folder + "\\" + found.cFileName).c_str());
-        } while (::FindNextFileA(find, &found));
+                erased = erased && Erased(folder + "\\" + found.cFileName);
+        } while (erased && ::FindNextFileA(find, &found));
         ::FindClose(find);
+        if (!erased) return Fail(status, kIo);
     }
-    ::RemoveDirectoryA(folder.c_str());
+    if (!::RemoveDirectoryA(folder.c_str()) && ::GetLastError() != ERROR_FILE_NOT_FOUND &&
+        ::GetLastError() != ERROR_PATH_NOT_FOUND)
+        return Fail(status, kIo);
     return 0;
 }
 

@@ -12,8 +12,6 @@
 
 namespace tarvo::test {
 
-namespace {
-
 std::string LocalAppData() {
     char base[MAX_PATH] = {};
     ::SHGetFolderPathA(nullptr, CSIDL_LOCAL_APPDATA | CSIDL_FLAG_CREATE, nullptr, 0, base);
@@ -37,8 +35,6 @@ void RemoveTree(const std::string& folder) {
     }
     ::RemoveDirectoryA(folder.c_str());
 }
-
-} // namespace
 
 void SetConfig(const char* name, const char* value) {
     HKEY key = nullptr;

@@ -14,6 +14,12 @@ namespace tarvo::test {
 inline constexpr char kCardPin[] = "12345678";
 inline constexpr char kKeyPin[] = "24682468";
 
+// The user's local application-data folder, where the stand-in card and
+// USB key keep their records.
+std::string LocalAppData();
+// Removes a folder with everything in it.
+void RemoveTree(const std::string& folder);
+
 // A pkiclient value of the user's configuration.
 void SetConfig(const char* name, const char* value);
 // The stand-in card: state "none", "new" or "old", PIN and tries left.

@@ -12,6 +12,8 @@
 // so a test keeps its secrets in its own literals or short strings.
 #pragma once
 
+#include "tests/support/import_table.h"
+
 #include <windows.h>
 
 #include <cstddef>
@@ -186,12 +188,7 @@ inline HLOCAL WINAPI LocalFreeCounted(HLOCAL p) {
     return Calls().localFree(p);
 }
 
-struct Wrapper {
-    const char* dll;
-    const char* name;
-    void* wrapper;
-};
-inline const Wrapper kWrappers[] = {
+inline const ImportWrapper kWrappers[] = {
     {"msvcrt.dll", "malloc", reinterpret_cast<void*>(&Malloc)},
     {"msvcrt.dll", "calloc", reinterpret_cast<void*>(&Calloc)},
     {"msvcrt.dll", "realloc", reinterpret_cast<void*>(&Realloc)},
@@ -213,33 +210,7 @@ inline const Wrapper kWrappers[] = {
 inline int WatchAllocations(HMODULE module) {
     using namespace allocation_watch;
     Calls();
-    auto* base = reinterpret_cast<unsigned char*>(module);
-    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
-    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
-    const IMAGE_DATA_DIRECTORY& dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
-    if (!dir.VirtualAddress) return 0;
-    int patched = 0;
-    for (auto* desc = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + dir.VirtualAddress); desc->Name;
-         ++desc) {
-        const char* dll = reinterpret_cast<const char*>(base + desc->Name);
-        if (!desc->OriginalFirstThunk) continue;
-        auto* names = reinterpret_cast<IMAGE_THUNK_DATA*>(base + desc->OriginalFirstThunk);
-        auto* slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + desc->FirstThunk);
-        for (; names->u1.AddressOfData; ++names, ++slots) {
-            if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal)) continue;
-            const char* name = reinterpret_cast<const char*>(
-                reinterpret_cast<IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData)->Name);
-            for (const Wrapper& w : kWrappers) {
-                if (::lstrcmpiA(dll, w.dll) != 0 || std::strcmp(name, w.name) != 0) continue;
-                DWORD old = 0;
-                ::VirtualProtect(&slots->u1.Function, sizeof(slots->u1.Function), PAGE_READWRITE, &old);
-                slots->u1.Function = reinterpret_cast<ULONG_PTR>(w.wrapper);
-                ::VirtualProtect(&slots->u1.Function, sizeof(slots->u1.Function), old, &old);
-                ++patched;
-            }
-        }
-    }
-    return patched;
+    return RedirectImports(module, kWrappers);
 }
 
 // The heap bytes the watched modules hold now.
