@@ -2,6 +2,7 @@
 
 #include "resources/ids.h"
 #include "tests/support/host.h"
+#include "tests/support/real_input.h"
 
 #include <gtest/gtest.h>
 
@@ -158,21 +159,18 @@ void DialogDriver::Pause(DWORD ms) {
 }
 
 void DialogDriver::Type(HWND dialog, int id, const std::string& text) {
-    HWND control = ::GetDlgItem(dialog, id);
-    if (!control) {
-        Fail("no control " + std::to_string(id) + " in " + Describe(dialog));
-        throw Abort{};
-    }
-    for (unsigned char c : text) ::SendMessageA(control, WM_CHAR, c, 1);
+    HWND control = Control(dialog, id);
+    Focus(control);
+    input::TypeText(text);
 }
 
 void DialogDriver::Click(HWND dialog, int id) {
-    HWND control = ::GetDlgItem(dialog, id);
-    if (!control || !::IsWindowEnabled(control)) {
-        Fail("button " + std::to_string(id) + " is missing or disabled in " + Describe(dialog));
+    HWND control = Control(dialog, id);
+    if (!::IsWindowEnabled(control) || !::IsWindowVisible(control)) {
+        Fail("button " + std::to_string(id) + " is hidden or disabled in " + Describe(dialog));
         throw Abort{};
     }
-    Command(dialog, id);
+    input::Click(control);
 }
 
 void DialogDriver::Command(HWND dialog, int id) {
@@ -182,12 +180,48 @@ void DialogDriver::Command(HWND dialog, int id) {
 }
 
 void DialogDriver::Key(HWND window, UINT virtualKey) {
-    ::PostMessageA(window, WM_KEYDOWN, virtualKey, 1);
-    ::PostMessageA(window, WM_KEYUP, virtualKey, 0xC0000001);
+    const std::string name = input::KeyName(virtualKey);
+    if (name.empty()) {
+        Fail("no key name for virtual key " + std::to_string(virtualKey));
+        throw Abort{};
+    }
+    if (!input::HasFocus(window)) {
+        HWND focus = input::FocusOf(window);
+        Fail("key " + name + " meant for " + Describe(window) + " would reach " +
+             (focus ? Describe(focus) : std::string("no window")));
+        throw Abort{};
+    }
+    input::Press(name);
+}
+
+void DialogDriver::Press(const std::string& keys) {
+    input::Press(keys);
+}
+
+HWND DialogDriver::Control(HWND dialog, int id) {
+    HWND control = ::GetDlgItem(dialog, id);
+    if (!control) {
+        Fail("no control " + std::to_string(id) + " in " + Describe(dialog));
+        throw Abort{};
+    }
+    return control;
+}
+
+void DialogDriver::Focus(HWND control) {
+    if (input::HasFocus(control)) return;
+    // A user clicks into the field, then goes to the end of what it holds.
+    input::Click(control);
+    if (::GetWindowTextLengthA(control) > 0) input::Press("End");
+    if (!input::HasFocus(control)) {
+        HWND focus = input::FocusOf(control);
+        Fail("a click does not give the focus to " + Describe(control) + "; it is on " +
+             (focus ? Describe(focus) : std::string("no window")));
+        throw Abort{};
+    }
 }
 
 void DialogDriver::Answer(HWND box, int id) {
-    Command(box, id);
+    Click(box, id);
     WaitGone(box);
 }
 

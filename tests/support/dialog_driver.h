@@ -38,16 +38,21 @@ public:
     static bool IsEnabled(HWND dialog, int id);
     static HWND Owner(HWND window) { return ::GetWindow(window, GW_OWNER); }
 
-    // Types each character as a key press would deliver it (limits apply).
+    // Real input through the display (tests/support/real_input.h).
+    // Clicks into the control unless it has the focus, then types the text
+    // on the keyboard (the control's limits apply).
     void Type(HWND dialog, int id, const std::string& text);
-    // Clicks a button; a disabled button is a failure.
+    // Clicks a control with the pointer; a hidden or disabled one is a failure.
     void Click(HWND dialog, int id);
-    // Sends the command even when its button is disabled.
-    void Command(HWND dialog, int id);
-    // Presses a virtual key in the control that has the focus.
+    // Presses a key; the window must have the focus, as the key goes there.
     void Key(HWND window, UINT virtualKey);
-    // Answers a message box with the given button id.
+    // Presses keys by name ("Tab", "shift+Tab", "alt+F4") wherever the focus is.
+    void Press(const std::string& keys);
+    // Answers a message box by clicking the given button.
     void Answer(HWND box, int id = IDOK);
+    // Posts the command, even when its button is disabled: for tests of a
+    // dialog's logic, not of its input.
+    void Command(HWND dialog, int id);
 
     // Captures the window from the screen into <folder>/<name>.bmp, where the
     // folder is TARVO_SCREENSHOTS or the run folder. Returns the path.
@@ -69,6 +74,8 @@ private:
     void CheckStrays(const std::function<bool(HWND)>& allowed);
     bool Known(HWND window) const;
     void CloseEverything();
+    HWND Control(HWND dialog, int id);
+    void Focus(HWND control);
 
     std::vector<HWND> known_;
     std::vector<std::string> failures_;
