@@ -1,5 +1,7 @@
 #include "tests/support/dialog_driver.h"
 
+#include <commctrl.h>
+
 #include "resources/ids.h"
 #include "tests/support/host.h"
 #include "tests/support/real_input.h"
@@ -56,6 +58,10 @@ bool IsPleaseWaitWindow(HWND window) {
     return ClassOf(window) == "#32770" && ::GetDlgItem(window, IDC_DELAY_TEXT) != nullptr;
 }
 
+bool IsTipWindow(HWND window) {
+    return ClassOf(window) == TOOLTIPS_CLASSA;
+}
+
 bool IsMessageBox(HWND window) {
     return ClassOf(window) == "#32770" && ::GetDlgItem(window, kMessageBoxTextId) != nullptr;
 }
@@ -96,7 +102,7 @@ void DialogDriver::Fail(const std::string& message) {
 
 void DialogDriver::CheckStrays(const std::function<bool(HWND)>& allowed) {
     for (HWND w : ProcessWindows()) {
-        if (Known(w) || (allowed && allowed(w)) || IsPleaseWaitWindow(w)) continue;
+        if (Known(w) || (allowed && allowed(w)) || IsPleaseWaitWindow(w) || IsTipWindow(w)) continue;
         // Give a window that is still being built a moment to get its texts.
         ::Sleep(100);
         if (!::IsWindow(w) || !::IsWindowVisible(w)) continue;
@@ -126,8 +132,11 @@ HWND DialogDriver::WaitFor(const std::function<bool(HWND)>& match, const std::st
 }
 
 HWND DialogDriver::WaitForDialog(const std::string& titlePart, DWORD timeoutMs) {
-    return WaitFor([&](HWND w) { return !IsMessageBox(w) && Title(w).find(titlePart) != std::string::npos; },
-                   "dialog titled \"" + titlePart + "\"", timeoutMs);
+    return WaitFor(
+        [&](HWND w) {
+            return !IsMessageBox(w) && !IsTipWindow(w) && Title(w).find(titlePart) != std::string::npos;
+        },
+        "dialog titled \"" + titlePart + "\"", timeoutMs);
 }
 
 HWND DialogDriver::WaitForMessageBox(const std::string& textPart, DWORD timeoutMs) {
@@ -226,16 +235,31 @@ void DialogDriver::Answer(HWND box, int id) {
 }
 
 std::string DialogDriver::Screenshot(HWND window, const std::string& name) {
-    ::RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_FRAME);
+    return ScreenshotTogether({window}, name);
+}
+
+std::string DialogDriver::ScreenshotTogether(const std::vector<HWND>& windows, const std::string& name) {
+    RECT all{};
+    for (HWND window : windows) {
+        ::RedrawWindow(window, nullptr, nullptr,
+                       RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_FRAME);
+        RECT r{};
+        ::GetWindowRect(window, &r);
+        ::UnionRect(&all, &all, &r);
+    }
     ::Sleep(300);
-    const std::string path = Capture(window, name);
-    if (path.empty()) Fail("cannot capture " + Describe(window));
+    const std::string path = CaptureRect(all, name);
+    if (path.empty()) Fail("cannot capture " + name);
     return path;
 }
 
 std::string DialogDriver::Capture(HWND window, const std::string& name) {
     RECT r{};
     ::GetWindowRect(window, &r);
+    return CaptureRect(r, name);
+}
+
+std::string DialogDriver::CaptureRect(const RECT& r, const std::string& name) {
     const int w = r.right - r.left, h = r.bottom - r.top;
     std::string folder;
     if (const char* env = std::getenv("TARVO_SCREENSHOTS"))

@@ -60,6 +60,9 @@ public:
     // The same for a window of the calling thread, outside a script; "" when
     // it could not be captured.
     static std::string Capture(HWND window, const std::string& name);
+    // One picture of the rectangle that holds all the windows: a dialog with
+    // the popup menu it opened, which may reach past the dialog's edge.
+    std::string ScreenshotTogether(const std::vector<HWND>& windows, const std::string& name);
 
     // Marks a window as expected so that it is not reported.
     void Expect(HWND window) { known_.push_back(window); }
@@ -70,6 +73,7 @@ private:
     struct ScriptArgs;
     DialogDriver() = default;
     static DWORD WINAPI ScriptThread(LPVOID args);
+    static std::string CaptureRect(const RECT& screen, const std::string& name);
     HWND WaitFor(const std::function<bool(HWND)>& match, const std::string& what, DWORD timeoutMs);
     void CheckStrays(const std::function<bool(HWND)>& allowed);
     bool Known(HWND window) const;
@@ -87,5 +91,7 @@ std::vector<HWND> ProcessWindows();
 bool IsMessageBox(HWND window);
 // The modeless please-wait window: it asks nothing, so it is never a stray.
 bool IsPleaseWaitWindow(HWND window);
+// A tip that shows while the pointer rests on a control: never a stray either.
+bool IsTipWindow(HWND window);
 
 } // namespace tarvo::test

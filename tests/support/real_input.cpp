@@ -32,8 +32,10 @@ std::string Quoted(const std::string& text) {
             ++slashes;
             continue;
         }
-        if (c == '"') out.append(slashes * 2 + 1, '\\');
-        else out.append(slashes, '\\');
+        if (c == '"')
+            out.append(slashes * 2 + 1, '\\');
+        else
+            out.append(slashes, '\\');
         slashes = 0;
         out += c;
     }
@@ -56,8 +58,8 @@ void Settle() {
 // The Unix name of a Windows path, as Wine knows it ("" outside Wine).
 std::string UnixName(const std::string& windowsPath) {
     using Convert = char*(CDECL*)(LPCWSTR);
-    static const auto convert = reinterpret_cast<Convert>(
-        reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
+    static const auto convert = reinterpret_cast<Convert>(reinterpret_cast<void*>(
+        ::GetProcAddress(::GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
     if (!convert) return "";
     wchar_t wide[MAX_PATH] = {};
     ::MultiByteToWideChar(CP_ACP, 0, windowsPath.c_str(), -1, wide, MAX_PATH);
@@ -74,8 +76,8 @@ void Run(const std::string& arguments) {
     static long counter = 0;
     char folder[MAX_PATH] = {};
     ::GetTempPathA(sizeof folder, folder);
-    const std::string mark = std::string(folder) + "tarvo-input-" + std::to_string(::GetCurrentProcessId()) + "-" +
-                             std::to_string(::InterlockedIncrement(&counter));
+    const std::string mark = std::string(folder) + "tarvo-input-" + std::to_string(::GetCurrentProcessId()) +
+                             "-" + std::to_string(::InterlockedIncrement(&counter));
     const std::string unixMark = UnixName(mark);
     if (unixMark.empty()) {
         ADD_FAILURE() << "no Unix name for " << mark;
@@ -172,25 +174,42 @@ void TypeText(const std::string& text) {
 
 std::string KeyName(UINT virtualKey) {
     if ((virtualKey >= '0' && virtualKey <= '9')) return std::string(1, static_cast<char>(virtualKey));
-    if (virtualKey >= 'A' && virtualKey <= 'Z') return std::string(1, static_cast<char>(virtualKey - 'A' + 'a'));
+    if (virtualKey >= 'A' && virtualKey <= 'Z')
+        return std::string(1, static_cast<char>(virtualKey - 'A' + 'a'));
     if (virtualKey >= VK_F1 && virtualKey <= VK_F12) return "F" + std::to_string(virtualKey - VK_F1 + 1);
     switch (virtualKey) {
-    case VK_RETURN: return "Return";
-    case VK_ESCAPE: return "Escape";
-    case VK_TAB: return "Tab";
-    case VK_SPACE: return "space";
-    case VK_BACK: return "BackSpace";
-    case VK_DELETE: return "Delete";
-    case VK_LEFT: return "Left";
-    case VK_RIGHT: return "Right";
-    case VK_UP: return "Up";
-    case VK_DOWN: return "Down";
-    case VK_HOME: return "Home";
-    case VK_END: return "End";
-    case VK_PRIOR: return "Prior";
-    case VK_NEXT: return "Next";
-    case VK_CAPITAL: return "Caps_Lock";
-    default: return "";
+    case VK_RETURN:
+        return "Return";
+    case VK_ESCAPE:
+        return "Escape";
+    case VK_TAB:
+        return "Tab";
+    case VK_SPACE:
+        return "space";
+    case VK_BACK:
+        return "BackSpace";
+    case VK_DELETE:
+        return "Delete";
+    case VK_LEFT:
+        return "Left";
+    case VK_RIGHT:
+        return "Right";
+    case VK_UP:
+        return "Up";
+    case VK_DOWN:
+        return "Down";
+    case VK_HOME:
+        return "Home";
+    case VK_END:
+        return "End";
+    case VK_PRIOR:
+        return "Prior";
+    case VK_NEXT:
+        return "Next";
+    case VK_CAPITAL:
+        return "Caps_Lock";
+    default:
+        return "";
     }
 }
 
