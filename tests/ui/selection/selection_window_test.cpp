@@ -183,15 +183,16 @@ TEST_F(SelectionWindow, WrongPasswordsUpToTheLimitEndForThatReason) {
 }
 
 TEST_F(SelectionWindow, CancelRescanAndSearchAll) {
-    constexpr int kEscape = 0;
     struct Case {
-        int control;
+        int control; // 0: the keys instead
+        const char* keys;
         INT_PTR result;
         std::uint32_t reason;
-    } cases[] = {{IDCANCEL, kDialogCancelled, kEndNone},
-                 {kEscape, kDialogCancelled, kEndNone},
-                 {IDC_SEL_RESCAN, kSelectEndedForReason, kEndRescan},
-                 {IDC_SEL_SEARCH_ALL, kSelectEndedForReason, kEndSearchAll}};
+    } cases[] = {{IDCANCEL, "", kDialogCancelled, kEndNone},
+                 {0, "Escape", kDialogCancelled, kEndNone},
+                 {0, "alt+F4", kDialogCancelled, kEndNone},
+                 {IDC_SEL_RESCAN, "", kSelectEndedForReason, kEndRescan},
+                 {IDC_SEL_SEARCH_ALL, "", kSelectEndedForReason, kEndSearchAll}};
     for (const Case& c : cases) {
         FakeEngine local;
         local.operationWord = engine.operationWord;
@@ -199,13 +200,15 @@ TEST_F(SelectionWindow, CancelRescanAndSearchAll) {
         CCommonCertSetSelect dialog(nullptr, IDD_CERT_SELECT, nullptr);
         dialog.LoadCertSets(&local);
         const INT_PTR result = Run(dialog, [&](DialogDriver& d, HWND w) {
-            if (c.control == kEscape)
-                d.Key(w, VK_ESCAPE);
-            else
+            if (c.control)
                 d.Click(w, c.control);
+            else if (input::HasFocus(w))
+                d.Press(c.keys);
+            else
+                d.Fail("the window has not the focus for " + std::string(c.keys));
         });
-        EXPECT_EQ(result, c.result) << c.control;
-        EXPECT_EQ(dialog.endReason(), c.reason) << c.control;
+        EXPECT_EQ(result, c.result) << c.control << c.keys;
+        EXPECT_EQ(dialog.endReason(), c.reason) << c.control << c.keys;
         if (c.result == kDialogCancelled) {
             EXPECT_EQ(dialog.GetSelectedCacheContext(), nullptr);
         }
@@ -529,6 +532,28 @@ TEST_F(SelectionWindow, CapsLockIsNoticedWhenARowWantsItsPassword) {
                           });
     }
     EXPECT_EQ(CapsLockNotice, nullptr);
+}
+
+// Caps Lock pressed while the password edit has the focus brings the
+// notice; pressed again, it takes it away, and the password typed then is
+// the right one.
+TEST_F(SelectionWindow, CapsLockPressedInThePasswordBringsTheNotice) {
+    engine.Store(TV_MEDIUM_HARDDISK, set_);
+    CCommonCertSetSelect dialog(nullptr, IDD_CERT_SELECT, nullptr);
+    dialog.LoadCertSets(&engine);
+    const INT_PTR result = Run(dialog, [&](DialogDriver& d, HWND w) {
+        d.Key(w, VK_CAPITAL);
+        HWND notice = d.WaitForDialog("<Caps Lock>이 켜져있습니다");
+        d.Press("Caps_Lock");
+        d.WaitGone(notice);
+        d.Type(w, IDC_SEL_PASSWORD, kSetPassword);
+        d.Key(w, VK_RETURN);
+    });
+    EXPECT_EQ(result, kDialogAccepted);
+    if (::GetKeyState(VK_CAPITAL) & 1) {
+        ADD_FAILURE() << "Caps Lock stayed on";
+        input::Press("Caps_Lock"); // for the tests after this one
+    }
 }
 
 TEST_F(SelectionWindow, DialogChoiceModeScansEachMediumChosenAgain) {
