@@ -259,6 +259,50 @@ TEST_F(SelectionWindow, MediaPicturesAnswerThePointer) {
     }
 }
 
+// Each media button, clicked with the pointer in either template, shows its
+// medium's rows and is drawn pressed.
+TEST_F(SelectionWindow, EveryMediaButtonShowsItsMedium) {
+    for (WORD templateId : {IDD_CERT_SELECT, IDD_CERT_SELECT_ACCESSIBLE}) {
+        FakeEngine local;
+        local.operationWord = kOpListOrSearch | kOpPasswordInDialog; // a listing keeps every copy
+        local.Store(TV_MEDIUM_HARDDISK, set_);
+        local.Store(TV_MEDIUM_REMOVABLE + 'E', other_);
+        local.Store(TV_MEDIUM_PKCS11, other_);
+        local.Store(TV_MEDIUM_SMARTCARD, set_);
+        CCommonCertSetSelect dialog(nullptr, templateId, nullptr);
+        dialog.SetButtonMode(templateId == IDD_CERT_SELECT_ACCESSIBLE ? 1 : 0);
+        std::vector<int> media, pressed;
+        const INT_PTR result = DialogDriver::Run(
+            [&] {
+                dialog.LoadCertSets(&local);
+                return dialog.DoModal();
+            },
+            [&](DialogDriver& d) {
+                HWND pin = d.WaitForDialog("스마트카드/스마트키 비밀번호(PIN) 입력");
+                d.Type(pin, IDC_PIN_EDIT, "4321");
+                d.Click(pin, IDOK);
+                HWND w = d.WaitForDialog(kKoreanTitle);
+                // Default view order: removable, security token, storage token, hard disk.
+                const std::uint8_t shown[] = {TV_MEDIUM_DISKETTE, TV_MEDIUM_PKCS11, TV_MEDIUM_SMARTCARD,
+                                              TV_MEDIUM_HARDDISK};
+                for (int p = 0; p < 4; ++p) {
+                    input::Click(Position(w, p));
+                    Until([&] { return dialog.currentMedium() == shown[p]; });
+                    media.push_back(dialog.currentMedium());
+                    pressed.push_back(dialog.pressedKind());
+                }
+                d.Key(w, VK_ESCAPE);
+            });
+        EXPECT_EQ(result, kDialogCancelled) << templateId;
+        EXPECT_EQ(media, (std::vector<int>{TV_MEDIUM_DISKETTE, TV_MEDIUM_PKCS11, TV_MEDIUM_SMARTCARD,
+                                           TV_MEDIUM_HARDDISK}))
+            << templateId;
+        EXPECT_EQ(pressed,
+                  (std::vector<int>{kKindRemovable, kKindSecurityToken, kKindStorageToken, kKindHardDisk}))
+            << templateId;
+    }
+}
+
 // A row clicked shows its set; a row double-clicked is chosen.
 TEST_F(SelectionWindow, RowsAnswerClicksAndDoubleClicks) {
     engine.Store(TV_MEDIUM_HARDDISK, set_);
