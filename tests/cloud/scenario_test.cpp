@@ -528,27 +528,27 @@ TEST_F(CloudScenario, K_TheAuthoritysRenewalOfACloudClassSetStoresItInTheCloud) 
     CertKeySetBlock block;
     std::memset(&block, 0, sizeof(block));
     std::strcpy(block.operationText, kRenewDn);
-    const INT_PTR result =
-        DialogDriver::Run([&] { return tv_if_CertManager_CertNew(&block); },
-                          [](DialogDriver& d) {
-                              HWND select = Next(d, IDC_SEL_PASSWORD);
-                              d.Type(select, IDC_SEL_PASSWORD, kSetPassword);
-                              d.Click(select, IDOK);
-                              // The renewed set's password.
-                              HWND password = Next(d, IDC_PWC_CONFIRM);
-                              if (::IsWindowVisible(::GetDlgItem(password, IDC_PWC_CURRENT)) &&
-                                  DialogDriver::IsEnabled(password, IDC_PWC_CURRENT))
-                                  d.Type(password, IDC_PWC_CURRENT, kSetPassword);
-                              d.Type(password, IDC_PWC_NEW, kDownloadPassword);
-                              d.Type(password, IDC_PWC_CONFIRM, kDownloadPassword);
-                              d.Click(password, IDOK);
-                              Notice(d, "클라우드에도 인증서를 저장합니다.");
-                              SignUp(d);
-                              Notice(d, "간편비밀번호를 등록하여 주십시오.");
-                              OnKeypad(d, "258147258147");
-                              Notice(d, "클라우드 저장을 실행합니다.");
-                              Notice(d, "클라우드에 인증서 저장을\n성공하였습니다.");
-                          });
+    const INT_PTR result = DialogDriver::Run([&] { return tv_if_CertManager_CertNew(&block); },
+                                             [](DialogDriver& d) {
+                                                 // A renewal asks the password in its own prompt.
+                                                 HWND select = Next(d, IDC_SEL_PASSWORD);
+                                                 if (DialogDriver::IsEnabled(select, IDC_SEL_PASSWORD))
+                                                     d.Fail("the list asks a password for a renewal");
+                                                 d.Click(select, IDOK);
+                                                 HWND password = Next(d, IDC_PWC_CONFIRM);
+                                                 d.Type(password, IDC_PWC_CURRENT, kSetPassword);
+                                                 // The renewed set gets a password of its own.
+                                                 d.Click(password, IDC_PWC_CHANGE);
+                                                 d.Type(password, IDC_PWC_NEW, kDownloadPassword);
+                                                 d.Type(password, IDC_PWC_CONFIRM, kDownloadPassword);
+                                                 d.Click(password, IDOK);
+                                                 Notice(d, "클라우드에도 인증서를 저장합니다.");
+                                                 SignUp(d);
+                                                 Notice(d, "간편비밀번호를 등록하여 주십시오.");
+                                                 OnKeypad(d, "258147258147");
+                                                 Notice(d, "클라우드 저장을 실행합니다.");
+                                                 Notice(d, "클라우드에 인증서 저장을\n성공하였습니다.");
+                                             });
     EXPECT_EQ(result, 1) << LastErrorCode;
     const auto sets = standin_.Sets(kUser);
     ASSERT_EQ(sets.size(), stored + 1);

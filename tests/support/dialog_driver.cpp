@@ -1,7 +1,10 @@
 #include "tests/support/dialog_driver.h"
 
+#include <commctrl.h>
+
 #include "resources/ids.h"
 #include "tests/support/host.h"
+#include "tests/support/real_input.h"
 
 #include <gtest/gtest.h>
 
@@ -55,6 +58,10 @@ bool IsPleaseWaitWindow(HWND window) {
     return ClassOf(window) == "#32770" && ::GetDlgItem(window, IDC_DELAY_TEXT) != nullptr;
 }
 
+bool IsTipWindow(HWND window) {
+    return ClassOf(window) == TOOLTIPS_CLASSA;
+}
+
 bool IsMessageBox(HWND window) {
     return ClassOf(window) == "#32770" && ::GetDlgItem(window, kMessageBoxTextId) != nullptr;
 }
@@ -95,7 +102,7 @@ void DialogDriver::Fail(const std::string& message) {
 
 void DialogDriver::CheckStrays(const std::function<bool(HWND)>& allowed) {
     for (HWND w : ProcessWindows()) {
-        if (Known(w) || (allowed && allowed(w)) || IsPleaseWaitWindow(w)) continue;
+        if (Known(w) || (allowed && allowed(w)) || IsPleaseWaitWindow(w) || IsTipWindow(w)) continue;
         // Give a window that is still being built a moment to get its texts.
         ::Sleep(100);
         if (!::IsWindow(w) || !::IsWindowVisible(w)) continue;
@@ -125,8 +132,11 @@ HWND DialogDriver::WaitFor(const std::function<bool(HWND)>& match, const std::st
 }
 
 HWND DialogDriver::WaitForDialog(const std::string& titlePart, DWORD timeoutMs) {
-    return WaitFor([&](HWND w) { return !IsMessageBox(w) && Title(w).find(titlePart) != std::string::npos; },
-                   "dialog titled \"" + titlePart + "\"", timeoutMs);
+    return WaitFor(
+        [&](HWND w) {
+            return !IsMessageBox(w) && !IsTipWindow(w) && Title(w).find(titlePart) != std::string::npos;
+        },
+        "dialog titled \"" + titlePart + "\"", timeoutMs);
 }
 
 HWND DialogDriver::WaitForMessageBox(const std::string& textPart, DWORD timeoutMs) {
@@ -158,21 +168,18 @@ void DialogDriver::Pause(DWORD ms) {
 }
 
 void DialogDriver::Type(HWND dialog, int id, const std::string& text) {
-    HWND control = ::GetDlgItem(dialog, id);
-    if (!control) {
-        Fail("no control " + std::to_string(id) + " in " + Describe(dialog));
-        throw Abort{};
-    }
-    for (unsigned char c : text) ::SendMessageA(control, WM_CHAR, c, 1);
+    HWND control = Control(dialog, id);
+    Focus(control);
+    input::TypeText(text);
 }
 
 void DialogDriver::Click(HWND dialog, int id) {
-    HWND control = ::GetDlgItem(dialog, id);
-    if (!control || !::IsWindowEnabled(control)) {
-        Fail("button " + std::to_string(id) + " is missing or disabled in " + Describe(dialog));
+    HWND control = Control(dialog, id);
+    if (!::IsWindowEnabled(control) || !::IsWindowVisible(control)) {
+        Fail("button " + std::to_string(id) + " is hidden or disabled in " + Describe(dialog));
         throw Abort{};
     }
-    Command(dialog, id);
+    input::Click(control);
 }
 
 void DialogDriver::Command(HWND dialog, int id) {
@@ -182,26 +189,77 @@ void DialogDriver::Command(HWND dialog, int id) {
 }
 
 void DialogDriver::Key(HWND window, UINT virtualKey) {
-    ::PostMessageA(window, WM_KEYDOWN, virtualKey, 1);
-    ::PostMessageA(window, WM_KEYUP, virtualKey, 0xC0000001);
+    const std::string name = input::KeyName(virtualKey);
+    if (name.empty()) {
+        Fail("no key name for virtual key " + std::to_string(virtualKey));
+        throw Abort{};
+    }
+    if (!input::HasFocus(window)) {
+        HWND focus = input::FocusOf(window);
+        Fail("key " + name + " meant for " + Describe(window) + " would reach " +
+             (focus ? Describe(focus) : std::string("no window")));
+        throw Abort{};
+    }
+    input::Press(name);
+}
+
+void DialogDriver::Press(const std::string& keys) {
+    input::Press(keys);
+}
+
+HWND DialogDriver::Control(HWND dialog, int id) {
+    HWND control = ::GetDlgItem(dialog, id);
+    if (!control) {
+        Fail("no control " + std::to_string(id) + " in " + Describe(dialog));
+        throw Abort{};
+    }
+    return control;
+}
+
+void DialogDriver::Focus(HWND control) {
+    if (input::HasFocus(control)) return;
+    // A user clicks into the field, then goes to the end of what it holds.
+    input::Click(control);
+    if (::GetWindowTextLengthA(control) > 0) input::Press("End");
+    if (!input::HasFocus(control)) {
+        HWND focus = input::FocusOf(control);
+        Fail("a click does not give the focus to " + Describe(control) + "; it is on " +
+             (focus ? Describe(focus) : std::string("no window")));
+        throw Abort{};
+    }
 }
 
 void DialogDriver::Answer(HWND box, int id) {
-    Command(box, id);
+    Click(box, id);
     WaitGone(box);
 }
 
 std::string DialogDriver::Screenshot(HWND window, const std::string& name) {
-    ::RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_FRAME);
+    return ScreenshotTogether({window}, name);
+}
+
+std::string DialogDriver::ScreenshotTogether(const std::vector<HWND>& windows, const std::string& name) {
+    RECT all{};
+    for (HWND window : windows) {
+        ::RedrawWindow(window, nullptr, nullptr,
+                       RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_FRAME);
+        RECT r{};
+        ::GetWindowRect(window, &r);
+        ::UnionRect(&all, &all, &r);
+    }
     ::Sleep(300);
-    const std::string path = Capture(window, name);
-    if (path.empty()) Fail("cannot capture " + Describe(window));
+    const std::string path = CaptureRect(all, name);
+    if (path.empty()) Fail("cannot capture " + name);
     return path;
 }
 
 std::string DialogDriver::Capture(HWND window, const std::string& name) {
     RECT r{};
     ::GetWindowRect(window, &r);
+    return CaptureRect(r, name);
+}
+
+std::string DialogDriver::CaptureRect(const RECT& r, const std::string& name) {
     const int w = r.right - r.left, h = r.bottom - r.top;
     std::string folder;
     if (const char* env = std::getenv("TARVO_SCREENSHOTS"))

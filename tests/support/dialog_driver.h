@@ -38,16 +38,21 @@ public:
     static bool IsEnabled(HWND dialog, int id);
     static HWND Owner(HWND window) { return ::GetWindow(window, GW_OWNER); }
 
-    // Types each character as a key press would deliver it (limits apply).
+    // Real input through the display (tests/support/real_input.h).
+    // Clicks into the control unless it has the focus, then types the text
+    // on the keyboard (the control's limits apply).
     void Type(HWND dialog, int id, const std::string& text);
-    // Clicks a button; a disabled button is a failure.
+    // Clicks a control with the pointer; a hidden or disabled one is a failure.
     void Click(HWND dialog, int id);
-    // Sends the command even when its button is disabled.
-    void Command(HWND dialog, int id);
-    // Presses a virtual key in the control that has the focus.
+    // Presses a key; the window must have the focus, as the key goes there.
     void Key(HWND window, UINT virtualKey);
-    // Answers a message box with the given button id.
+    // Presses keys by name ("Tab", "shift+Tab", "alt+F4") wherever the focus is.
+    void Press(const std::string& keys);
+    // Answers a message box by clicking the given button.
     void Answer(HWND box, int id = IDOK);
+    // Posts the command, even when its button is disabled: for tests of a
+    // dialog's logic, not of its input.
+    void Command(HWND dialog, int id);
 
     // Captures the window from the screen into <folder>/<name>.bmp, where the
     // folder is TARVO_SCREENSHOTS or the run folder. Returns the path.
@@ -55,6 +60,9 @@ public:
     // The same for a window of the calling thread, outside a script; "" when
     // it could not be captured.
     static std::string Capture(HWND window, const std::string& name);
+    // One picture of the rectangle that holds all the windows: a dialog with
+    // the popup menu it opened, which may reach past the dialog's edge.
+    std::string ScreenshotTogether(const std::vector<HWND>& windows, const std::string& name);
 
     // Marks a window as expected so that it is not reported.
     void Expect(HWND window) { known_.push_back(window); }
@@ -65,10 +73,13 @@ private:
     struct ScriptArgs;
     DialogDriver() = default;
     static DWORD WINAPI ScriptThread(LPVOID args);
+    static std::string CaptureRect(const RECT& screen, const std::string& name);
     HWND WaitFor(const std::function<bool(HWND)>& match, const std::string& what, DWORD timeoutMs);
     void CheckStrays(const std::function<bool(HWND)>& allowed);
     bool Known(HWND window) const;
     void CloseEverything();
+    HWND Control(HWND dialog, int id);
+    void Focus(HWND control);
 
     std::vector<HWND> known_;
     std::vector<std::string> failures_;
@@ -80,5 +91,7 @@ std::vector<HWND> ProcessWindows();
 bool IsMessageBox(HWND window);
 // The modeless please-wait window: it asks nothing, so it is never a stray.
 bool IsPleaseWaitWindow(HWND window);
+// A tip that shows while the pointer rests on a control: never a stray either.
+bool IsTipWindow(HWND window);
 
 } // namespace tarvo::test

@@ -420,8 +420,10 @@ void CCommonCertSetSelect::LayoutMediaButtons() {
     }
 }
 
+// Every position that shows a kind is named for it, the fifth one too, so
+// that a screen reader reads one language.
 void CCommonCertSetSelect::SetMediaButtonTexts() {
-    for (int p = 0; p < kKindMore; ++p)
+    for (int p = 0; p < kKindCount; ++p)
         if (positionKind_[p] >= 0)
             SetItemText(window_, IDC_SEL_MEDIA_FIRST + p, Pick(kMediaLabels[positionKind_[p]]));
 }
@@ -581,16 +583,18 @@ int CCommonCertSetSelect::ShowMediumRows(std::uint8_t code) {
         }
         engine->scanFlags = flag | (saved & 0xF0000000u);
         if (engine->result) engine->result->sign.medium = code;
+        // The rows are built as at the start, so that password entry follows
+        // the operation again rather than the medium shown before.
         if (code == TV_MEDIUM_USIM) {
             engine->ScanUsim(owner_, window_);
-            rows_.Load(engine, suffix_.c_str());
+            LoadCertSets(engine);
         } else if (rebuild) {
             // The user picked this medium: scan it even though the mode
             // otherwise leaves tokens and cards to the dialog.
             std::uint32_t noOwner = 0;
             ScopedValue pickedMedium(owner_ ? owner_->scanChoiceOverride : noOwner, 1u);
             engine->ScanMedium(owner_, window_);
-            rows_.Load(engine, suffix_.c_str());
+            LoadCertSets(engine);
         }
         engine->scanFlags = saved;
     }

@@ -12,6 +12,7 @@
 #include "tests/media/media_fixture.h"
 #include "tests/standins/core_fixture.h"
 #include "tests/support/dialog_driver.h"
+#include "tests/support/real_input.h"
 #include "tests/support/storage_dialog.h"
 
 #include <gtest/gtest.h>
@@ -111,22 +112,17 @@ HWND ListingPastTokenNotices(DialogDriver& d) {
     return d.WaitForDialog("인증서");
 }
 
-// Opens the viewer on a row of the listing: by View on the selected row, or
-// by a double click as the mouse makes it (a click, then the second press).
+// Opens the viewer on a row of the listing with the pointer: the row clicked
+// and then View, or the row double-clicked.
 void OpenViewer(HWND listing, int row, bool byViewButton, DialogDriver& d) {
     HWND list = ::GetDlgItem(listing, IDC_SEL_LIST);
-    if (byViewButton) {
-        ListView_SetItemState(list, row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-        d.Click(listing, IDC_SEL_VIEW);
-        return;
-    }
     RECT rc{};
     ListView_GetItemRect(list, row, &rc, LVIR_LABEL);
-    const LPARAM at = MAKELPARAM(rc.left + 5, (rc.top + rc.bottom) / 2);
-    for (UINT press : {WM_LBUTTONDOWN, WM_LBUTTONDBLCLK}) {
-        ::PostMessageA(list, press, MK_LBUTTON, at);
-        ::PostMessageA(list, WM_LBUTTONUP, 0, at);
-    }
+    POINT at{rc.left + 5, (rc.top + rc.bottom) / 2};
+    ::ClientToScreen(list, &at);
+    if (!byViewButton) return input::DoubleClickAt(at.x, at.y);
+    input::ClickAt(at.x, at.y);
+    d.Click(listing, IDC_SEL_VIEW);
 }
 
 // In the listing, View shows the selected row's set and a double click the

@@ -9,11 +9,16 @@
 #include "foundation/settings.h"
 #include "resources/ids.h"
 #include "resources/selection_ids.h"
+#include "tests/support/real_input.h"
 #include "tests/ui/selection/fake_engine.h"
 #include "tests/ui/ui_fixture.h"
 #include "ui/selection/cert_set_select.h"
 
 #include <gtest/gtest.h>
+
+#include <dlgs.h>
+
+#include <functional>
 
 namespace tarvo::test {
 namespace {
@@ -40,9 +45,65 @@ protected:
         return DialogDriver::Run([&] { return dialog.DoModal(); },
                                  [&](DialogDriver& d) { script(d, d.WaitForDialog(title)); });
     }
+    // An engine for one window of a loop: a set on the hard disk, another on
+    // a removable drive.
+    void FillTwoMedia(FakeEngine& local) {
+        local.operationWord = engine.operationWord;
+        local.Store(TV_MEDIUM_HARDDISK, set_);
+        local.Store(TV_MEDIUM_REMOVABLE + 'E', other_);
+    }
     static inline SD_API_CONTEXT_NEW set_, other_;
     FakeEngine engine;
 };
+
+// What a real input brings about comes once the window's thread has taken
+// it: up to five seconds.
+bool Until(const std::function<bool()>& done) {
+    for (int i = 0; i < 250 && !done(); ++i) ::Sleep(20);
+    return done();
+}
+
+void ExpectStatus(HWND dialog, const std::string& text) {
+    Until([&] { return DialogDriver::Text(dialog, IDC_SEL_STATUS) == text; });
+    EXPECT_EQ(DialogDriver::Text(dialog, IDC_SEL_STATUS), text);
+}
+
+HWND Position(HWND dialog, int position) {
+    return ::GetDlgItem(dialog, IDC_SEL_MEDIA_FIRST + position);
+}
+
+// The screen point of a list row's first cell.
+POINT RowPoint(HWND list, int item) {
+    RECT rc{};
+    ListView_GetItemRect(list, item, &rc, LVIR_LABEL);
+    POINT p{rc.left + 8, (rc.top + rc.bottom) / 2};
+    ::ClientToScreen(list, &p);
+    return p;
+}
+
+// The fifth picture clicked with the pointer: its popup menu.
+HWND OpenMoreMenu(DialogDriver& d, HWND dialog) {
+    input::Click(::GetDlgItem(dialog, IDC_SEL_MEDIA_LAST));
+    HWND menu = nullptr;
+    Until([&] {
+        menu = ::FindWindowA("#32768", nullptr);
+        return menu && ::IsWindowVisible(menu);
+    });
+    if (!menu || !::IsWindowVisible(menu)) {
+        d.Fail("the media menu did not open: " + DialogDriver::Describe(dialog));
+        return nullptr;
+    }
+    d.Expect(menu);
+    return menu;
+}
+
+// An entry of an open popup menu, clicked with the pointer.
+void ClickMenuEntry(HWND menu, int position) {
+    HMENU handle = reinterpret_cast<HMENU>(::SendMessageA(menu, MN_GETHMENU, 0, 0));
+    RECT rc{};
+    ::GetMenuItemRect(nullptr, handle, position, &rc);
+    input::ClickAt((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
+}
 
 TEST_F(SelectionWindow, RightPasswordChoosesTheRowAndKeepsThePassword) {
     engine.Store(TV_MEDIUM_HARDDISK, set_);
@@ -57,7 +118,7 @@ TEST_F(SelectionWindow, RightPasswordChoosesTheRowAndKeepsThePassword) {
         d.Click(w, IDOK);
         d.Answer(d.WaitForMessageBox("비밀번호를 입력하여 주십시오"));
         d.Type(w, IDC_SEL_PASSWORD, kSetPassword);
-        d.Click(w, IDOK);
+        d.Key(w, VK_RETURN);
     });
     EXPECT_EQ(result, kDialogAccepted);
     EXPECT_EQ(dialog.currentMedium(), TV_MEDIUM_HARDDISK);
@@ -123,59 +184,147 @@ TEST_F(SelectionWindow, WrongPasswordsUpToTheLimitEndForThatReason) {
 
 TEST_F(SelectionWindow, CancelRescanAndSearchAll) {
     struct Case {
-        int control;
+        int control; // 0: the keys instead
+        const char* keys;
         INT_PTR result;
         std::uint32_t reason;
-    } cases[] = {{IDCANCEL, kDialogCancelled, kEndNone},
-                 {IDC_SEL_RESCAN, kSelectEndedForReason, kEndRescan},
-                 {IDC_SEL_SEARCH_ALL, kSelectEndedForReason, kEndSearchAll}};
+    } cases[] = {{IDCANCEL, "", kDialogCancelled, kEndNone},
+                 {0, "Escape", kDialogCancelled, kEndNone},
+                 {0, "alt+F4", kDialogCancelled, kEndNone},
+                 {IDC_SEL_RESCAN, "", kSelectEndedForReason, kEndRescan},
+                 {IDC_SEL_SEARCH_ALL, "", kSelectEndedForReason, kEndSearchAll}};
     for (const Case& c : cases) {
         FakeEngine local;
         local.operationWord = engine.operationWord;
         local.Store(TV_MEDIUM_HARDDISK, set_);
         CCommonCertSetSelect dialog(nullptr, IDD_CERT_SELECT, nullptr);
         dialog.LoadCertSets(&local);
-        const INT_PTR result = Run(dialog, [&](DialogDriver& d, HWND w) { d.Click(w, c.control); });
-        EXPECT_EQ(result, c.result) << c.control;
-        EXPECT_EQ(dialog.endReason(), c.reason) << c.control;
-        if (c.control == IDCANCEL) {
+        const INT_PTR result = Run(dialog, [&](DialogDriver& d, HWND w) {
+            if (c.control)
+                d.Click(w, c.control);
+            else if (input::HasFocus(w))
+                d.Press(c.keys);
+            else
+                d.Fail("the window has not the focus for " + std::string(c.keys));
+        });
+        EXPECT_EQ(result, c.result) << c.control << c.keys;
+        EXPECT_EQ(dialog.endReason(), c.reason) << c.control << c.keys;
+        if (c.result == kDialogCancelled) {
             EXPECT_EQ(dialog.GetSelectedCacheContext(), nullptr);
         }
     }
 }
 
-// A press at the centre of a media position, as the mouse gives it.
-void PressPosition(HWND dialog, int id) {
-    RECT rc{};
-    ::GetWindowRect(::GetDlgItem(dialog, id), &rc);
-    POINT centre{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
-    ::ScreenToClient(dialog, &centre);
-    ::SendMessageA(dialog, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(centre.x, centre.y));
+// Template 2009's media pictures under the real pointer: hovering a disabled
+// one says why; an enabled one after it puts the chosen set back in the
+// status line and shows its hover picture; a click shows its medium pressed;
+// the pointer leaving the pictures clears the hover.
+TEST_F(SelectionWindow, MediaPicturesAnswerThePointer) {
+    for (int language : {0, 1}) {
+        SetCurrentLanguage(language);
+        FakeEngine local;
+        FillTwoMedia(local);
+        CCommonCertSetSelect dialog(nullptr, IDD_CERT_SELECT, nullptr);
+        dialog.LoadCertSets(&local);
+        const std::string suffix = language ? "_en" : "_ko";
+        std::vector<int> hovers, pressed;
+        const INT_PTR result = Run(dialog, [&](DialogDriver& d, HWND w) {
+            // Default view order: removable, security token, storage token, hard disk, browse.
+            input::Hover(Position(w, 1));
+            ExpectStatus(w, language ? "Any Certificate is Not found." : "검색된 인증서가 없습니다.");
+            input::Hover(Position(w, 0));
+            ExpectStatus(w, set_.sign.subjectDn);
+            Until([&] { return dialog.hoverKind() == kKindRemovable; });
+            hovers.push_back(dialog.hoverKind());
+            d.Screenshot(w, "selection_2009_hover" + suffix);
+            input::Click(Position(w, 0));
+            ExpectStatus(w, other_.sign.subjectDn);
+            pressed.push_back(dialog.pressedKind());
+            // The pressed picture beside a hovered one.
+            input::Hover(Position(w, 3));
+            Until([&] { return dialog.hoverKind() == kKindHardDisk; });
+            hovers.push_back(dialog.hoverKind());
+            d.Screenshot(w, "selection_2009_pressed" + suffix);
+            input::Hover(::GetDlgItem(w, IDC_SEL_MEDIA_GROUP));
+            Until([&] { return dialog.hoverKind() == -1; });
+            hovers.push_back(dialog.hoverKind());
+            input::Click(Position(w, 3));
+            ExpectStatus(w, set_.sign.subjectDn);
+            pressed.push_back(dialog.pressedKind());
+            d.Key(w, VK_ESCAPE);
+        });
+        EXPECT_EQ(result, kDialogCancelled) << language;
+        EXPECT_EQ(hovers, (std::vector<int>{kKindRemovable, kKindHardDisk, -1})) << language;
+        EXPECT_EQ(pressed, (std::vector<int>{kKindRemovable, kKindHardDisk})) << language;
+    }
 }
 
-TEST_F(SelectionWindow, AnotherMediumPressesItsButtonAndAnEmptyOneFails) {
+// Each media button, clicked with the pointer in either template, shows its
+// medium's rows and is drawn pressed.
+TEST_F(SelectionWindow, EveryMediaButtonShowsItsMedium) {
+    for (WORD templateId : {IDD_CERT_SELECT, IDD_CERT_SELECT_ACCESSIBLE}) {
+        FakeEngine local;
+        local.operationWord = kOpListOrSearch | kOpPasswordInDialog; // a listing keeps every copy
+        local.Store(TV_MEDIUM_HARDDISK, set_);
+        local.Store(TV_MEDIUM_REMOVABLE + 'E', other_);
+        local.Store(TV_MEDIUM_PKCS11, other_);
+        local.Store(TV_MEDIUM_SMARTCARD, set_);
+        CCommonCertSetSelect dialog(nullptr, templateId, nullptr);
+        dialog.SetButtonMode(templateId == IDD_CERT_SELECT_ACCESSIBLE ? 1 : 0);
+        std::vector<int> media, pressed;
+        const INT_PTR result = DialogDriver::Run(
+            [&] {
+                dialog.LoadCertSets(&local);
+                return dialog.DoModal();
+            },
+            [&](DialogDriver& d) {
+                HWND pin = d.WaitForDialog("스마트카드/스마트키 비밀번호(PIN) 입력");
+                d.Type(pin, IDC_PIN_EDIT, "4321");
+                d.Click(pin, IDOK);
+                HWND w = d.WaitForDialog(kKoreanTitle);
+                // Default view order: removable, security token, storage token, hard disk.
+                const std::uint8_t shown[] = {TV_MEDIUM_DISKETTE, TV_MEDIUM_PKCS11, TV_MEDIUM_SMARTCARD,
+                                              TV_MEDIUM_HARDDISK};
+                for (int p = 0; p < 4; ++p) {
+                    input::Click(Position(w, p));
+                    Until([&] { return dialog.currentMedium() == shown[p]; });
+                    media.push_back(dialog.currentMedium());
+                    pressed.push_back(dialog.pressedKind());
+                }
+                d.Key(w, VK_ESCAPE);
+            });
+        EXPECT_EQ(result, kDialogCancelled) << templateId;
+        EXPECT_EQ(media, (std::vector<int>{TV_MEDIUM_DISKETTE, TV_MEDIUM_PKCS11, TV_MEDIUM_SMARTCARD,
+                                           TV_MEDIUM_HARDDISK}))
+            << templateId;
+        EXPECT_EQ(pressed,
+                  (std::vector<int>{kKindRemovable, kKindSecurityToken, kKindStorageToken, kKindHardDisk}))
+            << templateId;
+    }
+}
+
+// A row clicked shows its set; a row double-clicked is chosen.
+TEST_F(SelectionWindow, RowsAnswerClicksAndDoubleClicks) {
     engine.Store(TV_MEDIUM_HARDDISK, set_);
-    engine.Store(TV_MEDIUM_REMOVABLE + 'E', other_);
+    engine.Store(TV_MEDIUM_HARDDISK, other_);
+    std::strcpy(reinterpret_cast<char*>(engine.result->sign.password.bytes), kSetPassword);
     CCommonCertSetSelect dialog(nullptr, IDD_CERT_SELECT, nullptr);
     dialog.LoadCertSets(&engine);
-    int pressedAfterRemovable = -1;
-    Run(dialog, [&](DialogDriver& d, HWND w) {
-        // Default view order: removable, security token, storage token, hard disk, browse.
-        PressPosition(w, IDC_SEL_MEDIA_FIRST);
-        EXPECT_EQ(DialogDriver::Text(w, IDC_SEL_STATUS), other_.sign.subjectDn);
-        pressedAfterRemovable = dialog.pressedKind();
-        // No security token rows: its button stays disabled and says why.
-        EXPECT_FALSE(DialogDriver::IsEnabled(w, IDC_SEL_MEDIA_FIRST + 1));
-        RECT rc{};
-        ::GetWindowRect(::GetDlgItem(w, IDC_SEL_MEDIA_FIRST + 1), &rc);
-        POINT centre{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
-        ::ScreenToClient(w, &centre);
-        ::SendMessageA(w, WM_MOUSEMOVE, 0, MAKELPARAM(centre.x, centre.y));
-        EXPECT_EQ(DialogDriver::Text(w, IDC_SEL_STATUS), "검색된 인증서가 없습니다.");
-        d.Click(w, IDCANCEL);
+    std::string first;
+    const INT_PTR result = Run(dialog, [&](DialogDriver& d, HWND w) {
+        HWND list = ::GetDlgItem(w, IDC_SEL_LIST);
+        first = DialogDriver::Text(w, IDC_SEL_STATUS);
+        const POINT second = RowPoint(list, 1);
+        input::ClickAt(second.x, second.y);
+        Until([&] { return DialogDriver::Text(w, IDC_SEL_STATUS) != first; });
+        EXPECT_NE(DialogDriver::Text(w, IDC_SEL_STATUS), first);
+        const POINT top = RowPoint(list, 0);
+        input::DoubleClickAt(top.x, top.y);
+        d.WaitGone(w);
     });
-    EXPECT_EQ(pressedAfterRemovable, kKindRemovable);
-    EXPECT_EQ(dialog.currentMedium(), TV_MEDIUM_DISKETTE);
+    EXPECT_EQ(result, kDialogAccepted);
+    ASSERT_NE(dialog.GetSelectedCertSet(), nullptr);
+    EXPECT_EQ(dialog.GetSelectedCertSet()->location, first);
 }
 
 TEST_F(SelectionWindow, EnglishTextsAndTheCallersTitle) {
@@ -201,37 +350,98 @@ TEST_F(SelectionWindow, EnglishTextsAndTheCallersTitle) {
         "Certificates Listing...");
 }
 
+// The accessible template with the pointer and the keyboard: a click
+// presses a medium and the pointer hovers another; Tab walks the window and,
+// landing on a media button, shows its medium (the fifth opens its menu,
+// which Escape closes); every position reads one language.
 TEST_F(SelectionWindow, AccessibleTemplateInBothLanguages) {
+    const char* const labels[2][5] = {{"이동식디스크", "보안토큰", "저장토큰", "하드디스크", "찾아보기"},
+                                      {"Removable Disk", "HSM", "Smart Card", "Hard Disk", "Browser"}};
     for (int language : {0, 1}) {
         SetCurrentLanguage(language);
         FakeEngine local;
-        local.operationWord = engine.operationWord;
-        local.Store(TV_MEDIUM_HARDDISK, set_);
-        local.Store(TV_MEDIUM_REMOVABLE + 'E', other_);
+        FillTwoMedia(local);
         CCommonCertSetSelect dialog(nullptr, IDD_CERT_SELECT_ACCESSIBLE, nullptr);
         dialog.SetButtonMode(1);
         dialog.LoadCertSets(&local);
-        const INT_PTR result = Run(
-            dialog,
-            [&](DialogDriver& d, HWND w) {
-                EXPECT_EQ(::GetDlgItem(w, IDC_SEL_RESCAN), nullptr);
-                EXPECT_EQ(::GetDlgItem(w, IDC_SEL_SEARCH_ALL), nullptr);
-                if (language) {
-                    EXPECT_EQ(DialogDriver::Text(w, IDC_SEL_PASSWORD_LABEL), "  Signature \n  Password");
-                }
-                d.Pause(300);
-                d.Screenshot(w, language ? "selection_2244_en" : "selection_2244_ko");
-                // Tabbing onto a media button shows its medium; the first one is removable.
-                ::SendMessageA(::GetDlgItem(w, IDC_SEL_MEDIA_FIRST), WM_KEYUP, VK_TAB, 0);
-                EXPECT_EQ(DialogDriver::Text(w, IDC_SEL_STATUS), other_.sign.subjectDn);
-                ::SendMessageA(::GetDlgItem(w, IDC_SEL_MEDIA_FIRST + 3), WM_KEYUP, VK_TAB, 0);
-                EXPECT_EQ(DialogDriver::Text(w, IDC_SEL_STATUS), set_.sign.subjectDn);
-                d.Type(w, IDC_SEL_PASSWORD, kSetPassword);
-                d.Click(w, IDOK);
-            },
-            language ? kKoreanTitle : kKoreanTitle);
+        const std::string suffix = language ? "_en" : "_ko";
+        std::vector<int> focus;
+        const INT_PTR result = Run(dialog, [&](DialogDriver& d, HWND w) {
+            EXPECT_EQ(::GetDlgItem(w, IDC_SEL_RESCAN), nullptr);
+            EXPECT_EQ(::GetDlgItem(w, IDC_SEL_SEARCH_ALL), nullptr);
+            if (language) {
+                EXPECT_EQ(DialogDriver::Text(w, IDC_SEL_PASSWORD_LABEL), "  Signature \n  Password");
+            }
+            for (int p = 0; p < 5; ++p)
+                EXPECT_EQ(DialogDriver::Text(w, IDC_SEL_MEDIA_FIRST + p), labels[language][p]);
+            d.Pause(300);
+            d.Screenshot(w, "selection_2244" + suffix);
+            input::Click(Position(w, 0)); // removable
+            ExpectStatus(w, other_.sign.subjectDn);
+            EXPECT_EQ(dialog.pressedKind(), kKindRemovable);
+            input::Hover(Position(w, 3));
+            Until([&] { return dialog.hoverKind() == kKindHardDisk; });
+            EXPECT_EQ(dialog.hoverKind(), kKindHardDisk);
+            d.Screenshot(w, "selection_2244_pressed" + suffix);
+            // The click left the focus on the removable button.
+            auto tab = [&] {
+                d.Press("Tab");
+                Until([&] { return ::GetDlgCtrlID(input::FocusOf(w)) != focus.back(); });
+                focus.push_back(::GetDlgCtrlID(input::FocusOf(w)));
+            };
+            focus.push_back(::GetDlgCtrlID(input::FocusOf(w)));
+            tab(); // hard disk: its rows
+            ExpectStatus(w, set_.sign.subjectDn);
+            tab(); // the fifth button: its menu
+            HWND menu = nullptr;
+            Until([&] { return (menu = ::FindWindowA("#32768", nullptr)) && ::IsWindowVisible(menu); });
+            if (menu && ::IsWindowVisible(menu)) {
+                d.Expect(menu);
+                d.Press("Escape");
+                Until([&] { return !::IsWindowVisible(menu); });
+            } else {
+                ADD_FAILURE() << "no menu on the fifth button";
+            }
+            for (int i = 0; i < 6; ++i) tab();
+            d.Type(w, IDC_SEL_PASSWORD, kSetPassword);
+            d.Key(w, VK_RETURN);
+        });
         EXPECT_EQ(result, kDialogAccepted) << language;
+        EXPECT_EQ(focus, (std::vector<int>{IDC_SEL_MEDIA_FIRST, IDC_SEL_MEDIA_FIRST + 3, IDC_SEL_MEDIA_LAST,
+                                           IDC_SEL_LIST, IDC_SEL_STATUS, IDC_SEL_PASSWORD, IDOK, IDC_SEL_VIEW,
+                                           IDCANCEL}))
+            << language;
+        ASSERT_NE(dialog.GetSelectedCertSet(), nullptr) << language;
+        EXPECT_STREQ(dialog.GetSelectedCertSet()->location, set_.sign.subjectDn) << language;
     }
+}
+
+// The keyboard walks template 2009 from the password edit through the boxes
+// and buttons to the list and back.
+TEST_F(SelectionWindow, TabWalksTheWindowInItsOrder) {
+    engine.Store(TV_MEDIUM_HARDDISK, set_);
+    CCommonCertSetSelect dialog(nullptr, IDD_CERT_SELECT, nullptr);
+    dialog.LoadCertSets(&engine);
+    std::vector<int> forward, backward;
+    const INT_PTR result = Run(dialog, [&](DialogDriver& d, HWND w) {
+        auto walk = [&](const char* key, std::vector<int>& seen) {
+            seen.push_back(::GetDlgCtrlID(input::FocusOf(w)));
+            for (int i = 0; i < 8; ++i) {
+                d.Press(key);
+                Until([&] { return ::GetDlgCtrlID(input::FocusOf(w)) != seen.back(); });
+                seen.push_back(::GetDlgCtrlID(input::FocusOf(w)));
+            }
+        };
+        walk("Tab", forward);
+        walk("shift+Tab", backward);
+        d.Key(w, VK_ESCAPE);
+    });
+    EXPECT_EQ(result, kDialogCancelled);
+    const std::vector<int> order = {IDC_SEL_PASSWORD, IDC_SEL_SEARCH_ALL, IDC_SEL_RESCAN, IDOK,
+                                    IDC_SEL_VIEW,     IDCANCEL,           IDC_SEL_LIST,   IDC_SEL_STATUS,
+                                    IDC_SEL_PASSWORD};
+    EXPECT_EQ(forward, order);
+    EXPECT_EQ(backward, std::vector<int>(order.rbegin(), order.rend()));
 }
 
 TEST_F(SelectionWindow, OlderKeyFormIsStoredAgainInTheCurrentOne) {
@@ -281,12 +491,8 @@ TEST_F(SelectionWindow, SwitchedOffMediumAndAShortViewOrder) {
         dialog.LoadCertSets(&engine);
         Run(dialog, [&](DialogDriver& d, HWND w) {
             EXPECT_FALSE(DialogDriver::IsEnabled(w, IDC_SEL_MEDIA_FIRST)); // removable
-            RECT rc{};
-            ::GetWindowRect(::GetDlgItem(w, IDC_SEL_MEDIA_FIRST), &rc);
-            POINT centre{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
-            ::ScreenToClient(w, &centre);
-            ::SendMessageA(w, WM_MOUSEMOVE, 0, MAKELPARAM(centre.x, centre.y));
-            EXPECT_EQ(DialogDriver::Text(w, IDC_SEL_STATUS), "저장매체를 사용하지 않도록 설정되어 있습니다.");
+            input::Hover(Position(w, 0));
+            ExpectStatus(w, "저장매체를 사용하지 않도록 설정되어 있습니다.");
             d.Click(w, IDCANCEL);
         });
     }
@@ -372,6 +578,28 @@ TEST_F(SelectionWindow, CapsLockIsNoticedWhenARowWantsItsPassword) {
     EXPECT_EQ(CapsLockNotice, nullptr);
 }
 
+// Caps Lock pressed while the password edit has the focus brings the
+// notice; pressed again, it takes it away, and the password typed then is
+// the right one.
+TEST_F(SelectionWindow, CapsLockPressedInThePasswordBringsTheNotice) {
+    engine.Store(TV_MEDIUM_HARDDISK, set_);
+    CCommonCertSetSelect dialog(nullptr, IDD_CERT_SELECT, nullptr);
+    dialog.LoadCertSets(&engine);
+    const INT_PTR result = Run(dialog, [&](DialogDriver& d, HWND w) {
+        d.Key(w, VK_CAPITAL);
+        HWND notice = d.WaitForDialog("<Caps Lock>이 켜져있습니다");
+        d.Press("Caps_Lock");
+        d.WaitGone(notice);
+        d.Type(w, IDC_SEL_PASSWORD, kSetPassword);
+        d.Key(w, VK_RETURN);
+    });
+    EXPECT_EQ(result, kDialogAccepted);
+    if (::GetKeyState(VK_CAPITAL) & 1) {
+        ADD_FAILURE() << "Caps Lock stayed on";
+        input::Press("Caps_Lock"); // for the tests after this one
+    }
+}
+
 TEST_F(SelectionWindow, DialogChoiceModeScansEachMediumChosenAgain) {
     Settings.scanByDialogChoiceValue = 1;
     Settings.scanByDialogChoice = 1;
@@ -382,14 +610,15 @@ TEST_F(SelectionWindow, DialogChoiceModeScansEachMediumChosenAgain) {
     dialog.LoadCertSets(&engine);
     std::vector<int> scans;
     Run(dialog, [&](DialogDriver& d, HWND w) {
-        scans.push_back(engine.scans);         // the first medium comes from the engine's scan
-        PressPosition(w, IDC_SEL_MEDIA_FIRST); // removable
-        EXPECT_EQ(DialogDriver::Text(w, IDC_SEL_STATUS), other_.sign.subjectDn);
+        scans.push_back(engine.scans); // the first medium comes from the engine's scan
+        input::Click(Position(w, 0));  // removable
+        ExpectStatus(w, other_.sign.subjectDn);
         scans.push_back(engine.scans);
-        PressPosition(w, IDC_SEL_MEDIA_FIRST); // the medium shown: nothing
+        input::Click(Position(w, 0)); // the medium shown: nothing
+        d.Pause(200);
         scans.push_back(engine.scans);
-        PressPosition(w, IDC_SEL_MEDIA_FIRST + 3); // hard disk again
-        EXPECT_EQ(DialogDriver::Text(w, IDC_SEL_STATUS), set_.sign.subjectDn);
+        input::Click(Position(w, 3)); // hard disk again
+        ExpectStatus(w, set_.sign.subjectDn);
         scans.push_back(engine.scans);
         d.Click(w, IDCANCEL);
     });
@@ -401,23 +630,32 @@ TEST_F(SelectionWindow, DialogChoiceModeScansEachMediumChosenAgain) {
     EXPECT_EQ(owner.scanChoiceOverride, 0u);
 }
 
-// The popup menu of the fifth button, answered with the keyboard: the menu
-// runs its own loop in the dialog's thread, so the press is posted.
-void ChooseFromMoreMenu(DialogDriver& d, HWND dialog, int downPresses) {
-    RECT rc{};
-    ::GetWindowRect(::GetDlgItem(dialog, IDC_SEL_MEDIA_LAST), &rc);
-    POINT centre{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
-    ::ScreenToClient(dialog, &centre);
-    ::PostMessageA(dialog, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(centre.x, centre.y));
-    HWND menu = nullptr;
-    for (int i = 0; i < 200 && !menu; ++i, ::Sleep(25)) {
-        menu = ::FindWindowA("#32768", nullptr);
-        if (menu && !::IsWindowVisible(menu)) menu = nullptr;
-    }
-    ASSERT_NE(menu, nullptr) << "the media menu did not open";
-    d.Screenshot(dialog, "selection_more_menu_ko");
-    for (int i = 0; i < downPresses; ++i) ::PostMessageA(menu, WM_KEYDOWN, VK_DOWN, 0);
-    ::PostMessageA(menu, WM_KEYDOWN, VK_RETURN, 0);
+// In the dialog-choice mode each medium's rows are built again: a disk
+// chosen after a token asks its password again, as the operation wants.
+TEST_F(SelectionWindow, DialogChoiceModeAsksThePasswordAgainAfterAToken) {
+    ScopedValue choice(Settings.scanByDialogChoice, 1);
+    ScopedValue choiceValue(Settings.scanByDialogChoiceValue, 1);
+    engine.Store(TV_MEDIUM_HARDDISK, set_);
+    engine.Store(TV_MEDIUM_PKCS11, other_, false);
+    CStatusBar owner;
+    CCommonCertSetSelect dialog(&owner, IDD_CERT_SELECT, nullptr);
+    dialog.LoadCertSets(&engine);
+    const INT_PTR result = Run(dialog, [&](DialogDriver& d, HWND w) {
+        input::Click(Position(w, 1)); // security token
+        ExpectStatus(w, other_.sign.subjectDn);
+        EXPECT_FALSE(DialogDriver::IsEnabled(w, IDC_SEL_PASSWORD));
+        input::Click(Position(w, 3)); // hard disk
+        ExpectStatus(w, set_.sign.subjectDn);
+        EXPECT_TRUE(DialogDriver::IsEnabled(w, IDC_SEL_PASSWORD));
+        d.Click(w, IDOK);
+        d.Answer(d.WaitForMessageBox("비밀번호를 입력하여 주십시오"));
+        d.Type(w, IDC_SEL_PASSWORD, kSetPassword);
+        d.Key(w, VK_RETURN);
+    });
+    EXPECT_EQ(result, kDialogAccepted);
+    SD_API_CONTEXT_NEW* chosen = dialog.GetSelectedCacheContext();
+    ASSERT_NE(chosen, nullptr);
+    EXPECT_STREQ(reinterpret_cast<char*>(chosen->sign.password.bytes), kSetPassword);
 }
 
 // In the dialog-choice mode the USIM is one more medium: choosing it scans
@@ -430,7 +668,9 @@ TEST_F(SelectionWindow, UsimFromTheMenuInDialogChoiceModeIsTakenAtOnce) {
     engine.Store(TV_MEDIUM_USIM, other_, false);
     CCommonCertSetSelect dialog(nullptr, IDD_CERT_SELECT, nullptr);
     dialog.LoadCertSets(&engine);
-    const INT_PTR result = Run(dialog, [&](DialogDriver& d, HWND w) { ChooseFromMoreMenu(d, w, 1); });
+    const INT_PTR result = Run(dialog, [&](DialogDriver& d, HWND w) {
+        if (HWND menu = OpenMoreMenu(d, w)) ClickMenuEntry(menu, 0); // the mobile USIM
+    });
     EXPECT_EQ(result, kDialogAccepted);
     EXPECT_EQ(dialog.currentMedium(), TV_MEDIUM_USIM);
     ASSERT_NE(dialog.GetSelectedCertSet(), nullptr);
@@ -485,6 +725,53 @@ TEST_F(BrowsedSet, ReadsTheFolderAndItsKeyManagementPair) {
     EXPECT_EQ(engine.list->next, spare.node);
 }
 
+// The fifth picture's menu opened with the pointer, "Browse" clicked, the
+// certificate file's path typed into the file dialog: the set of that folder
+// is listed and proved with its password like a disk set.
+TEST_F(BrowsedSet, TheMenuBrowsesToTheFileTheUserTypes) {
+    const std::string folder = Folder("browse-typed");
+    Put(folder + "signCert.der", set_.sign.certificate, set_.sign.certificateLength);
+    Put(folder + "signPri.key", set_.sign.privateKey, set_.sign.privateKeyLength);
+    for (int language : {0, 1}) {
+        SetCurrentLanguage(language);
+        FakeEngine local;
+        local.operationWord = engine.operationWord;
+        local.Store(TV_MEDIUM_HARDDISK, other_);
+        CCommonCertSetSelect dialog(nullptr, IDD_CERT_SELECT, nullptr);
+        dialog.LoadCertSets(&local);
+        const INT_PTR result = Run(dialog, [&](DialogDriver& d, HWND w) {
+            HWND menu = OpenMoreMenu(d, w);
+            if (!menu) return d.Key(w, VK_ESCAPE);
+            d.ScreenshotTogether({w, menu}, language ? "selection_more_menu_en" : "selection_more_menu_ko");
+            ClickMenuEntry(menu, 0); // browse, the only entry outside the dialog-choice mode
+            input::Hover(::GetDlgItem(w, IDC_SEL_BANNER));
+            HWND files = nullptr;
+            Until([&] {
+                for (HWND x : ProcessWindows())
+                    if (x != w && DialogDriver::Owner(x) == w && !IsMessageBox(x)) files = x;
+                return files != nullptr;
+            });
+            if (!files) return d.Fail("no file dialog");
+            d.Expect(files);
+            // The file name box: a combo box in the Explorer style.
+            const int name = ::GetDlgItem(files, cmb13) ? cmb13 : edt1;
+            d.Type(files, name, "");
+            d.Press("End shift+Home");
+            input::TypeText(folder + "signCert.der");
+            d.Press("Return");
+            d.WaitGone(files);
+            ExpectStatus(w, set_.sign.subjectDn);
+            d.Type(w, IDC_SEL_PASSWORD, kSetPassword);
+            d.Key(w, VK_RETURN);
+        });
+        EXPECT_EQ(result, kDialogAccepted) << language;
+        EXPECT_EQ(dialog.currentMedium(), TV_MEDIUM_BROWSED) << language;
+        ASSERT_NE(dialog.GetSelectedCertSet(), nullptr) << language;
+        EXPECT_EQ(dialog.GetSelectedCertSet()->medium, TV_MEDIUM_BROWSED) << language;
+        EXPECT_STREQ(dialog.GetSelectedCertSet()->subjectDn, set_.sign.subjectDn) << language;
+    }
+}
+
 TEST_F(BrowsedSet, MissingOrOversizedFilesAreAReadingFailure) {
     const std::string noKey = Folder("browse-nokey");
     Put(noKey + "signCert.der", set_.sign.certificate, set_.sign.certificateLength);
@@ -522,24 +809,6 @@ TEST_F(SelectionWindow, HoverTextsOnlyForShortKoreanLists) {
         });
         EXPECT_EQ(texts, c.texts) << c.language << " " << c.sets;
     }
-}
-
-TEST_F(SelectionWindow, DoubleClickOnARowChoosesIt) {
-    engine.Store(TV_MEDIUM_HARDDISK, set_);
-    std::strcpy(reinterpret_cast<char*>(engine.result->sign.password.bytes), kSetPassword);
-    CCommonCertSetSelect dialog(nullptr, IDD_CERT_SELECT, nullptr);
-    dialog.LoadCertSets(&engine);
-    const INT_PTR result = Run(dialog, [&](DialogDriver& d, HWND w) {
-        HWND list = ::GetDlgItem(w, IDC_SEL_LIST);
-        RECT rc{};
-        ListView_GetItemRect(list, 0, &rc, LVIR_LABEL);
-        const LPARAM at = MAKELPARAM(rc.left + 5, (rc.top + rc.bottom) / 2);
-        ::PostMessageA(list, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
-        ::PostMessageA(list, WM_LBUTTONUP, 0, at);
-        d.WaitGone(w);
-    });
-    EXPECT_EQ(result, kDialogAccepted);
-    EXPECT_NE(dialog.GetSelectedCertSet(), nullptr);
 }
 
 TEST_F(SelectionWindow, UsimWithoutDriverLeavesCodeSix) {

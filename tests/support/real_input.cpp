@@ -1,0 +1,229 @@
+#include "tests/support/real_input.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace tarvo::test::input {
+
+namespace {
+
+// Wine starts a Unix program from its Windows path on the Z: drive.
+constexpr char kDefaultTool[] = "Z:\\usr\\bin\\xdotool";
+constexpr char kShell[] = "Z:\\bin\\sh";
+constexpr DWORD kToolWaitMs = 10000;
+// Long enough for the X server to hand the events to Wine and for the
+// window's thread to turn them into messages.
+constexpr DWORD kSettleMs = 40;
+
+std::string Tool() {
+    if (const char* tool = std::getenv("TARVO_XDOTOOL")) return tool;
+    return kDefaultTool;
+}
+
+// One argument as the Unix side splits a command line: quoted, with quotes
+// and the backslashes before them escaped.
+std::string Quoted(const std::string& text) {
+    std::string out = "\"";
+    std::size_t slashes = 0;
+    for (char c : text) {
+        if (c == '\\') {
+            ++slashes;
+            continue;
+        }
+        if (c == '"')
+            out.append(slashes * 2 + 1, '\\');
+        else
+            out.append(slashes, '\\');
+        slashes = 0;
+        out += c;
+    }
+    out.append(slashes * 2, '\\');
+    return out + "\"";
+}
+
+// Lets the thread that owns the window under the pointer take the events.
+void Settle() {
+    ::Sleep(kSettleMs);
+    POINT p{};
+    ::GetCursorPos(&p);
+    for (HWND w : {::WindowFromPoint(p), ::GetForegroundWindow()}) {
+        if (!w) continue;
+        DWORD_PTR ignored = 0;
+        ::SendMessageTimeoutA(w, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 2000, &ignored);
+    }
+}
+
+// The Unix name of a Windows path, as Wine knows it ("" outside Wine).
+std::string UnixName(const std::string& windowsPath) {
+    using Convert = char*(CDECL*)(LPCWSTR);
+    static const auto convert = reinterpret_cast<Convert>(reinterpret_cast<void*>(
+        ::GetProcAddress(::GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
+    if (!convert) return "";
+    wchar_t wide[MAX_PATH] = {};
+    ::MultiByteToWideChar(CP_ACP, 0, windowsPath.c_str(), -1, wide, MAX_PATH);
+    char* unix = convert(wide);
+    if (!unix) return "";
+    std::string out = unix;
+    ::HeapFree(::GetProcessHeap(), 0, unix);
+    return out;
+}
+
+// Wine starts Unix programs without a handle to wait on, so the tool runs
+// in a shell that leaves a mark when it is done.
+void Run(const std::string& arguments) {
+    static long counter = 0;
+    char folder[MAX_PATH] = {};
+    ::GetTempPathA(sizeof folder, folder);
+    const std::string mark = std::string(folder) + "tarvo-input-" + std::to_string(::GetCurrentProcessId()) +
+                             "-" + std::to_string(::InterlockedIncrement(&counter));
+    const std::string unixMark = UnixName(mark);
+    if (unixMark.empty()) {
+        ADD_FAILURE() << "no Unix name for " << mark;
+        return;
+    }
+    std::string script = UnixName(Tool()) + " " + arguments + "; : > '" + unixMark + "'";
+    std::string command = Quoted(kShell) + " -c " + Quoted(script);
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (!::CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                          &process)) {
+        ADD_FAILURE() << "cannot run " << command << ": error " << ::GetLastError();
+        return;
+    }
+    if (process.hThread) ::CloseHandle(process.hThread);
+    if (process.hProcess) ::CloseHandle(process.hProcess);
+    const DWORD start = ::GetTickCount();
+    while (::GetFileAttributesA(mark.c_str()) == INVALID_FILE_ATTRIBUTES) {
+        if (::GetTickCount() - start > kToolWaitMs) {
+            ADD_FAILURE() << "no end of " << script;
+            return;
+        }
+        ::Sleep(5);
+    }
+    ::DeleteFileA(mark.c_str());
+    Settle();
+}
+
+} // namespace
+
+bool Available() {
+    return std::getenv("DISPLAY") && ::GetFileAttributesA(Tool().c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+void MoveTo(int x, int y) {
+    Run("mousemove " + std::to_string(x) + " " + std::to_string(y));
+}
+
+void ClickAt(int x, int y, int button) {
+    MoveTo(x, y);
+    Run("click " + std::to_string(button));
+}
+
+void DoubleClickAt(int x, int y) {
+    MoveTo(x, y);
+    Run("click --repeat 2 --delay 80 1");
+}
+
+POINT CentreOf(HWND window) {
+    RECT r{};
+    ::GetWindowRect(window, &r);
+    return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+void Hover(HWND window) {
+    const POINT p = CentreOf(window);
+    // Arrive from one pixel away, so the window sees the pointer move in.
+    MoveTo(p.x - 1, p.y);
+    MoveTo(p.x, p.y);
+}
+
+void Click(HWND window) {
+    const POINT p = CentreOf(window);
+    ClickAt(p.x, p.y);
+}
+
+void DoubleClick(HWND window) {
+    const POINT p = CentreOf(window);
+    DoubleClickAt(p.x, p.y);
+}
+
+void RightClick(HWND window) {
+    const POINT p = CentreOf(window);
+    ClickAt(p.x, p.y, 3);
+}
+
+void Press(const std::string& keys) {
+    std::string arguments = "key --delay 60";
+    std::size_t start = 0;
+    while (start < keys.size()) {
+        std::size_t end = keys.find(' ', start);
+        if (end == std::string::npos) end = keys.size();
+        if (end > start) arguments += " " + Quoted(keys.substr(start, end - start));
+        start = end + 1;
+    }
+    Run(arguments);
+}
+
+void TypeText(const std::string& text) {
+    if (text.empty()) return;
+    Run("type --delay 30 -- " + Quoted(text));
+}
+
+std::string KeyName(UINT virtualKey) {
+    if ((virtualKey >= '0' && virtualKey <= '9')) return std::string(1, static_cast<char>(virtualKey));
+    if (virtualKey >= 'A' && virtualKey <= 'Z')
+        return std::string(1, static_cast<char>(virtualKey - 'A' + 'a'));
+    if (virtualKey >= VK_F1 && virtualKey <= VK_F12) return "F" + std::to_string(virtualKey - VK_F1 + 1);
+    switch (virtualKey) {
+    case VK_RETURN:
+        return "Return";
+    case VK_ESCAPE:
+        return "Escape";
+    case VK_TAB:
+        return "Tab";
+    case VK_SPACE:
+        return "space";
+    case VK_BACK:
+        return "BackSpace";
+    case VK_DELETE:
+        return "Delete";
+    case VK_LEFT:
+        return "Left";
+    case VK_RIGHT:
+        return "Right";
+    case VK_UP:
+        return "Up";
+    case VK_DOWN:
+        return "Down";
+    case VK_HOME:
+        return "Home";
+    case VK_END:
+        return "End";
+    case VK_PRIOR:
+        return "Prior";
+    case VK_NEXT:
+        return "Next";
+    case VK_CAPITAL:
+        return "Caps_Lock";
+    default:
+        return "";
+    }
+}
+
+HWND FocusOf(HWND window) {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    const DWORD thread = ::GetWindowThreadProcessId(window, nullptr);
+    if (!thread || !::GetGUIThreadInfo(thread, &info)) return nullptr;
+    return info.hwndFocus;
+}
+
+bool HasFocus(HWND control) {
+    HWND focus = FocusOf(control);
+    return focus && (focus == control || ::IsChild(control, focus));
+}
+
+} // namespace tarvo::test::input
