@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 namespace tarvo::test::input {
@@ -17,6 +18,26 @@ constexpr DWORD kToolWaitMs = 10000;
 // window's thread to turn them into messages.
 constexpr DWORD kSettleMs = 40;
 
+// What the driver types is often a password or a number a test looks for in
+// the blocks the process gives back; its own copies, on the way to the tool,
+// are wiped before they go back.
+template <typename T> struct WipingAllocator {
+    using value_type = T;
+    WipingAllocator() = default;
+    template <typename U> WipingAllocator(const WipingAllocator<U>&) {}
+    T* allocate(std::size_t n) { return std::allocator<T>().allocate(n); }
+    void deallocate(T* p, std::size_t n) {
+        ::SecureZeroMemory(p, n * sizeof(T));
+        std::allocator<T>().deallocate(p, n);
+    }
+    bool operator==(const WipingAllocator&) const { return true; }
+};
+using Text = std::basic_string<char, std::char_traits<char>, WipingAllocator<char>>;
+
+Text Of(const std::string& text) {
+    return Text(text.begin(), text.end());
+}
+
 std::string Tool() {
     if (const char* tool = std::getenv("TARVO_XDOTOOL")) return tool;
     return kDefaultTool;
@@ -24,16 +45,18 @@ std::string Tool() {
 
 // One argument as the Unix side splits a command line: quoted, with quotes
 // and the backslashes before them escaped.
-std::string Quoted(const std::string& text) {
-    std::string out = "\"";
+Text Quoted(const Text& text) {
+    Text out = "\"";
     std::size_t slashes = 0;
     for (char c : text) {
         if (c == '\\') {
             ++slashes;
             continue;
         }
-        if (c == '"') out.append(slashes * 2 + 1, '\\');
-        else out.append(slashes, '\\');
+        if (c == '"')
+            out.append(slashes * 2 + 1, '\\');
+        else
+            out.append(slashes, '\\');
         slashes = 0;
         out += c;
     }
@@ -56,8 +79,8 @@ void Settle() {
 // The Unix name of a Windows path, as Wine knows it ("" outside Wine).
 std::string UnixName(const std::string& windowsPath) {
     using Convert = char*(CDECL*)(LPCWSTR);
-    static const auto convert = reinterpret_cast<Convert>(
-        reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
+    static const auto convert = reinterpret_cast<Convert>(reinterpret_cast<void*>(
+        ::GetProcAddress(::GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
     if (!convert) return "";
     wchar_t wide[MAX_PATH] = {};
     ::MultiByteToWideChar(CP_ACP, 0, windowsPath.c_str(), -1, wide, MAX_PATH);
@@ -70,25 +93,25 @@ std::string UnixName(const std::string& windowsPath) {
 
 // Wine starts Unix programs without a handle to wait on, so the tool runs
 // in a shell that leaves a mark when it is done.
-void Run(const std::string& arguments) {
+void Run(const Text& arguments) {
     static long counter = 0;
     char folder[MAX_PATH] = {};
     ::GetTempPathA(sizeof folder, folder);
-    const std::string mark = std::string(folder) + "tarvo-input-" + std::to_string(::GetCurrentProcessId()) + "-" +
-                             std::to_string(::InterlockedIncrement(&counter));
+    const std::string mark = std::string(folder) + "tarvo-input-" + std::to_string(::GetCurrentProcessId()) +
+                             "-" + std::to_string(::InterlockedIncrement(&counter));
     const std::string unixMark = UnixName(mark);
     if (unixMark.empty()) {
         ADD_FAILURE() << "no Unix name for " << mark;
         return;
     }
-    std::string script = UnixName(Tool()) + " " + arguments + "; : > '" + unixMark + "'";
-    std::string command = Quoted(kShell) + " -c " + Quoted(script);
+    const Text script = Of(UnixName(Tool())) + " " + arguments + "; : > '" + Of(unixMark) + "'";
+    Text command = Quoted(kShell) + " -c " + Quoted(script);
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
     if (!::CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
                           &process)) {
-        ADD_FAILURE() << "cannot run " << command << ": error " << ::GetLastError();
+        ADD_FAILURE() << "cannot run " << command.c_str() << ": error " << ::GetLastError();
         return;
     }
     if (process.hThread) ::CloseHandle(process.hThread);
@@ -96,7 +119,7 @@ void Run(const std::string& arguments) {
     const DWORD start = ::GetTickCount();
     while (::GetFileAttributesA(mark.c_str()) == INVALID_FILE_ATTRIBUTES) {
         if (::GetTickCount() - start > kToolWaitMs) {
-            ADD_FAILURE() << "no end of " << script;
+            ADD_FAILURE() << "no end of " << script.c_str();
             return;
         }
         ::Sleep(5);
@@ -112,12 +135,12 @@ bool Available() {
 }
 
 void MoveTo(int x, int y) {
-    Run("mousemove " + std::to_string(x) + " " + std::to_string(y));
+    Run(Of("mousemove " + std::to_string(x) + " " + std::to_string(y)));
 }
 
 void ClickAt(int x, int y, int button) {
     MoveTo(x, y);
-    Run("click " + std::to_string(button));
+    Run(Of("click " + std::to_string(button)));
 }
 
 void DoubleClickAt(int x, int y) {
@@ -154,12 +177,14 @@ void RightClick(HWND window) {
 }
 
 void Press(const std::string& keys) {
-    std::string arguments = "key --delay 60";
+    Text arguments = "key --delay 60";
     std::size_t start = 0;
     while (start < keys.size()) {
         std::size_t end = keys.find(' ', start);
         if (end == std::string::npos) end = keys.size();
-        if (end > start) arguments += " " + Quoted(keys.substr(start, end - start));
+        if (end > start)
+            arguments += " " + Quoted(Text(keys.begin() + static_cast<std::ptrdiff_t>(start),
+                                           keys.begin() + static_cast<std::ptrdiff_t>(end)));
         start = end + 1;
     }
     Run(arguments);
@@ -167,30 +192,47 @@ void Press(const std::string& keys) {
 
 void TypeText(const std::string& text) {
     if (text.empty()) return;
-    Run("type --delay 30 -- " + Quoted(text));
+    Run("type --delay 30 -- " + Quoted(Of(text)));
 }
 
 std::string KeyName(UINT virtualKey) {
     if ((virtualKey >= '0' && virtualKey <= '9')) return std::string(1, static_cast<char>(virtualKey));
-    if (virtualKey >= 'A' && virtualKey <= 'Z') return std::string(1, static_cast<char>(virtualKey - 'A' + 'a'));
+    if (virtualKey >= 'A' && virtualKey <= 'Z')
+        return std::string(1, static_cast<char>(virtualKey - 'A' + 'a'));
     if (virtualKey >= VK_F1 && virtualKey <= VK_F12) return "F" + std::to_string(virtualKey - VK_F1 + 1);
     switch (virtualKey) {
-    case VK_RETURN: return "Return";
-    case VK_ESCAPE: return "Escape";
-    case VK_TAB: return "Tab";
-    case VK_SPACE: return "space";
-    case VK_BACK: return "BackSpace";
-    case VK_DELETE: return "Delete";
-    case VK_LEFT: return "Left";
-    case VK_RIGHT: return "Right";
-    case VK_UP: return "Up";
-    case VK_DOWN: return "Down";
-    case VK_HOME: return "Home";
-    case VK_END: return "End";
-    case VK_PRIOR: return "Prior";
-    case VK_NEXT: return "Next";
-    case VK_CAPITAL: return "Caps_Lock";
-    default: return "";
+    case VK_RETURN:
+        return "Return";
+    case VK_ESCAPE:
+        return "Escape";
+    case VK_TAB:
+        return "Tab";
+    case VK_SPACE:
+        return "space";
+    case VK_BACK:
+        return "BackSpace";
+    case VK_DELETE:
+        return "Delete";
+    case VK_LEFT:
+        return "Left";
+    case VK_RIGHT:
+        return "Right";
+    case VK_UP:
+        return "Up";
+    case VK_DOWN:
+        return "Down";
+    case VK_HOME:
+        return "Home";
+    case VK_END:
+        return "End";
+    case VK_PRIOR:
+        return "Prior";
+    case VK_NEXT:
+        return "Next";
+    case VK_CAPITAL:
+        return "Caps_Lock";
+    default:
+        return "";
     }
 }
 
