@@ -63,9 +63,13 @@ TEST_F(CloudPinWindows, KeypadShufflesItsDigitsAndAsksANewPinTwiceUnderTheRule) 
             d.Click(w, IDC_KEYPAD_SHUFFLE);
             d.Pause(100);
             EXPECT_EQ(VisibleBullets(w, IDC_KEYPAD_BULLET1), 0) << "a new shuffle empties the entry";
+            d.Click(w, IDC_KEYPAD_BACKSPACE);
+            d.Pause(50);
+            EXPECT_EQ(VisibleBullets(w, IDC_KEYPAD_BULLET1), 0)
+                << "removing after a shuffle brings no digit back";
 
             PressDigits(d, w, "246");
-            ::PostMessageA(w, WM_COMMAND, IDOK, 0); // Enter before the sixth digit
+            d.Press("Return"); // before the sixth digit
             AnswerBox(d, "간편비밀번호 6자리를 입력하여");
             ::Sleep(100);
             EXPECT_EQ(VisibleBullets(w, IDC_KEYPAD_BULLET1), 0);
