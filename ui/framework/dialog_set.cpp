@@ -29,6 +29,46 @@ std::string TitleBeforeNotice(HWND window) {
     return title.substr(0, end);
 }
 
+// With two dialogs open on one thread only the upper one runs the modal
+// loop, and that loop gives the dialog manager only its own dialog's keys:
+// Escape in the lower one would reach the control with the focus and be
+// dropped, although a click on its Cancel is heard. While a dialog of this
+// thread runs modally, the thread's message filter hands an Escape to the
+// dialog it was typed in, so that the closing rule answers it as it answers
+// that click.
+thread_local HHOOK escapeFilter = nullptr;
+thread_local int modalDepth = 0;
+
+LRESULT CALLBACK LowerDialogEscape(int code, WPARAM wParam, LPARAM lParam) {
+    auto* message = reinterpret_cast<MSG*>(lParam);
+    if (code == MSGF_DIALOGBOX && message && message->message == WM_KEYDOWN && message->wParam == VK_ESCAPE &&
+        message->hwnd && !PerThreadModalMode()) {
+        HWND dialog = ::GetAncestor(message->hwnd, GA_ROOT);
+        char name[8] = {};
+        if (dialog && ::GetClassNameA(dialog, name, sizeof name) > 0 && std::strcmp(name, "#32770") == 0 &&
+            ::IsDialogMessageA(dialog, message))
+            return 1;
+    }
+    return ::CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+class EscapeFilterScope {
+public:
+    EscapeFilterScope() {
+        if (modalDepth++ == 0)
+            escapeFilter =
+                ::SetWindowsHookExA(WH_MSGFILTER, LowerDialogEscape, nullptr, ::GetCurrentThreadId());
+    }
+    ~EscapeFilterScope() {
+        if (--modalDepth == 0 && escapeFilter) {
+            ::UnhookWindowsHookEx(escapeFilter);
+            escapeFilter = nullptr;
+        }
+    }
+    EscapeFilterScope(const EscapeFilterScope&) = delete;
+    EscapeFilterScope& operator=(const EscapeFilterScope&) = delete;
+};
+
 } // namespace
 
 CDialogSet::CDialogSet(WORD templateId, HWND parent)
@@ -91,6 +131,7 @@ INT_PTR CDialogSet::DoModal() {
         }
     }
     ::SetLastError(0);
+    const EscapeFilterScope escapeFilterScope;
     modalResult_ =
         ::DialogBoxParamA(ui::DialogModule(), template_, owner, DialogProc, reinterpret_cast<LPARAM>(this));
     if (modalResult_ == kDialogFailed) {
