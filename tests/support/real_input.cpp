@@ -171,6 +171,12 @@ void DoubleClick(HWND window) {
     DoubleClickAt(p.x, p.y);
 }
 
+void ClickInside(HWND window, const RECT& clientRect) {
+    POINT at{(clientRect.left + clientRect.right) / 2, (clientRect.top + clientRect.bottom) / 2};
+    ::ClientToScreen(window, &at);
+    ClickAt(at.x, at.y);
+}
+
 void RightClick(HWND window) {
     const POINT p = CentreOf(window);
     ClickAt(p.x, p.y, 3);

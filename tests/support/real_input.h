@@ -29,6 +29,9 @@ void Hover(HWND window);
 void Click(HWND window);
 void DoubleClick(HWND window);
 void RightClick(HWND window);
+// A click at the centre of a rectangle in the window's client coordinates
+// (a list row, a tab, an entry's picture, as the control reports it).
+void ClickInside(HWND window, const RECT& clientRect);
 
 // Keys in xdotool's names, one chord or several separated by blanks:
 // "Tab", "shift+Tab", "Return", "Escape", "space", "Right", "alt+F4",

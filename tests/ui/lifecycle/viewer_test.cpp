@@ -50,9 +50,7 @@ std::string ClickRow(DialogDriver& d, HWND page, int row) {
     RECT box{};
     box.left = LVIR_BOUNDS;
     ::SendMessageA(list, LVM_GETITEMRECT, row, reinterpret_cast<LPARAM>(&box));
-    POINT at{(box.left + box.right) / 2, (box.top + box.bottom) / 2};
-    ::ClientToScreen(list, &at);
-    input::ClickAt(at.x, at.y);
+    input::ClickInside(list, box);
     d.Pause(100);
     return DialogDriver::Text(page, IDC_VIEW_DETAIL);
 }
@@ -61,9 +59,7 @@ void ClickTab(DialogDriver& d, HWND sheet, int index) {
     HWND tabs = PropSheet_GetTabControl(sheet);
     RECT box{};
     ::SendMessageA(tabs, TCM_GETITEMRECT, index, reinterpret_cast<LPARAM>(&box));
-    POINT at{(box.left + box.right) / 2, (box.top + box.bottom) / 2};
-    ::ClientToScreen(tabs, &at);
-    input::ClickAt(at.x, at.y);
+    input::ClickInside(tabs, box);
     d.Pause(150);
 }
 // Escape in a page's multi-line text: the sheet closes, as by its Cancel.
