@@ -390,17 +390,23 @@ TEST_F(LifecycleDialogTest, ApprovalEntryMovesThroughThePartsAndTakesTheSecondAt
                                   HWND w = d.WaitForDialog(language ? "Export Certificate to Mobile"
                                                                     : "인증서 스마트폰으로 내보내기");
                                   EXPECT_FALSE(DialogDriver::IsEnabled(w, IDOK));
-                                  d.Command(w, IDOK); // an empty first part keeps the dialog open
-                                  d.Pause(200);
-                                  EXPECT_TRUE(::IsWindowVisible(w));
-                                  d.Type(w, IDC_AUTH_PART1, "1234");
-                                  EXPECT_EQ(FocusOf(w), ::GetDlgItem(w, IDC_AUTH_PART2));
                                   d.Type(w, IDC_AUTH_PART2, "5678");
+                                  EXPECT_EQ(FocusOf(w), ::GetDlgItem(w, IDC_AUTH_PART3));
                                   d.Type(w, IDC_AUTH_PART3, "901");
                                   EXPECT_FALSE(DialogDriver::IsEnabled(w, IDOK));
                                   d.Type(w, IDC_AUTH_PART3, "2");
+                                  EXPECT_FALSE(DialogDriver::IsEnabled(w, IDOK));
+                                  // OK is disabled; the command still comes: an empty first
+                                  // part keeps the dialog open and the attempt counts for nothing.
+                                  d.Command(w, IDOK);
+                                  d.Pause(200);
+                                  EXPECT_TRUE(::IsWindowVisible(w));
+                                  d.Type(w, IDC_AUTH_PART1, "1234");
                                   EXPECT_TRUE(DialogDriver::IsEnabled(w, IDOK));
-                                  EXPECT_EQ(FocusOf(w), ::GetDlgItem(w, IDOK));
+                                  EXPECT_EQ(FocusOf(w), ::GetDlgItem(w, IDOK)) << "through the full parts";
+                                  // Each part holds four characters.
+                                  d.Type(w, IDC_AUTH_PART2, "9");
+                                  EXPECT_EQ(DialogDriver::Text(w, IDC_AUTH_PART2), "5678");
                                   d.Screenshot(w, Lang("auth_code_entry", language));
                                   d.Click(w, IDOK);
                               });
@@ -421,9 +427,9 @@ TEST_F(LifecycleDialogTest, ApprovalNumberLeavesNoFreedBlockHoldingIt) {
         const INT_PTR result = DialogDriver::Run([&] { return dialog.DoModal(); },
                                                  [&](DialogDriver& d) {
                                                      HWND w = d.WaitForDialog("인증서 스마트폰으로 내보내기");
-                                                     d.Type(w, IDC_AUTH_PART1, "7351");
-                                                     d.Type(w, IDC_AUTH_PART2, "9264");
-                                                     d.Type(w, IDC_AUTH_PART3, "0815");
+                                                     // typed in one go: each full part hands on
+                                                     d.Type(w, IDC_AUTH_PART1, "735192640815");
+                                                     EXPECT_EQ(DialogDriver::Text(w, IDC_AUTH_PART2), "9264");
                                                      d.Click(w, IDOK);
                                                  });
         EXPECT_EQ(result, 1);
