@@ -288,23 +288,20 @@ TEST_F(OfflineCheck, TypedPinCutsLongEntriesAndRefusesLetters) {
     dialog.SetCertDisplayInfo("홍길동", kHolderDn, "2030-01-31", "Kestrelia");
     dialog.SetDerivationSeed(kSeed);
     dialog.WrongTries = 1;
-    const INT_PTR result =
-        DialogDriver::Run([&] { return dialog.DoModal(); },
-                          [&](DialogDriver& d) {
-                              HWND w = WaitForPinWindow(d, IDC_SIGNPIN_EDIT);
-                              if (!w) return;
-                              d.Screenshot(w, "cloud_typed_pin");
-                              TypeSubmitting(d, w, IDC_SIGNPIN_EDIT, "12a456");
-                              AnswerBox(d, "숫자만 입력해 주십시오.");
-                              ::Sleep(100);
-                              EXPECT_EQ(VisibleBullets(w, IDC_SIGNPIN_BULLET1), 0);
-                              TypeSubmitting(d, w, IDC_SIGNPIN_EDIT, "135791");
-                              AnswerBox(d, "[2/5]");
-                              d.Type(w, IDC_SIGNPIN_EDIT, std::string(kPin).substr(0, 5));
-                              d.Type(w, IDC_SIGNPIN_EDIT, "");
-                              ::PostMessageA(::GetDlgItem(w, IDC_SIGNPIN_EDIT), WM_CHAR, kPin[5], 1);
-                              d.WaitGone(w);
-                          });
+    const INT_PTR result = DialogDriver::Run([&] { return dialog.DoModal(); },
+                                             [&](DialogDriver& d) {
+                                                 HWND w = WaitForPinWindow(d, IDC_SIGNPIN_EDIT);
+                                                 if (!w) return;
+                                                 d.Screenshot(w, "cloud_typed_pin");
+                                                 TypeSubmitting(d, w, IDC_SIGNPIN_EDIT, "12a456");
+                                                 AnswerBox(d, "숫자만 입력해 주십시오.");
+                                                 ::Sleep(100);
+                                                 EXPECT_EQ(VisibleBullets(w, IDC_SIGNPIN_BULLET1), 0);
+                                                 TypeSubmitting(d, w, IDC_SIGNPIN_EDIT, "135791");
+                                                 AnswerBox(d, "[2/5]");
+                                                 d.Type(w, IDC_SIGNPIN_EDIT, kPin);
+                                                 d.WaitGone(w);
+                                             });
     EXPECT_EQ(result, kDialogAccepted);
     EXPECT_EQ(dialog.WrongTries, 0);
     char password[2048] = {};

@@ -210,8 +210,7 @@ TEST_F(LifecycleDialogTest, NewPasswordEditDropsForbiddenCharactersWithANoticeIn
                               if (language) {
                                   d.Type(w, IDC_PWC_NEW, "a\"b'c\\d|e");
                               } else {
-                                  d.Type(w, IDC_PWC_NEW, "a");
-                                  ::PostMessageA(::GetDlgItem(w, IDC_PWC_NEW), WM_CHAR, '"', 0);
+                                  d.Type(w, IDC_PWC_NEW, "a\"");
                                   HWND box =
                                       d.WaitForMessageBox("인증서 비밀번호로 허용되지 않는 특수문자 입니다");
                                   EXPECT_EQ(DialogDriver::Title(box), "알림");

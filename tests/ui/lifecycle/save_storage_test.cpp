@@ -246,12 +246,14 @@ TEST_F(SaveStorageTest, WithoutTheHardDiskTheTokenIsTriedAtOnceAndAClickBesideTh
             const std::string notReady = DialogDriver::Text(w, IDC_STORAGE_DESCRIPTION);
             EXPECT_EQ(notReady.rfind("선택하신 장치가 준비되지 않았습니다.", 0), 0u);
             EXPECT_NE(notReady.find("/certs/hsm.html)"), std::string::npos);
-            NMITEMACTIVATE beside{};
-            beside.hdr.hwndFrom = ::GetDlgItem(w, IDC_STORAGE_LIST);
-            beside.hdr.idFrom = IDC_STORAGE_LIST;
-            beside.hdr.code = NM_CLICK;
-            beside.iItem = -1;
-            ::SendMessageA(w, WM_NOTIFY, IDC_STORAGE_LIST, reinterpret_cast<LPARAM>(&beside));
+            // A click in the list's free area, right of its last entry.
+            HWND list = ::GetDlgItem(w, IDC_STORAGE_LIST);
+            RECT last{}, area{};
+            last.left = LVIR_BOUNDS;
+            ::SendMessageA(list, LVM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&last));
+            ::GetClientRect(list, &area);
+            input::ClickInside(list, RECT{last.right + 4, last.top, area.right - 4, last.bottom});
+            d.Pause(150);
             EXPECT_EQ(ListView_GetSelectedCount(::GetDlgItem(w, IDC_STORAGE_LIST)), 0u);
             EXPECT_FALSE(DialogDriver::IsEnabled(w, IDOK));
             EXPECT_EQ(DialogDriver::Text(w, IDC_STORAGE_DESCRIPTION), "저장매체를 선택하십시오.");
