@@ -171,6 +171,14 @@ void DoubleClick(HWND window) {
     DoubleClickAt(p.x, p.y);
 }
 
+void DragFrom(int x, int y, int dx, int dy) {
+    MoveTo(x, y);
+    Run("mousedown 1");
+    MoveTo(x + dx / 2, y + dy / 2);
+    MoveTo(x + dx, y + dy);
+    Run("mouseup 1");
+}
+
 void ClickInside(HWND window, const RECT& clientRect) {
     POINT at{(clientRect.left + clientRect.right) / 2, (clientRect.top + clientRect.bottom) / 2};
     ::ClientToScreen(window, &at);
