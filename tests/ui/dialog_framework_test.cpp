@@ -123,8 +123,9 @@ TEST_F(FrameworkTest, OnlyTheTopmostOfTwoDialogsMayCloseAndTheUpperOneSaysSo) {
             HWND lowerEdit = ::GetDlgItem(lower, IDC_PIN_EDIT);
             // Both open at the screen's centre; the user moves the upper one
             // aside to reach the lower one.
-            RECT below{};
+            RECT below{}, above{};
             ::GetWindowRect(lower, &below);
+            ::GetWindowRect(upper, &above);
             ::SetWindowPos(upper, nullptr, below.right + 10, below.top, 0, 0,
                            SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
             for (const char* way : {"Escape", "Cancel", "alt+F4"}) {
@@ -142,6 +143,8 @@ TEST_F(FrameworkTest, OnlyTheTopmostOfTwoDialogsMayCloseAndTheUpperOneSaysSo) {
                 EXPECT_TRUE(::IsWindowVisible(lower)) << way;
                 EXPECT_EQ(DialogDriver::Title(upper), std::string(kPasswordTitle) + kCloseTopFirst) << way;
             }
+            ::SetWindowPos(upper, HWND_TOP, above.left, above.top, 0, 0, SWP_NOSIZE);
+            d.Pause(200);
             d.Screenshot(upper, "close_top_first_ko");
             // A title that holds a colon keeps its text before the blanks.
             ::SetWindowTextA(upper, "abc   : old");
