@@ -32,13 +32,10 @@ std::string TitleBeforeNotice(HWND window) {
 // With two dialogs open on one thread only the upper one runs the modal
 // loop, and that loop gives the dialog manager only its own dialog's keys:
 // Escape in the lower one would reach the control with the focus and be
-// dropped, although a click on its Cancel is heard. While a dialog of this
-// thread runs modally, the thread's message filter hands an Escape to the
-// dialog it was typed in, so that the closing rule answers it as it answers
-// that click.
-thread_local HHOOK escapeFilter = nullptr;
-thread_local int modalDepth = 0;
-
+// dropped, although a click on its Cancel is heard. While a dialog runs
+// modally, a message filter on its thread hands an Escape to the dialog it
+// was typed in, so that the closing rule answers it as it answers that
+// click. Each running dialog has a filter of its own, so none needs a count.
 LRESULT CALLBACK LowerDialogEscape(int code, WPARAM wParam, LPARAM lParam) {
     auto* message = reinterpret_cast<MSG*>(lParam);
     if (code == MSGF_DIALOGBOX && message && message->message == WM_KEYDOWN && message->wParam == VK_ESCAPE &&
@@ -54,19 +51,16 @@ LRESULT CALLBACK LowerDialogEscape(int code, WPARAM wParam, LPARAM lParam) {
 
 class EscapeFilterScope {
 public:
-    EscapeFilterScope() {
-        if (modalDepth++ == 0)
-            escapeFilter =
-                ::SetWindowsHookExA(WH_MSGFILTER, LowerDialogEscape, nullptr, ::GetCurrentThreadId());
-    }
+    EscapeFilterScope()
+        : filter_(::SetWindowsHookExA(WH_MSGFILTER, LowerDialogEscape, nullptr, ::GetCurrentThreadId())) {}
     ~EscapeFilterScope() {
-        if (--modalDepth == 0 && escapeFilter) {
-            ::UnhookWindowsHookEx(escapeFilter);
-            escapeFilter = nullptr;
-        }
+        if (filter_) ::UnhookWindowsHookEx(filter_);
     }
     EscapeFilterScope(const EscapeFilterScope&) = delete;
     EscapeFilterScope& operator=(const EscapeFilterScope&) = delete;
+
+private:
+    HHOOK filter_;
 };
 
 } // namespace
