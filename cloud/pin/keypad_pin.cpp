@@ -223,7 +223,6 @@ INT_PTR CApiKeyPadPin::OnCommand(int controlId, HWND, int) {
         OnRemoveDigit();
         return 0;
     case IDC_KEYPAD_CLOSE:
-        WipeDigits();
         ResetPinDisplay();
         OnCancel();
         return 1;
@@ -253,8 +252,11 @@ void CApiKeyPadPin::SetButtonBitmap(HWND window, int buttonId, WORD bitmapId) {
     DrawModulePicture(::GetDlgItem(window, buttonId), bitmapId, kKeyWidth, kKeyHeight, kSelectorBlack);
 }
 
+// The digit buffer follows the entry: an entry emptied by a shuffle, a short
+// PIN or a new stage must give no digit back to the remove key.
 void CApiKeyPadPin::ResetPinDisplay() {
     for (HWND bullet : bullets_) ::ShowWindow(bullet, SW_HIDE);
+    WipeDigits();
     entry_.SecureEmpty();
     nextBullet_ = 1;
 }

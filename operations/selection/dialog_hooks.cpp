@@ -10,6 +10,7 @@
 #include "operations/selection/pending.h"
 #include "resources/lifecycle_ids.h"
 #include "ui/lifecycle/password_change.h"
+#include "ui/lifecycle/rules.h"
 #include "ui/lifecycle/save_storage.h"
 #include "ui/lifecycle/storage_media.h"
 
@@ -22,26 +23,21 @@ namespace {
 constexpr std::size_t kEnteredPinMax = 32;
 constexpr std::size_t kDriverMax = 512;
 
-// A value that holds its text, zero-terminated within the value.
+// The text a value holds, plain or length-prefixed, zero-terminated.
 struct ValueText {
     explicit ValueText(const PasswordValue* value) {
-        if (value) std::memcpy(text, value->bytes, sizeof(value->bytes));
+        if (!value) return;
+        const PasswordValueText held = TextOfPasswordValue(*value);
+        std::memcpy(text, held.text, held.length);
     }
     ~ValueText() { SecureZero(text, sizeof(text)); }
     char text[sizeof(PasswordValue::bytes) + 1] = {};
 };
 
-// The encrypted forms carry no text the rule could read.
+// The encrypted forms carry no text the rule could read; the length-prefixed
+// form does, and is judged by it.
 bool IsEncryptedForm(const PasswordValue* value) {
-    switch (value ? value->bytes[0] : 0) {
-    case TV_PASSWORD_ENC16:
-    case TV_PASSWORD_ENC32:
-    case TV_PASSWORD_ENC32_ALT:
-    case TV_PASSWORD_LENGTH_PREFIXED:
-        return true;
-    default:
-        return false;
-    }
+    return value && CheckPasswordValueRule(*value) == kPasswordNotJudgeable;
 }
 
 // The diskette code leaves nothing out that the user sees: diskette drives

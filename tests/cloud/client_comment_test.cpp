@@ -10,6 +10,7 @@
 
 #include "cloud/dialogs/cloud_comment.h"
 #include "tests/support/dialog_driver.h"
+#include "tests/support/real_input.h"
 
 namespace tarvo::test {
 namespace {
@@ -64,7 +65,7 @@ TEST(CloudComment, YesNoBoxAnswersByButtonEscAndSystemClose) {
     struct Case {
         const char* how;
         int expected;
-    } cases[] = {{"ok", 0}, {"cancel", -1}, {"esc", -1}, {"close", -1}};
+    } cases[] = {{"ok", 0}, {"cancel", -1}, {"esc", -1}, {"alt+F4", -1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.how);
         CCloudComment2 box(nullptr);
@@ -82,7 +83,7 @@ TEST(CloudComment, YesNoBoxAnswersByButtonEscAndSystemClose) {
             } else if (how == "esc") {
                 d.Key(w, VK_ESCAPE);
             } else {
-                PostMessageA(w, WM_SYSCOMMAND, SC_CLOSE, 0);
+                d.Press(how);
             }
             d.WaitGone(w);
         });
@@ -125,46 +126,42 @@ TEST(CloudComment, TheWaitBoxShowsItsTextAndPicture) {
 namespace tarvo::test {
 namespace {
 
-// The dialog's caption presses, caught before they start a move loop.
-WNDPROC g_dialogProc = nullptr;
-std::vector<LPARAM> g_captionPresses;
-
-LRESULT CALLBACK CatchCaptionPress(HWND w, UINT m, WPARAM wp, LPARAM lp) {
-    if (m == WM_NCLBUTTONDOWN && wp == HTCAPTION) {
-        g_captionPresses.push_back(lp);
-        return 0;
-    }
-    return CallWindowProcA(g_dialogProc, w, m, wp, lp);
-}
-
+// A borderless box is dragged by a press on its free area or on its text,
+// and a press that starts on a button moves nothing and presses nothing once
+// released away from it.
 TEST(CloudComment, APressOnTheFreeAreaStartsAMoveAndOneOnAButtonDoesNot) {
     using namespace tarvo::cloud;
     CCloudComment box(nullptr);
     box.SetMessage("끌어서 옮길 수 있습니다.", kCommentIconInfo);
-    ASSERT_TRUE(box.Create(kCloudCommentTemplate, nullptr));
-    g_captionPresses.clear();
-    g_dialogProc = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtrA(box.window(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CatchCaptionPress)));
-
-    // A press on the free area and one on the static text reach the dialog.
-    SendMessageA(box.window(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(12, 12));
-    RECT text{};
-    GetWindowRect(GetDlgItem(box.window(), kCommentText), &text);
-    POINT onText{text.left + 5, text.top + 5};
-    ScreenToClient(box.window(), &onText);
-    // The plain static lets presses through to the dialog.
-    EXPECT_EQ(SendMessageA(GetDlgItem(box.window(), kCommentText), WM_NCHITTEST, 0,
-                           MAKELPARAM(text.left + 5, text.top + 5)),
-              HTTRANSPARENT);
-    SendMessageA(box.window(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(onText.x, onText.y));
-    EXPECT_EQ(g_captionPresses, (std::vector<LPARAM>{1, 1}));
-
-    // A press on a button is the button's: it never reaches the dialog.
-    HWND ok = GetDlgItem(box.window(), kCommentOk);
-    SendMessageA(ok, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
-    SendMessageA(ok, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
-    EXPECT_EQ(g_captionPresses.size(), 2u);
-    box.DestroyWindow();
+    const int result = RunBox(box, [](DialogDriver& d) {
+        HWND w = WaitForBox(d, kCommentOk);
+        RECT start{}, text{}, ok{};
+        GetWindowRect(w, &start);
+        GetWindowRect(GetDlgItem(w, kCommentText), &text);
+        GetWindowRect(GetDlgItem(w, kCommentOk), &ok);
+        struct From {
+            const char* what;
+            POINT inBox; // from the box's top left corner
+            bool moves;
+        } froms[] = {
+            {"free area", {6, 6}, true},
+            {"text", {text.left + 5 - start.left, text.top + 5 - start.top}, true},
+            {"button", {(ok.left + ok.right) / 2 - start.left, (ok.top + ok.bottom) / 2 - start.top}, false}};
+        for (const From& f : froms) {
+            RECT before{};
+            GetWindowRect(w, &before);
+            input::DragFrom(before.left + f.inBox.x, before.top + f.inBox.y, 40, 30);
+            d.Pause(150);
+            RECT after{};
+            GetWindowRect(w, &after);
+            EXPECT_EQ(after.left - before.left, f.moves ? 40 : 0) << f.what;
+            EXPECT_EQ(after.top - before.top, f.moves ? 30 : 0) << f.what;
+            EXPECT_TRUE(IsWindowVisible(w)) << f.what;
+        }
+        d.Click(w, kCommentOk);
+        d.WaitGone(w);
+    });
+    EXPECT_EQ(result, 0);
 }
 
 } // namespace

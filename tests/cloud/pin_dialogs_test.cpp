@@ -63,9 +63,13 @@ TEST_F(CloudPinWindows, KeypadShufflesItsDigitsAndAsksANewPinTwiceUnderTheRule) 
             d.Click(w, IDC_KEYPAD_SHUFFLE);
             d.Pause(100);
             EXPECT_EQ(VisibleBullets(w, IDC_KEYPAD_BULLET1), 0) << "a new shuffle empties the entry";
+            d.Click(w, IDC_KEYPAD_BACKSPACE);
+            d.Pause(50);
+            EXPECT_EQ(VisibleBullets(w, IDC_KEYPAD_BULLET1), 0)
+                << "removing after a shuffle brings no digit back";
 
             PressDigits(d, w, "246");
-            ::PostMessageA(w, WM_COMMAND, IDOK, 0); // Enter before the sixth digit
+            d.Press("Return"); // before the sixth digit
             AnswerBox(d, "간편비밀번호 6자리를 입력하여");
             ::Sleep(100);
             EXPECT_EQ(VisibleBullets(w, IDC_KEYPAD_BULLET1), 0);
@@ -284,23 +288,20 @@ TEST_F(OfflineCheck, TypedPinCutsLongEntriesAndRefusesLetters) {
     dialog.SetCertDisplayInfo("홍길동", kHolderDn, "2030-01-31", "Kestrelia");
     dialog.SetDerivationSeed(kSeed);
     dialog.WrongTries = 1;
-    const INT_PTR result =
-        DialogDriver::Run([&] { return dialog.DoModal(); },
-                          [&](DialogDriver& d) {
-                              HWND w = WaitForPinWindow(d, IDC_SIGNPIN_EDIT);
-                              if (!w) return;
-                              d.Screenshot(w, "cloud_typed_pin");
-                              TypeSubmitting(d, w, IDC_SIGNPIN_EDIT, "12a456");
-                              AnswerBox(d, "숫자만 입력해 주십시오.");
-                              ::Sleep(100);
-                              EXPECT_EQ(VisibleBullets(w, IDC_SIGNPIN_BULLET1), 0);
-                              TypeSubmitting(d, w, IDC_SIGNPIN_EDIT, "135791");
-                              AnswerBox(d, "[2/5]");
-                              d.Type(w, IDC_SIGNPIN_EDIT, std::string(kPin).substr(0, 5));
-                              d.Type(w, IDC_SIGNPIN_EDIT, "");
-                              ::PostMessageA(::GetDlgItem(w, IDC_SIGNPIN_EDIT), WM_CHAR, kPin[5], 1);
-                              d.WaitGone(w);
-                          });
+    const INT_PTR result = DialogDriver::Run([&] { return dialog.DoModal(); },
+                                             [&](DialogDriver& d) {
+                                                 HWND w = WaitForPinWindow(d, IDC_SIGNPIN_EDIT);
+                                                 if (!w) return;
+                                                 d.Screenshot(w, "cloud_typed_pin");
+                                                 TypeSubmitting(d, w, IDC_SIGNPIN_EDIT, "12a456");
+                                                 AnswerBox(d, "숫자만 입력해 주십시오.");
+                                                 ::Sleep(100);
+                                                 EXPECT_EQ(VisibleBullets(w, IDC_SIGNPIN_BULLET1), 0);
+                                                 TypeSubmitting(d, w, IDC_SIGNPIN_EDIT, "135791");
+                                                 AnswerBox(d, "[2/5]");
+                                                 d.Type(w, IDC_SIGNPIN_EDIT, kPin);
+                                                 d.WaitGone(w);
+                                             });
     EXPECT_EQ(result, kDialogAccepted);
     EXPECT_EQ(dialog.WrongTries, 0);
     char password[2048] = {};

@@ -70,8 +70,7 @@ void PressDigits(DialogDriver& d, HWND keypad, const std::string& digits) {
 }
 
 void TypeSubmitting(DialogDriver& d, HWND dialog, int edit, const std::string& text) {
-    d.Type(dialog, edit, text.substr(0, text.size() - 1));
-    ::PostMessageA(::GetDlgItem(dialog, edit), WM_CHAR, static_cast<unsigned char>(text.back()), 1);
+    d.Type(dialog, edit, text);
     ::Sleep(100);
 }
 

@@ -23,6 +23,7 @@
 #include "tests/standins/core_fixture.h"
 #include "tests/cloud/scenario_steps.h"
 #include "tests/support/dialog_driver.h"
+#include "tests/support/real_input.h"
 
 namespace tarvo::test {
 namespace {
@@ -133,16 +134,23 @@ TEST_F(CloudSelectionOptions, TheRecentCertificateComesFirstAndTheOthersKeepTheS
     SD_API_CONTEXT_NEW context;
     std::memset(&context, 0, sizeof(context));
     std::vector<std::string> order;
-    const INT_PTR result = DialogDriver::Run([&] { return tv_if_CloudCertSetSelectExt(&context, 0); },
-                                             [&](DialogDriver& d) {
-                                                 HWND dialog = d.WaitForDialog("");
-                                                 HWND list = ::GetDlgItem(dialog, IDC_CLOUD_LIST_VIEW);
-                                                 ASSERT_TRUE(list) << DialogDriver::Describe(dialog);
-                                                 const int rows = ListView_GetItemCount(list);
-                                                 for (int row = 0; row < rows; ++row)
-                                                     order.push_back(RowText(list, row, 7));
-                                                 d.Click(dialog, IDC_CLOUD_LIST_CANCEL);
-                                             });
+    const INT_PTR result =
+        DialogDriver::Run([&] { return tv_if_CloudCertSetSelectExt(&context, 0); },
+                          [&](DialogDriver& d) {
+                              HWND dialog = d.WaitForDialog("");
+                              HWND list = ::GetDlgItem(dialog, IDC_CLOUD_LIST_VIEW);
+                              ASSERT_TRUE(list) << DialogDriver::Describe(dialog);
+                              const int rows = ListView_GetItemCount(list);
+                              for (int row = 0; row < rows; ++row) order.push_back(RowText(list, row, 7));
+                              // A row clicked is chosen; Escape leaves as Cancel does.
+                              RECT box{};
+                              box.left = LVIR_BOUNDS;
+                              ::SendMessageA(list, LVM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&box));
+                              input::ClickInside(list, box);
+                              d.Pause(100);
+                              EXPECT_EQ(ListView_GetNextItem(list, -1, LVNI_SELECTED), 1);
+                              d.Key(list, VK_ESCAPE);
+                          });
     EXPECT_EQ(result, -1);
     EXPECT_EQ(LastErrorCode, 2501);
     EXPECT_EQ(order, (std::vector<std::string>{kDns[2], kDns[0], kDns[1]}));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 namespace tarvo::test::input {
@@ -17,6 +18,26 @@ constexpr DWORD kToolWaitMs = 10000;
 // window's thread to turn them into messages.
 constexpr DWORD kSettleMs = 40;
 
+// What the driver types is often a password or a number a test looks for in
+// the blocks the process gives back; its own copies, on the way to the tool,
+// are wiped before they go back.
+template <typename T> struct WipingAllocator {
+    using value_type = T;
+    WipingAllocator() = default;
+    template <typename U> WipingAllocator(const WipingAllocator<U>&) {}
+    T* allocate(std::size_t n) { return std::allocator<T>().allocate(n); }
+    void deallocate(T* p, std::size_t n) {
+        ::SecureZeroMemory(p, n * sizeof(T));
+        std::allocator<T>().deallocate(p, n);
+    }
+    bool operator==(const WipingAllocator&) const { return true; }
+};
+using Text = std::basic_string<char, std::char_traits<char>, WipingAllocator<char>>;
+
+Text Of(const std::string& text) {
+    return Text(text.begin(), text.end());
+}
+
 std::string Tool() {
     if (const char* tool = std::getenv("TARVO_XDOTOOL")) return tool;
     return kDefaultTool;
@@ -24,8 +45,8 @@ std::string Tool() {
 
 // One argument as the Unix side splits a command line: quoted, with quotes
 // and the backslashes before them escaped.
-std::string Quoted(const std::string& text) {
-    std::string out = "\"";
+Text Quoted(const Text& text) {
+    Text out = "\"";
     std::size_t slashes = 0;
     for (char c : text) {
         if (c == '\\') {
@@ -72,7 +93,7 @@ std::string UnixName(const std::string& windowsPath) {
 
 // Wine starts Unix programs without a handle to wait on, so the tool runs
 // in a shell that leaves a mark when it is done.
-void Run(const std::string& arguments) {
+void Run(const Text& arguments) {
     static long counter = 0;
     char folder[MAX_PATH] = {};
     ::GetTempPathA(sizeof folder, folder);
@@ -83,14 +104,14 @@ void Run(const std::string& arguments) {
         ADD_FAILURE() << "no Unix name for " << mark;
         return;
     }
-    std::string script = UnixName(Tool()) + " " + arguments + "; : > '" + unixMark + "'";
-    std::string command = Quoted(kShell) + " -c " + Quoted(script);
+    const Text script = Of(UnixName(Tool())) + " " + arguments + "; : > '" + Of(unixMark) + "'";
+    Text command = Quoted(kShell) + " -c " + Quoted(script);
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
     if (!::CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
                           &process)) {
-        ADD_FAILURE() << "cannot run " << command << ": error " << ::GetLastError();
+        ADD_FAILURE() << "cannot run " << command.c_str() << ": error " << ::GetLastError();
         return;
     }
     if (process.hThread) ::CloseHandle(process.hThread);
@@ -98,7 +119,7 @@ void Run(const std::string& arguments) {
     const DWORD start = ::GetTickCount();
     while (::GetFileAttributesA(mark.c_str()) == INVALID_FILE_ATTRIBUTES) {
         if (::GetTickCount() - start > kToolWaitMs) {
-            ADD_FAILURE() << "no end of " << script;
+            ADD_FAILURE() << "no end of " << script.c_str();
             return;
         }
         ::Sleep(5);
@@ -114,12 +135,12 @@ bool Available() {
 }
 
 void MoveTo(int x, int y) {
-    Run("mousemove " + std::to_string(x) + " " + std::to_string(y));
+    Run(Of("mousemove " + std::to_string(x) + " " + std::to_string(y)));
 }
 
 void ClickAt(int x, int y, int button) {
     MoveTo(x, y);
-    Run("click " + std::to_string(button));
+    Run(Of("click " + std::to_string(button)));
 }
 
 void DoubleClickAt(int x, int y) {
@@ -150,18 +171,34 @@ void DoubleClick(HWND window) {
     DoubleClickAt(p.x, p.y);
 }
 
+void DragFrom(int x, int y, int dx, int dy) {
+    MoveTo(x, y);
+    Run("mousedown 1");
+    MoveTo(x + dx / 2, y + dy / 2);
+    MoveTo(x + dx, y + dy);
+    Run("mouseup 1");
+}
+
+void ClickInside(HWND window, const RECT& clientRect) {
+    POINT at{(clientRect.left + clientRect.right) / 2, (clientRect.top + clientRect.bottom) / 2};
+    ::ClientToScreen(window, &at);
+    ClickAt(at.x, at.y);
+}
+
 void RightClick(HWND window) {
     const POINT p = CentreOf(window);
     ClickAt(p.x, p.y, 3);
 }
 
 void Press(const std::string& keys) {
-    std::string arguments = "key --delay 60";
+    Text arguments = "key --delay 60";
     std::size_t start = 0;
     while (start < keys.size()) {
         std::size_t end = keys.find(' ', start);
         if (end == std::string::npos) end = keys.size();
-        if (end > start) arguments += " " + Quoted(keys.substr(start, end - start));
+        if (end > start)
+            arguments += " " + Quoted(Text(keys.begin() + static_cast<std::ptrdiff_t>(start),
+                                           keys.begin() + static_cast<std::ptrdiff_t>(end)));
         start = end + 1;
     }
     Run(arguments);
@@ -169,7 +206,7 @@ void Press(const std::string& keys) {
 
 void TypeText(const std::string& text) {
     if (text.empty()) return;
-    Run("type --delay 30 -- " + Quoted(text));
+    Run("type --delay 30 -- " + Quoted(Of(text)));
 }
 
 std::string KeyName(UINT virtualKey) {

@@ -29,6 +29,11 @@ void Hover(HWND window);
 void Click(HWND window);
 void DoubleClick(HWND window);
 void RightClick(HWND window);
+// Presses the left button at (x, y), moves by (dx, dy) and releases it.
+void DragFrom(int x, int y, int dx, int dy);
+// A click at the centre of a rectangle in the window's client coordinates
+// (a list row, a tab, an entry's picture, as the control reports it).
+void ClickInside(HWND window, const RECT& clientRect);
 
 // Keys in xdotool's names, one chord or several separated by blanks:
 // "Tab", "shift+Tab", "Return", "Escape", "space", "Right", "alt+F4",

@@ -4,6 +4,7 @@
 
 #include "resources/lifecycle_ids.h"
 #include "tests/support/dialog_driver.h"
+#include "tests/support/real_input.h"
 
 #include <windows.h>
 
@@ -46,6 +47,15 @@ inline void PostStorageClick(HWND dialog, int index) {
     click.hdr.code = NM_CLICK;
     click.iItem = index;
     ::PostMessageA(dialog, WM_NOTIFY, IDC_STORAGE_LIST, reinterpret_cast<LPARAM>(&click));
+}
+
+// A click with the pointer on the picture of the entry at index.
+inline void ClickStorageEntry(HWND dialog, int index) {
+    HWND list = ::GetDlgItem(dialog, IDC_STORAGE_LIST);
+    RECT box{};
+    box.left = LVIR_ICON;
+    ::SendMessageA(list, LVM_GETITEMRECT, index, reinterpret_cast<LPARAM>(&box));
+    input::ClickInside(list, box);
 }
 
 // The same for the entry of that name; false when there is none.

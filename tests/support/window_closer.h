@@ -58,6 +58,24 @@ inline std::vector<HWND> VisibleProcessWindows() {
     return out;
 }
 
+// A dialog whose Cancel waits for a choice (the terms, agreed to as they
+// open) has the choice not taken clicked first, as a user would before
+// cancelling. Posted ahead of the cancel, so it is handled first.
+inline void TakeTheChoiceCancelWaitsFor(HWND window) {
+    HWND cancel = ::GetDlgItem(window, IDCANCEL);
+    if (!cancel || ::IsWindowEnabled(cancel)) return;
+    for (HWND child = ::GetWindow(window, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+        char name[16] = {};
+        ::GetClassNameA(child, name, sizeof name);
+        const LONG_PTR kind = ::GetWindowLongPtrA(child, GWL_STYLE) & BS_TYPEMASK;
+        if (::lstrcmpiA(name, "Button") == 0 && (kind == BS_AUTORADIOBUTTON || kind == BS_RADIOBUTTON) &&
+            ::SendMessageA(child, BM_GETCHECK, 0, 0) == BST_UNCHECKED) {
+            ::PostMessageA(child, BM_CLICK, 0, 0);
+            return;
+        }
+    }
+}
+
 // While it lives, asks every visible window of the process to cancel and
 // close, every pollMs.
 class WindowCloser {
@@ -78,6 +96,7 @@ private:
         auto* closer = static_cast<WindowCloser*>(self);
         while (!closer->stop_) {
             for (HWND window : VisibleProcessWindows()) {
+                TakeTheChoiceCancelWaitsFor(window);
                 ::PostMessageA(window, WM_COMMAND, IDCANCEL, 0);
                 ::PostMessageA(window, WM_CLOSE, 0, 0);
                 ++closer->closed_;

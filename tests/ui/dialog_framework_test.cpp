@@ -8,6 +8,7 @@
 #include "resources/cloud_pin_ids.h"
 #include "resources/cloud_selection_ids.h"
 #include "resources/ids.h"
+#include "tests/support/real_input.h"
 #include "tests/ui/ui_fixture.h"
 #include "ui/framework/caps_lock_warning.h"
 #include "ui/framework/delay_msg_dlg.h"
@@ -64,14 +65,15 @@ TEST_F(FrameworkTest, GlobalModeKeepsTheModalWindowOnTheStackWhileItRuns) {
     CGetCardPin dialog(nullptr);
     HWND seen = nullptr;
     HWND onStack = nullptr;
-    DialogDriver::Run([&] { return dialog.DoModal(); },
-                      [&](DialogDriver& d) {
-                          seen = d.WaitForDialog(kCardTitle);
-                          onStack = static_cast<HWND>(ModalWindowStack().Top());
-                          EXPECT_EQ(DialogDriver::Owner(seen), nullptr);
-                          d.Key(::GetDlgItem(seen, IDC_PIN_EDIT), VK_ESCAPE);
-                          d.Click(seen, IDCANCEL);
-                      });
+    const INT_PTR result = DialogDriver::Run([&] { return dialog.DoModal(); },
+                                             [&](DialogDriver& d) {
+                                                 seen = d.WaitForDialog(kCardTitle);
+                                                 onStack = static_cast<HWND>(ModalWindowStack().Top());
+                                                 EXPECT_EQ(DialogDriver::Owner(seen), nullptr);
+                                                 d.Key(::GetDlgItem(seen, IDC_PIN_EDIT), VK_ESCAPE);
+                                                 d.WaitGone(seen);
+                                             });
+    EXPECT_EQ(result, 2) << "Escape is Cancel";
     EXPECT_EQ(onStack, seen);
     EXPECT_EQ(ModalWindowStack().Top(), nullptr);
     EXPECT_EQ(dialog.parent(), ::GetDesktopWindow());
@@ -116,12 +118,33 @@ TEST_F(FrameworkTest, OnlyTheTopmostOfTwoDialogsMayCloseAndTheUpperOneSaysSo) {
             unsigned depth = 0;
             EXPECT_EQ(ModalWindowStack().Top(&depth), upper);
             EXPECT_EQ(depth, 2u);
-            // Esc in the lower one, twice: it stays, the notice is added once.
-            d.Command(lower, IDCANCEL);
-            d.Command(lower, IDCANCEL);
-            d.Pause(300);
-            EXPECT_TRUE(::IsWindowVisible(lower));
-            EXPECT_EQ(DialogDriver::Title(upper), std::string(kPasswordTitle) + kCloseTopFirst);
+            // Each way a user cancels the lower one leaves it open and adds the
+            // notice to the upper one's title once, however often it comes.
+            HWND lowerEdit = ::GetDlgItem(lower, IDC_PIN_EDIT);
+            // Both open at the screen's centre; the user moves the upper one
+            // aside to reach the lower one.
+            RECT below{}, above{};
+            ::GetWindowRect(lower, &below);
+            ::GetWindowRect(upper, &above);
+            ::SetWindowPos(upper, nullptr, below.right + 10, below.top, 0, 0,
+                           SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+            for (const char* way : {"Escape", "Cancel", "alt+F4"}) {
+                ::SetWindowTextA(upper, kPasswordTitle);
+                for (int twice = 0; twice < 2; ++twice) {
+                    if (std::string(way) == "Cancel") {
+                        d.Click(lower, IDCANCEL);
+                    } else {
+                        input::Click(lowerEdit);
+                        EXPECT_TRUE(input::HasFocus(lowerEdit)) << way;
+                        d.Press(way);
+                    }
+                    d.Pause(200);
+                }
+                EXPECT_TRUE(::IsWindowVisible(lower)) << way;
+                EXPECT_EQ(DialogDriver::Title(upper), std::string(kPasswordTitle) + kCloseTopFirst) << way;
+            }
+            ::SetWindowPos(upper, HWND_TOP, above.left, above.top, 0, 0, SWP_NOSIZE);
+            d.Pause(200);
             d.Screenshot(upper, "close_top_first_ko");
             // A title that holds a colon keeps its text before the blanks.
             ::SetWindowTextA(upper, "abc   : old");
@@ -221,11 +244,7 @@ TEST_F(FrameworkTest, EnglishPropertySheetButtons) {
 }
 
 void PressCapsLock() {
-    INPUT keys[2] = {};
-    keys[0].type = keys[1].type = INPUT_KEYBOARD;
-    keys[0].ki.wVk = keys[1].ki.wVk = VK_CAPITAL;
-    keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
-    ::SendInput(2, keys, sizeof(INPUT));
+    input::Press("Caps_Lock");
 }
 
 // A page that looks up the owner for a new dialog when told to.
@@ -273,7 +292,8 @@ TEST_F(FrameworkTest, CapsLockKeyShowsOneNoticeAndASecondPressRemovesIt) {
                           for (HWND x : ProcessWindows())
                               if (DialogDriver::Title(x).find("<Caps Lock>") != std::string::npos) ++notices;
                           EXPECT_EQ(notices, 1u);
-                          EXPECT_EQ(::GetFocus(), nullptr) << "focus belongs to the dialog's thread";
+                          EXPECT_TRUE(input::HasFocus(::GetDlgItem(w, IDC_SIGN_PASSWORD_EDIT)))
+                              << "the notice leaves the focus in the password edit";
                           press();
                           d.WaitGone(notice, 1000);
                           d.Click(w, IDCANCEL);

@@ -29,6 +29,40 @@ std::string TitleBeforeNotice(HWND window) {
     return title.substr(0, end);
 }
 
+// With two dialogs open on one thread only the upper one runs the modal
+// loop, and that loop gives the dialog manager only its own dialog's keys:
+// Escape in the lower one would reach the control with the focus and be
+// dropped, although a click on its Cancel is heard. While a dialog runs
+// modally, a message filter on its thread hands an Escape to the dialog it
+// was typed in, so that the closing rule answers it as it answers that
+// click. Each running dialog has a filter of its own, so none needs a count.
+LRESULT CALLBACK LowerDialogEscape(int code, WPARAM wParam, LPARAM lParam) {
+    auto* message = reinterpret_cast<MSG*>(lParam);
+    if (code == MSGF_DIALOGBOX && message && message->message == WM_KEYDOWN && message->wParam == VK_ESCAPE &&
+        message->hwnd && !PerThreadModalMode()) {
+        HWND dialog = ::GetAncestor(message->hwnd, GA_ROOT);
+        char name[8] = {};
+        if (dialog && ::GetClassNameA(dialog, name, sizeof name) > 0 && std::strcmp(name, "#32770") == 0 &&
+            ::IsDialogMessageA(dialog, message))
+            return 1;
+    }
+    return ::CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+class EscapeFilterScope {
+public:
+    EscapeFilterScope()
+        : filter_(::SetWindowsHookExA(WH_MSGFILTER, LowerDialogEscape, nullptr, ::GetCurrentThreadId())) {}
+    ~EscapeFilterScope() {
+        if (filter_) ::UnhookWindowsHookEx(filter_);
+    }
+    EscapeFilterScope(const EscapeFilterScope&) = delete;
+    EscapeFilterScope& operator=(const EscapeFilterScope&) = delete;
+
+private:
+    HHOOK filter_;
+};
+
 } // namespace
 
 CDialogSet::CDialogSet(WORD templateId, HWND parent)
@@ -91,6 +125,7 @@ INT_PTR CDialogSet::DoModal() {
         }
     }
     ::SetLastError(0);
+    const EscapeFilterScope escapeFilterScope;
     modalResult_ =
         ::DialogBoxParamA(ui::DialogModule(), template_, owner, DialogProc, reinterpret_cast<LPARAM>(this));
     if (modalResult_ == kDialogFailed) {

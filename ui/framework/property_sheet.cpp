@@ -30,6 +30,13 @@ CPropertyPageSet::CPropertyPageSet(WORD templateId, UINT titleStringId) : CDialo
 
 void CPropertyPageSet::OnOK() {}
 
+// A page never ends itself: Escape in a multi-line text closes the page's
+// dialog with Cancel, which would leave the sheet with a blank page. The
+// sheet's own Cancel is pressed instead, so Escape closes the sheet.
+void CPropertyPageSet::OnCancel() {
+    if (HWND sheet = ::GetParent(window_)) ::PostMessageA(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+}
+
 INT_PTR CALLBACK CPropertyPageSet::PageProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_INITDIALOG) {
         auto* page = reinterpret_cast<const PROPSHEETPAGEA*>(lParam);

@@ -14,6 +14,7 @@ public:
     CPropertyPageSet(WORD templateId, UINT titleStringId);
     PROPSHEETPAGEA* GetPropSheetPage() { return &page_; }
     void OnOK() override;
+    void OnCancel() override;
     void SetSheetParent(HWND parent) { parent_ = parent; }
 
     static INT_PTR CALLBACK PageProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -94,6 +94,13 @@ INT_PTR CCertCpsConfirm::OnCommand(int controlId, HWND, int notifyCode) {
     return 0;
 }
 
+// Escape, the close box and Alt+F4 come as Cancel whatever its state: while
+// the user agrees, the issue goes on and only OK leaves.
+void CCertCpsConfirm::OnCancel() {
+    if (!::IsWindowEnabled(item(IDCANCEL))) return;
+    CDialogSet::OnCancel();
+}
+
 void CCertCpsConfirm::OnAgree() {
     ::EnableWindow(item(IDOK), TRUE);
     ::EnableWindow(item(IDCANCEL), FALSE);

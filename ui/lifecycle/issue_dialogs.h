@@ -27,6 +27,7 @@ public:
 
     INT_PTR OnCommand(int controlId, HWND control, int notifyCode) override;
     INT_PTR OnInitDialog(HWND window, WPARAM wParam, LPARAM lParam) override;
+    void OnCancel() override;
 
     // 0 loaded; -1 the text holds only the not-found line.
     int LoadAgreementText();

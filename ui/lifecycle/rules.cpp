@@ -85,22 +85,36 @@ int CheckPasswordRule(const char* text) {
     return CheckPasswordRule(text, text ? std::strlen(text) : 0);
 }
 
-int CheckPasswordValueRule(const PasswordValue& value) {
+PasswordValueText TextOfPasswordValue(const PasswordValue& value) {
     const auto* b = value.bytes;
     switch (b[0]) {
+    case TV_PASSWORD_EMPTY:
+    case TV_PASSWORD_ENC16:
+    case TV_PASSWORD_ENC32:
+    case TV_PASSWORD_ENC32_ALT:
+        return {reinterpret_cast<const char*>(b), 0};
+    case TV_PASSWORD_LENGTH_PREFIXED: {
+        const std::size_t n = b[1] < sizeof(value.bytes) - 2 ? b[1] : sizeof(value.bytes) - 2;
+        return {reinterpret_cast<const char*>(b + 2), n};
+    }
+    default:
+        return {reinterpret_cast<const char*>(b),
+                strnlen(reinterpret_cast<const char*>(b), sizeof(value.bytes))};
+    }
+}
+
+int CheckPasswordValueRule(const PasswordValue& value) {
+    switch (value.bytes[0]) {
     case TV_PASSWORD_EMPTY:
         return kPasswordTooShort;
     case TV_PASSWORD_ENC16:
     case TV_PASSWORD_ENC32:
     case TV_PASSWORD_ENC32_ALT:
         return kPasswordNotJudgeable;
-    case TV_PASSWORD_LENGTH_PREFIXED: {
-        const std::size_t n = b[1] < sizeof(value.bytes) - 2 ? b[1] : sizeof(value.bytes) - 2;
-        return CheckPasswordRule(reinterpret_cast<const char*>(b + 2), n);
+    default: {
+        const PasswordValueText t = TextOfPasswordValue(value);
+        return CheckPasswordRule(t.text, t.length);
     }
-    default:
-        return CheckPasswordRule(reinterpret_cast<const char*>(b),
-                                 strnlen(reinterpret_cast<const char*>(b), sizeof(value.bytes)));
     }
 }
 

@@ -40,6 +40,14 @@ int CheckPasswordRule(const char* text);
 // and give kPasswordNotJudgeable, so the caller judges the text it encrypted.
 int CheckPasswordValueRule(const PasswordValue& value);
 
+// The text of a plain or length-prefixed value, bounded by the value and not
+// terminated; its length is 0 for the empty and the encrypted forms.
+struct PasswordValueText {
+    const char* text;
+    std::size_t length;
+};
+PasswordValueText TextOfPasswordValue(const PasswordValue& value);
+
 // An address the browser may be given: http:// or https:// (any letter
 // case), a host after the two slashes, and nothing that could end a quoted
 // argument or start another one (no blank, quote, control or non-ASCII byte).

@@ -114,16 +114,31 @@ int SelectedEntry(HWND list) {
 }
 
 WNDPROC listPreviousProc = nullptr;
+// Set while the list itself moves its selection for an arrow key.
+bool listArrowMoving = false;
 
-// Enter on the list itself stands for a click on the selected entry.
+void ReportClick(HWND list, int index) {
+    NMITEMACTIVATE click{};
+    click.hdr.hwndFrom = list;
+    click.hdr.idFrom = static_cast<UINT_PTR>(::GetDlgCtrlID(list));
+    click.hdr.code = NM_CLICK;
+    click.iItem = index;
+    ::SendMessageA(::GetParent(list), WM_NOTIFY, click.hdr.idFrom, reinterpret_cast<LPARAM>(&click));
+}
+
+// Enter on the list itself stands for a click on the selected entry. An
+// arrow key moves the list's focus and selection together, so the entry it
+// reaches is reported as clicked once the list has moved there.
 LRESULT CALLBACK ListViewEnterProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_KEYDOWN && wParam == VK_RETURN) {
-        NMITEMACTIVATE click{};
-        click.hdr.hwndFrom = list;
-        click.hdr.idFrom = static_cast<UINT_PTR>(::GetDlgCtrlID(list));
-        click.hdr.code = NM_CLICK;
-        click.iItem = SelectedEntry(list);
-        ::SendMessageA(::GetParent(list), WM_NOTIFY, click.hdr.idFrom, reinterpret_cast<LPARAM>(&click));
+    if (message == WM_KEYDOWN && wParam == VK_RETURN) ReportClick(list, SelectedEntry(list));
+    if (message == WM_KEYDOWN && (wParam == VK_LEFT || wParam == VK_RIGHT)) {
+        const int before = SelectedEntry(list);
+        listArrowMoving = true;
+        const LRESULT result = ::CallWindowProcA(listPreviousProc, list, message, wParam, lParam);
+        listArrowMoving = false;
+        const int after = SelectedEntry(list);
+        if (after >= 0 && after != before) ReportClick(list, after);
+        return result;
     }
     return ::CallWindowProcA(listPreviousProc, list, message, wParam, lParam);
 }
@@ -442,7 +457,7 @@ void CCertSaveStorageDlg::OnNotify(int controlId, NMHDR* header, LRESULT& result
         const WORD key = reinterpret_cast<const NMLVKEYDOWN*>(header)->wVKey;
         if (key == VK_SPACE) {
             if (SelectedEntry(list_) >= 0) HandleClick(SelectedEntry(list_));
-        } else if (key == VK_LEFT || key == VK_RIGHT) {
+        } else if ((key == VK_LEFT || key == VK_RIGHT) && !listArrowMoving) {
             arrowOrChange();
         }
         break;
@@ -452,7 +467,7 @@ void CCertSaveStorageDlg::OnNotify(int controlId, NMHDR* header, LRESULT& result
         // entry losing them reports a change too, and must not win it back.
         const auto* change = reinterpret_cast<const NMLISTVIEW*>(header);
         if (change->iItem >= 0 && (change->uNewState & ~change->uOldState & (LVIS_SELECTED | LVIS_FOCUSED)) &&
-            !changingSelection_)
+            !changingSelection_ && !listArrowMoving)
             arrowOrChange();
         break;
     }

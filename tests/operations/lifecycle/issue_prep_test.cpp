@@ -6,6 +6,7 @@
 #include "operations/lifecycle/issue_prep.h"
 #include "operations/scan/engine_context.h"
 #include "operations/selection/pending.h"
+#include "resources/lifecycle_ids.h"
 #include "tests/standins/core_fixture.h"
 #include "tests/support/dialog_driver.h"
 
@@ -68,7 +69,12 @@ TEST(IssuePreparation, EachCancelledQuestionGivesItsStep) {
             static_cast<int>(DialogDriver::Run([&] { return PrepareCertIssue(nullptr, engine.get()); },
                                                [&](DialogDriver& d) {
                                                    HWND w = d.WaitForDialog("");
-                                                   d.Command(w, IDCANCEL);
+                                                   // The terms are left only by disagreeing first.
+                                                   if (::GetDlgItem(w, IDC_CPS_DISAGREE)) {
+                                                       d.Click(w, IDC_CPS_DISAGREE);
+                                                       d.Pause(100);
+                                                   }
+                                                   d.Click(w, IDCANCEL);
                                                    d.WaitGone(w);
                                                    d.Pause(200); // nothing follows a cancelled question
                                                }));

@@ -2,6 +2,7 @@
 // a user would while a host waits in an export.
 #include "foundation/error_report.h"
 #include "foundation/files.h"
+#include "foundation/language.h"
 #include "foundation/settings.h"
 #include "media/disk/disk_checks.h"
 #include "operations/selection/pending.h"
@@ -22,6 +23,7 @@
 #include <commctrl.h>
 #include <prsht.h>
 
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -244,6 +246,25 @@ TEST(Wiring, AnEncryptedNewPasswordIsNotJudgedByTheTextRule) {
     const INT_PTR result = DialogDriver::Run([&] { return ShowPasswordRuleError(&current, &encrypted); },
                                              [](DialogDriver& d) { d.Pause(200); });
     EXPECT_EQ(result, 0);
+}
+
+// The length-prefixed form carries its text in the clear: a weak new
+// password given that way is refused by the rule like a plain one.
+TEST(Wiring, ALengthPrefixedNewPasswordIsJudgedByItsText) {
+    constexpr char kWeak[] = "abc12xyz34";
+    PasswordValue current{}, prefixed{};
+    SetPassword(current, kSetPassword);
+    prefixed.bytes[0] = TV_PASSWORD_LENGTH_PREFIXED;
+    prefixed.bytes[1] = static_cast<std::uint8_t>(sizeof kWeak - 1);
+    std::memcpy(prefixed.bytes + 2, kWeak, sizeof kWeak - 1);
+    SetCurrentLanguage(1);
+    const INT_PTR result = DialogDriver::Run([&] { return ShowPasswordRuleError(&current, &prefixed); },
+                                             [](DialogDriver& d) {
+                                                 HWND box = d.WaitForMessageBox("Include special characters");
+                                                 d.Answer(box);
+                                             });
+    SetCurrentLanguage(0);
+    EXPECT_EQ(result, 1);
 }
 
 // A backup's target is chosen in the storage dialog, which offers only the

@@ -24,10 +24,11 @@ constexpr char kGoodNew[] = "Tarvo#2026ok";
 
 using LifecycleDialogTest = DialogTest;
 
-// A check box or radio button pressed as by the mouse: its state changes and
-// the dialog hears of it before this returns.
-void Press(HWND dialog, int id) {
-    ::SendMessageA(::GetDlgItem(dialog, id), BM_CLICK, 0, 0);
+// A check box or radio button clicked with the pointer; returns once the
+// dialog has had time to hear of it.
+void Press(DialogDriver& d, HWND dialog, int id) {
+    d.Click(dialog, id);
+    d.Pause(100);
 }
 
 // The focus of the dialog's thread, seen from the driver's.
@@ -183,9 +184,12 @@ TEST_F(LifecycleDialogTest, WithoutAChangeTheCurrentPasswordIsReturnedUnjudged) 
                               HWND w = d.WaitForDialog(kPasswordTitle);
                               EXPECT_FALSE(DialogDriver::IsEnabled(w, IDC_PWC_NEW));
                               // switching the box on and off again moves the focus and the edits with it
-                              Press(w, IDC_PWC_CHANGE);
+                              Press(d, w, IDC_PWC_CHANGE);
                               EXPECT_TRUE(DialogDriver::IsEnabled(w, IDC_PWC_NEW));
-                              Press(w, IDC_PWC_CHANGE);
+                              EXPECT_EQ(FocusOf(w), ::GetDlgItem(w, IDC_PWC_NEW));
+                              d.Press("shift+Tab"); // back to the box, which Space switches off
+                              d.Key(::GetDlgItem(w, IDC_PWC_CHANGE), VK_SPACE);
+                              d.Pause(100);
                               EXPECT_FALSE(DialogDriver::IsEnabled(w, IDC_PWC_CONFIRM));
                               d.Type(w, IDC_PWC_CURRENT, "abcdefgh"); // would break the rule
                               d.Click(w, IDOK);
@@ -206,8 +210,7 @@ TEST_F(LifecycleDialogTest, NewPasswordEditDropsForbiddenCharactersWithANoticeIn
                               if (language) {
                                   d.Type(w, IDC_PWC_NEW, "a\"b'c\\d|e");
                               } else {
-                                  d.Type(w, IDC_PWC_NEW, "a");
-                                  ::PostMessageA(::GetDlgItem(w, IDC_PWC_NEW), WM_CHAR, '"', 0);
+                                  d.Type(w, IDC_PWC_NEW, "a\"");
                                   HWND box =
                                       d.WaitForMessageBox("인증서 비밀번호로 허용되지 않는 특수문자 입니다");
                                   EXPECT_EQ(DialogDriver::Title(box), "알림");
@@ -249,6 +252,8 @@ TEST_F(LifecycleDialogTest, KitCaptionsInKoreanOnly) {
 
 // --- subscriber agreement
 
+// While the user agrees only OK leaves: Escape and Alt+F4 do not cancel the
+// issue. While disagreeing only Cancel does, and Escape is that Cancel.
 TEST_F(LifecycleDialogTest, AgreementShowsTheSampleAndLeavesOnlyByTheChosenButton) {
     for (int language : {0, 1}) {
         SetCurrentLanguage(language);
@@ -264,13 +269,25 @@ TEST_F(LifecycleDialogTest, AgreementShowsTheSampleAndLeavesOnlyByTheChosenButto
                 EXPECT_TRUE(DialogDriver::IsEnabled(w, IDOK));
                 EXPECT_FALSE(DialogDriver::IsEnabled(w, IDCANCEL));
                 d.Screenshot(w, Lang("cps_confirm", language));
-                Press(w, IDC_CPS_DISAGREE);
+                for (const char* keys : {"Escape", "alt+F4"}) {
+                    d.Press(keys);
+                    d.Pause(150);
+                    EXPECT_TRUE(::IsWindowVisible(w)) << keys << " while agreeing";
+                }
+                Press(d, w, IDC_CPS_DISAGREE);
                 EXPECT_FALSE(DialogDriver::IsEnabled(w, IDOK));
                 EXPECT_TRUE(DialogDriver::IsEnabled(w, IDCANCEL));
-                Press(w, IDC_CPS_AGREE);
+                d.Press("Return");
+                d.Pause(150);
+                EXPECT_TRUE(::IsWindowVisible(w)) << "Enter while disagreeing";
+                if (language) {
+                    d.Press("Escape");
+                    return;
+                }
+                Press(d, w, IDC_CPS_AGREE);
                 d.Click(w, IDOK);
             });
-        EXPECT_EQ(result, 1);
+        EXPECT_EQ(result, language ? 2 : 1);
     }
 }
 
@@ -332,7 +349,7 @@ TEST_F(LifecycleDialogTest, ExpiryNoticeRecordsTheBoxOnlyAtOk) {
             [&](DialogDriver& d) {
                 HWND w = d.WaitForDialog(language ? "Expiration Check" : "인증서 만료공지");
                 EXPECT_EQ(DialogDriver::Text(w, IDC_EXPIRE_MESSAGE), ui::TextOf(dialog.message));
-                Press(w, IDC_EXPIRE_NO_MORE);
+                Press(d, w, IDC_EXPIRE_NO_MORE);
                 d.Screenshot(w, Lang("warn_expire", language));
                 d.Click(w, IDOK);
             });
@@ -348,7 +365,7 @@ TEST_F(LifecycleDialogTest, UpdatePageClosesWithTwoAndNeverHandsOnANonWebAddress
     const INT_PTR result = DialogDriver::Run([&] { return dialog.DoModal(); },
                                              [](DialogDriver& d) {
                                                  HWND w = d.WaitForDialog("인증서 만료공지");
-                                                 Press(w, IDC_EXPIRE_NO_MORE);
+                                                 Press(d, w, IDC_EXPIRE_NO_MORE);
                                                  d.Click(w, IDC_EXPIRE_UPDATE);
                                                  d.WaitGone(w);
                                              });
@@ -372,17 +389,23 @@ TEST_F(LifecycleDialogTest, ApprovalEntryMovesThroughThePartsAndTakesTheSecondAt
                                   HWND w = d.WaitForDialog(language ? "Export Certificate to Mobile"
                                                                     : "인증서 스마트폰으로 내보내기");
                                   EXPECT_FALSE(DialogDriver::IsEnabled(w, IDOK));
-                                  d.Command(w, IDOK); // an empty first part keeps the dialog open
-                                  d.Pause(200);
-                                  EXPECT_TRUE(::IsWindowVisible(w));
-                                  d.Type(w, IDC_AUTH_PART1, "1234");
-                                  EXPECT_EQ(FocusOf(w), ::GetDlgItem(w, IDC_AUTH_PART2));
                                   d.Type(w, IDC_AUTH_PART2, "5678");
+                                  EXPECT_EQ(FocusOf(w), ::GetDlgItem(w, IDC_AUTH_PART3));
                                   d.Type(w, IDC_AUTH_PART3, "901");
                                   EXPECT_FALSE(DialogDriver::IsEnabled(w, IDOK));
                                   d.Type(w, IDC_AUTH_PART3, "2");
+                                  EXPECT_FALSE(DialogDriver::IsEnabled(w, IDOK));
+                                  // OK is disabled; the command still comes: an empty first
+                                  // part keeps the dialog open and the attempt counts for nothing.
+                                  d.Command(w, IDOK);
+                                  d.Pause(200);
+                                  EXPECT_TRUE(::IsWindowVisible(w));
+                                  d.Type(w, IDC_AUTH_PART1, "1234");
                                   EXPECT_TRUE(DialogDriver::IsEnabled(w, IDOK));
-                                  EXPECT_EQ(FocusOf(w), ::GetDlgItem(w, IDOK));
+                                  EXPECT_EQ(FocusOf(w), ::GetDlgItem(w, IDOK)) << "through the full parts";
+                                  // Each part holds four characters.
+                                  d.Type(w, IDC_AUTH_PART2, "9");
+                                  EXPECT_EQ(DialogDriver::Text(w, IDC_AUTH_PART2), "5678");
                                   d.Screenshot(w, Lang("auth_code_entry", language));
                                   d.Click(w, IDOK);
                               });
@@ -403,9 +426,9 @@ TEST_F(LifecycleDialogTest, ApprovalNumberLeavesNoFreedBlockHoldingIt) {
         const INT_PTR result = DialogDriver::Run([&] { return dialog.DoModal(); },
                                                  [&](DialogDriver& d) {
                                                      HWND w = d.WaitForDialog("인증서 스마트폰으로 내보내기");
-                                                     d.Type(w, IDC_AUTH_PART1, "7351");
-                                                     d.Type(w, IDC_AUTH_PART2, "9264");
-                                                     d.Type(w, IDC_AUTH_PART3, "0815");
+                                                     // typed in one go: each full part hands on
+                                                     d.Type(w, IDC_AUTH_PART1, "735192640815");
+                                                     EXPECT_EQ(DialogDriver::Text(w, IDC_AUTH_PART2), "9264");
                                                      d.Click(w, IDOK);
                                                  });
         EXPECT_EQ(result, 1);

@@ -79,7 +79,7 @@ std::string Entry(HWND dialog, int index) {
 }
 
 void ChooseEntry(HWND dialog, int index) {
-    PostStorageClick(dialog, index);
+    ClickStorageEntry(dialog, index);
 }
 
 TEST_F(SaveStorageTest, WithoutDrivesTheListReadsHardDiskHsmStorageTokenAndTheHardDiskIsChosen) {
@@ -246,12 +246,14 @@ TEST_F(SaveStorageTest, WithoutTheHardDiskTheTokenIsTriedAtOnceAndAClickBesideTh
             const std::string notReady = DialogDriver::Text(w, IDC_STORAGE_DESCRIPTION);
             EXPECT_EQ(notReady.rfind("선택하신 장치가 준비되지 않았습니다.", 0), 0u);
             EXPECT_NE(notReady.find("/certs/hsm.html)"), std::string::npos);
-            NMITEMACTIVATE beside{};
-            beside.hdr.hwndFrom = ::GetDlgItem(w, IDC_STORAGE_LIST);
-            beside.hdr.idFrom = IDC_STORAGE_LIST;
-            beside.hdr.code = NM_CLICK;
-            beside.iItem = -1;
-            ::SendMessageA(w, WM_NOTIFY, IDC_STORAGE_LIST, reinterpret_cast<LPARAM>(&beside));
+            // A click in the list's free area, right of its last entry.
+            HWND list = ::GetDlgItem(w, IDC_STORAGE_LIST);
+            RECT last{}, area{};
+            last.left = LVIR_BOUNDS;
+            ::SendMessageA(list, LVM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&last));
+            ::GetClientRect(list, &area);
+            input::ClickInside(list, RECT{last.right + 4, last.top, area.right - 4, last.bottom});
+            d.Pause(150);
             EXPECT_EQ(ListView_GetSelectedCount(::GetDlgItem(w, IDC_STORAGE_LIST)), 0u);
             EXPECT_FALSE(DialogDriver::IsEnabled(w, IDOK));
             EXPECT_EQ(DialogDriver::Text(w, IDC_STORAGE_DESCRIPTION), "저장매체를 선택하십시오.");
@@ -259,6 +261,45 @@ TEST_F(SaveStorageTest, WithoutTheHardDiskTheTokenIsTriedAtOnceAndAClickBesideTh
         });
     EXPECT_EQ(result, 2);
     EXPECT_EQ(media.tokenLogins, 1);
+}
+
+// The arrow keys reach each entry as a click would: the drive menu opens on
+// the removable entry, the token is logged into, the storage token checked,
+// and Enter takes only a choice that passed.
+TEST_F(SaveStorageTest, ArrowKeysCheckEachEntryTheyReach) {
+    SetSwitch("USE_MISCMEDIA", "t");
+    media.usbKey = 0;
+    media.drive = "E:\\";
+    media.driveFree = 1 << 20;
+    CCertSaveStorageDlg dialog(IDD_SAVE_STORAGE, nullptr, kChecks);
+    const INT_PTR result = DialogDriver::Run(
+        [&] { return dialog.DoModal(); },
+        [&](DialogDriver& d) {
+            HWND w = d.WaitForDialog("인증서 저장매체 선택");
+            HWND list = ::GetDlgItem(w, IDC_STORAGE_LIST);
+            ASSERT_EQ(StorageEntries(w),
+                      (std::vector<std::string>{"하드디스크", "이동식", "보안토큰", "저장토큰"}));
+            EXPECT_TRUE(DialogDriver::IsEnabled(w, IDOK));
+            d.Key(list, VK_RIGHT);
+            HWND menu = WaitForDriveMenu(d);
+            ASSERT_NE(menu, nullptr) << "Right onto the removable entry opens the drive menu";
+            d.Press("Escape");
+            d.WaitGone(menu);
+            EXPECT_FALSE(DialogDriver::IsEnabled(w, IDOK)) << "a dismissed menu leaves no choice";
+            d.Key(list, VK_RIGHT);
+            d.Pause(200);
+            EXPECT_EQ(media.tokenLogins, 1) << "Right onto the HSM logs into the token";
+            EXPECT_FALSE(DialogDriver::IsEnabled(w, IDOK));
+            d.Key(list, VK_RETURN);
+            d.Pause(200);
+            EXPECT_TRUE(::IsWindowVisible(w)) << "Enter takes no failed choice";
+            d.Key(list, VK_RIGHT);
+            WaitForStorageOk(d, w);
+            EXPECT_TRUE(DialogDriver::IsEnabled(w, IDOK)) << "the USB key passed its check";
+            d.Key(list, VK_RETURN);
+        });
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(dialog.storageType, kStorageUsbKey);
 }
 
 TEST(RemovableLabel, NamesRemovableAndLocalDrivesInEitherLanguage) {

@@ -6,6 +6,7 @@
 #include "resources/ids.h"
 #include "tests/standins/core_fixture.h"
 #include "tests/support/host.h"
+#include "tests/support/real_input.h"
 #include "tests/ui/ui_fixture.h"
 #include "ui/lifecycle/viewer.h"
 #include "ui/lifecycle/viewer_text.h"
@@ -41,16 +42,32 @@ std::string TabText(HWND sheet, int index) {
     ::SendMessageA(PropSheet_GetTabControl(sheet), TCM_GETITEMA, index, reinterpret_cast<LPARAM>(&item));
     return text;
 }
-// A click on a row of the attribute list, as the list reports it.
-std::string ClickRow(HWND page, int row) {
-    NMITEMACTIVATE click{};
-    click.hdr.hwndFrom = ::GetDlgItem(page, IDC_VIEW_LIST);
-    click.hdr.idFrom = IDC_VIEW_LIST;
-    click.hdr.code = NM_CLICK;
-    click.iItem = row;
-    click.iSubItem = 1;
-    ::SendMessageA(page, WM_NOTIFY, IDC_VIEW_LIST, reinterpret_cast<LPARAM>(&click));
+// A click with the pointer on a row of the attribute list; the row's
+// details in the edit below it.
+std::string ClickRow(DialogDriver& d, HWND page, int row) {
+    HWND list = ::GetDlgItem(page, IDC_VIEW_LIST);
+    ::SendMessageA(list, LVM_ENSUREVISIBLE, row, FALSE);
+    RECT box{};
+    box.left = LVIR_BOUNDS;
+    ::SendMessageA(list, LVM_GETITEMRECT, row, reinterpret_cast<LPARAM>(&box));
+    input::ClickInside(list, box);
+    d.Pause(100);
     return DialogDriver::Text(page, IDC_VIEW_DETAIL);
+}
+// A click on a tab of the sheet.
+void ClickTab(DialogDriver& d, HWND sheet, int index) {
+    HWND tabs = PropSheet_GetTabControl(sheet);
+    RECT box{};
+    ::SendMessageA(tabs, TCM_GETITEMRECT, index, reinterpret_cast<LPARAM>(&box));
+    input::ClickInside(tabs, box);
+    d.Pause(150);
+}
+// Escape in a page's multi-line text: the sheet closes, as by its Cancel.
+void EscapeIn(DialogDriver& d, HWND sheet, int textId) {
+    HWND text = ::GetDlgItem(CurrentPage(sheet), textId);
+    input::Click(text);
+    d.Key(text, VK_ESCAPE);
+    d.WaitGone(sheet);
 }
 // Runs the viewer over a context while the script works it.
 void RunViewer(const SD_API_CONTEXT_NEW& context, const std::function<void(DialogDriver&)>& script) {
@@ -91,17 +108,21 @@ TEST_F(ViewerTest, ShowsFourPagesWithTheAttributesAndTheCpsButton) {
             if (language) {
                 EXPECT_EQ(DialogDriver::Text(page, IDC_VIEW_MORE), "&More Inform...");
             }
-            EXPECT_EQ(ClickRow(page, 0), "cn=홍길동()V001\r\nou=personal\r\no=Kestrelia\r\nc=KR");
-            const std::string saved = ClickRow(page, 19);
+            EXPECT_EQ(ClickRow(d, page, 0), "cn=홍길동()V001\r\nou=personal\r\no=Kestrelia\r\nc=KR");
+            const std::string saved = ClickRow(d, page, 19);
             EXPECT_EQ(saved.rfind(language ? "After Standard Application\r\n\r\n[Position:] "
                                            : "표준화 이후\r\n\r\n[Position:] ",
                                   0),
                       0u)
                 << saved;
-            EXPECT_NE(ClickRow(page, 16).find("OID : "), std::string::npos);
+            EXPECT_NE(ClickRow(d, page, 16).find("OID : "), std::string::npos);
             d.Screenshot(sheet, language ? "viewer_en" : "viewer_ko");
-            d.Command(sheet, IDOK);
-            d.WaitGone(sheet);
+            if (language) {
+                d.Click(sheet, IDOK);
+                d.WaitGone(sheet);
+            } else {
+                EscapeIn(d, sheet, IDC_VIEW_DETAIL);
+            }
         });
     }
 }
@@ -123,10 +144,15 @@ TEST_F(ViewerTest, ValidationSheetReportsTheOutcomeAndRootPageConfirmsTheFingerp
                                            : "$ 인증서 검증절차가 완료되었습니다."),
                       std::string::npos);
             d.Screenshot(check, language ? "validation_en" : "validation_ko");
-            d.Command(check, IDOK);
-            d.WaitGone(check);
+            if (language) {
+                d.Click(check, IDOK);
+                d.WaitGone(check);
+            } else {
+                EscapeIn(d, check, IDC_VIEW_RESULT);
+            }
+            EXPECT_TRUE(::IsWindowVisible(page)) << "the viewer's page stays";
 
-            ::SendMessageA(sheet, PSM_SETCURSEL, 3, 0);
+            ClickTab(d, sheet, 3);
             HWND rootPage = CurrentPage(sheet);
             ASSERT_TRUE(Visible(rootPage, IDC_VIEW_ROOT));
             d.Click(rootPage, IDC_VIEW_ROOT);
@@ -139,7 +165,7 @@ TEST_F(ViewerTest, ValidationSheetReportsTheOutcomeAndRootPageConfirmsTheFingerp
             d.Screenshot(confirm, language ? "root_confirm_en" : "root_confirm_ko");
             d.Click(confirm, IDCANCEL);
             d.WaitGone(confirm);
-            d.Command(sheet, IDOK);
+            d.Click(sheet, IDOK);
             d.WaitGone(sheet);
         });
     }
@@ -152,7 +178,7 @@ TEST_F(ViewerTest, KeyManagementOnlyShowsItsPageAndTheCaPages) {
         HWND sheet = d.WaitForDialog("인증서 내용보기");
         EXPECT_EQ(PageCount(sheet), 3);
         EXPECT_EQ(TabText(sheet, 0), "암호화용");
-        d.Command(sheet, IDOK);
+        d.Click(sheet, IDOK);
         d.WaitGone(sheet);
     });
 }
@@ -170,7 +196,7 @@ TEST_F(ViewerTest, UnreadableCertificateLeavesOutTheCaPagesAfterTheErrorBox) {
         HWND sheet = d.WaitForDialog("인증서 내용보기");
         EXPECT_EQ(PageCount(sheet), 1);
         EXPECT_EQ(TabText(sheet, 0), "사용자용"); // a token set's first page
-        d.Command(sheet, IDOK);
+        d.Click(sheet, IDOK);
         d.WaitGone(sheet);
     });
 }
@@ -189,7 +215,7 @@ TEST_F(ViewerTest, IssuerNoticeIsShownInKoreanWhenTheSettingAsksForIt) {
         d.Click(notice, IDOK);
         d.WaitGone(notice);
         HWND sheet = d.WaitForDialog("인증서 내용보기");
-        d.Command(sheet, IDOK);
+        d.Click(sheet, IDOK);
         d.WaitGone(sheet);
     });
     ASSERT_EQ(RegOpenConfigKey(&key, "SoftWare\\Kestrelia\\Configuration", "pkiclient"), ERROR_SUCCESS);
@@ -207,7 +233,7 @@ TEST_F(ViewerTest, ExportShowsTheViewerAndIgnoresANullContext) {
                                              [](DialogDriver& d) {
                                                  HWND sheet = d.WaitForDialog("인증서 내용보기");
                                                  EXPECT_EQ(PageCount(sheet), 4);
-                                                 d.Command(sheet, IDOK);
+                                                 d.Click(sheet, IDOK);
                                                  d.WaitGone(sheet);
                                              });
     EXPECT_EQ(result, 0);
