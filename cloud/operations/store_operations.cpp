@@ -161,6 +161,7 @@ int IssueCerttoCloud(CStatusBar* progress, SD_API_CONTEXT_NEW* context) {
     SendBillingRecord();
     auto work = MakeContext();
     std::memcpy(work.get(), context, sizeof(SD_API_CONTEXT_NEW));
+    AdmitContext(*work);
     struct Wipe {
         SD_API_CONTEXT_NEW* host;
         SD_API_CONTEXT_NEW* work;
@@ -171,7 +172,7 @@ int IssueCerttoCloud(CStatusBar* progress, SD_API_CONTEXT_NEW* context) {
     } wipe{context, work.get()};
 
     CertKeySetBlock& block = work->sign;
-    if (StrFindNoCase(block.operationText, "NO_CPS") != 0)
+    if (StrFindNoCaseIn(block.operationText, "NO_CPS") != 0)
         std::memset(block.operationText, 0, sizeof(block.operationText));
     else if (CheckCPSConfirm() < 0)
         return -1;

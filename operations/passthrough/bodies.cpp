@@ -3,6 +3,7 @@
 #include "tarvoif.h"
 
 #include "foundation/export_barrier.h"
+#include "foundation/records.h"
 #include "operations/passthrough/passthrough_rules.h"
 #include "operations/passthrough/refuse.h"
 #include "outside/TarvoCM.h"
@@ -41,7 +42,9 @@ int PemToBin(const char* pem, uint8_t** out, uint32_t* length) {
 int BinToPem(const uint8_t* data, uint32_t length, char** out) {
     if (!out) return Refuse("tv_if_BIN2PEM, out param is null", 0);
     *out = nullptr;
-    if (!data || length == 0) return 0;
+    if (!data || length == 0) return Refuse("tv_if_BIN2PEM, no data", 0);
+    if (!IsPlausibleSpan(data, length))
+        return ReportFailure(kCompInterface, kErrTooLong, "tv_if_BIN2PEM, length is no size"), 0;
     CertBlob in{length, const_cast<uint8_t*>(data)};
     char* base64 = cert_Bin2Pem(&in);
     if (!base64) return 0;

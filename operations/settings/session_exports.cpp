@@ -162,8 +162,11 @@ int TV_IF_CALL tv_if_SessionCreate(void* record, const char* address, int port) 
         }
         auto* session = static_cast<TvSessionRecord*>(record);
         auto create = [&] { tv_sm_tcp_create(session, address, port); };
-        CallSessionLibrary(session, create);
-        return session->status != TV_SM_OK ? -1 : 0;
+        if (!CallSessionLibrary(session, create))
+            ReportFailure(kCompInterface, kErrSession, "tv_sm_tcp_create api exception Catch ");
+        if (session->status == TV_SM_OK) return 0;
+        ReportFailure(kCompInterface, kErrSession, "check session manager(create)");
+        return -1;
     });
 }
 
@@ -202,7 +205,10 @@ int TV_IF_CALL tv_if_SessionPutData(void* record, const CertBlob* data) {
 
 int TV_IF_CALL tv_if_SessionGetData(void* record, CertBlob* out) {
     return ExportBarrier("tv_if_SessionGetData", -1, [&] {
-        if (!record) return -1;
+        if (!record) {
+            ReportFailure(kCompInterface, kErrMissingArgument, "tv_if_SessionGetData, context is null");
+            return -1;
+        }
         if (!out) {
             ReportFailure(kCompInterface, kErrMissingArgument, "tv_if_SessionGetData, out blob is null");
             return -1;

@@ -235,8 +235,12 @@ int UpdateSignCert(CStatusBar* progress, SD_API_CONTEXT_NEW* context) {
 int StoreContext(CStatusBar* progress, SD_API_CONTEXT_NEW* context) {
     if (!context)
         return ReportFailure(kCompInterface, kErrMissingArgument, "tv_if_StoreContext, context is null"), -1;
+    AdmitContext(*context);
     auto info = std::make_unique<CertificateInfo>();
-    if (!InfoOf(context->keySetKind == TV_KEYSET_KM_ONLY ? context->km : context->sign, *info)) return -1;
+    if (!InfoOf(context->keySetKind == TV_KEYSET_KM_ONLY ? context->km : context->sign, *info))
+        return ReportFailure(kCompInterface, kErrCertificateUnreadable,
+                             "tv_if_StoreContext, certificate unreadable"),
+               -1;
     CopyTextField(context->sign.subjectDn, sizeof(context->sign.subjectDn), info->subjectDn, kDnLimit);
     CopyTextField(context->sign.location, sizeof(context->sign.location), info->subjectDn, kLocationLimit);
     if (context->keySetKind != TV_KEYSET_SIGN_ONLY) {
@@ -262,7 +266,8 @@ int CurrentCertSetRead(CStatusBar* progress, const CertSetNode* node, SD_API_CON
         CAnsiString pin;
         if (AskMediaPin(nullptr, 0, pin) != kPromptAccepted) {
             pin.SecureEmpty();
-            return -1;
+            return ReportFailure(kCompInterface, kErrPasswordCancelled, "tv_if_CertSetRead, PIN cancelled"),
+                   -1;
         }
         CopyTextField(context->sign.cardPin, sizeof(context->sign.cardPin), pin.GetBuffer(), kPinLimit);
         pin.SecureEmpty();
