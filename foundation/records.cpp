@@ -149,6 +149,12 @@ bool IsPlausibleSpan(const void* data, std::uint64_t length) {
     return last <= reinterpret_cast<std::uintptr_t>(system.lpMaximumApplicationAddress);
 }
 
+bool BlobsAreSizes(std::initializer_list<const CertBlob*> blobs) {
+    for (const CertBlob* blob : blobs)
+        if (blob && !IsPlausibleSpan(blob->data, blob->length)) return false;
+    return true;
+}
+
 void AdmitContext(SD_API_CONTEXT_NEW& context) {
     AdmitBlock(context.sign);
     AdmitBlock(context.km);

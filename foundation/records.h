@@ -8,6 +8,7 @@
 #include "tarvoif.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 
 namespace tarvo {
@@ -91,6 +92,9 @@ std::uint32_t CertificateLengthWithin(const CertKeySetBlock& block);
 // address space. A length of 2 GB or more, or one from null, never is; the
 // crypto core is not asked with one.
 bool IsPlausibleSpan(const void* data, std::uint64_t length);
+// The same for every blob a host gave; a null blob is the export's own
+// business.
+bool BlobsAreSizes(std::initializer_list<const CertBlob*> blobs);
 
 // Gives the key-management block of a two-pair set what the signing block
 // holds: card PIN, current password (for a password change only when the

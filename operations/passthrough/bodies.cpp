@@ -2,6 +2,7 @@
 // read-back of the last error and the retired names.
 #include "tarvoif.h"
 
+#include "foundation/error_report.h"
 #include "foundation/export_barrier.h"
 #include "foundation/records.h"
 #include "operations/passthrough/passthrough_rules.h"
@@ -152,12 +153,18 @@ int TV_IF_CALL tv_if_BIN2PEM(const uint8_t* data, uint32_t length, char** out) {
 }
 
 int TV_IF_CALL tv_if_Hash(int algorithm, const CertBlob* data, HashResult* out) {
-    return ExportBarrier("tv_if_Hash", -1,
-                         [&] { return Hash(algorithm, data, out, "tv_if_Hash, context is null"); });
+    return ExportBarrier("tv_if_Hash", -1, [&] {
+        if (!BlobsAreSizes({data}))
+            return ReportFailure(kCompInterface, kErrTooLong, "tv_if_Hash, a length is no size"), -1;
+        return Hash(algorithm, data, out, "tv_if_Hash, context is null");
+    });
 }
 
 int TV_IF_CALL tv_if_cert_Hash_const(const uint32_t* algorithm, const CertBlob* data, HashResult* out) {
     return ExportBarrier("tv_if_cert_Hash_const", -1, [&] {
+        if (!BlobsAreSizes({data}))
+            return ReportFailure(kCompInterface, kErrTooLong, "tv_if_cert_Hash_const, a length is no size"),
+                   -1;
         if (!algorithm || !data || !out) return Refuse("tv_if_cert_Hash, context is null", -1);
         if (!AcceptedConstAlgorithm(*algorithm)) {
             ReportFailure(kCompInterface, kErrHashAlgorithm, "tv_if_cert_Hash, alg unknown");
@@ -169,14 +176,24 @@ int TV_IF_CALL tv_if_cert_Hash_const(const uint32_t* algorithm, const CertBlob* 
 
 int TV_IF_CALL tv_if_cert_VerifySignedData_ExtV2_Integrate(CryptoCoreContext* context, const CertBlob* in,
                                                            CertBlob* out, SignedDataVerifyRecord* record) {
-    return ExportBarrier("tv_if_cert_VerifySignedData_ExtV2_Integrate", -1,
-                         [&] { return VerifyIntegrate(context, in, out, record); });
+    return ExportBarrier("tv_if_cert_VerifySignedData_ExtV2_Integrate", -1, [&] {
+        if (!BlobsAreSizes({in}))
+            return ReportFailure(kCompInterface, kErrTooLong,
+                                 "tv_if_cert_VerifySignedData_ExtV2_Integrate, a length is no size"),
+                   -1;
+        return VerifyIntegrate(context, in, out, record);
+    });
 }
 
 int TV_IF_CALL tv_if_cert_VerifySignedData_Ext(CryptoCoreContext* context, const CertBlob* in, CertBlob* out,
                                                SignedDataVerifyRecord* record) {
-    return ExportBarrier("tv_if_cert_VerifySignedData_Ext", -1,
-                         [&] { return VerifyExt(context, in, out, record); });
+    return ExportBarrier("tv_if_cert_VerifySignedData_Ext", -1, [&] {
+        if (!BlobsAreSizes({in}))
+            return ReportFailure(kCompInterface, kErrTooLong,
+                                 "tv_if_cert_VerifySignedData_Ext, a length is no size"),
+                   -1;
+        return VerifyExt(context, in, out, record);
+    });
 }
 
 int TV_IF_CALL tv_if_GetLastErrorCode(void) {

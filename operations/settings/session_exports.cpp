@@ -2,6 +2,7 @@
 // the clean-up of a service's session files, and the access mark.
 #include "tarvoif.h"
 
+#include "foundation/records.h"
 #include "foundation/ansi_string.h"
 #include "foundation/deployment.h"
 #include "foundation/environment.h"
@@ -187,6 +188,9 @@ int TV_IF_CALL tv_if_SessionDelete(void* record) {
 
 int TV_IF_CALL tv_if_SessionPutData(void* record, const CertBlob* data) {
     return ExportBarrier("tv_if_SessionPutData", -1, [&] {
+        if (!BlobsAreSizes({data}))
+            return ReportFailure(kCompInterface, kErrTooLong, "tv_if_SessionPutData, a length is no size"),
+                   -1;
         if (!record) {
             ReportFailure(kCompInterface, kErrSession, "check session manager,session point is Null ");
             return -1;
