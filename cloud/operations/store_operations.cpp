@@ -112,7 +112,7 @@ int ChooseForRenewal(CloudSession& session, const SD_API_CONTEXT_NEW* context, b
                      SD_API_CONTEXT_NEW& copy) {
     if (context && context->sign.operationText[0] && !matchTried) {
         CertMatch match;
-        if (!MatchSubjectDn(session.list, context->sign.operationText, true, match)) {
+        if (!MatchSubjectDn(session.list, FieldText(context->sign.operationText).c_str(), true, match)) {
             matchTried = true;
             session.ReleaseList();
             ShowCloudStatus(nullptr, true);

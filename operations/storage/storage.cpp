@@ -21,6 +21,7 @@
 #include <windows.h>
 
 #include <cstring>
+#include <string>
 #include <memory>
 
 namespace tarvo {
@@ -297,12 +298,14 @@ int RestoreCertificateInfo(const CertKeySetBlock* block) {
     if (block->privateKeyLength > sizeof(block->privateKey) ||
         block->certificateLength > sizeof(block->certificate))
         return ReportFailure(kCompInterface, kErrTooLong, "tv_if_Restore..., length too long"), 0;
-    // The host's text names a folder: it must stay one plain component.
-    if (!CheckSetFolderName(block->operationText, kWho)) return 0;
+    // The host's text names a folder: it must stay one plain component, read
+    // within its field.
+    const std::string name(block->operationText, strnlen(block->operationText, sizeof block->operationText));
+    if (!CheckSetFolderName(name.c_str(), kWho)) return 0;
     CAnsiString folder;
     CheckMediaByType(folder, TV_MEDIUM_HARDDISK, TV_CA_OWN, 0);
     folder += "\\";
-    folder += block->operationText;
+    folder += name.c_str();
     MakeDirectoryEx(folder.GetBuffer(), 1);
     if (block->privateKeyLength != 0) {
         CAnsiString file(folder);

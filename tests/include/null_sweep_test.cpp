@@ -147,7 +147,7 @@ void ShortTexts(CertKeySetBlock& b) {
     std::strcpy(b.subjectDn, "cn=nobody,o=sweep,c=kr");
 }
 
-enum class Fill { kZero, kBytes, kBrim, kNoSize };
+enum class Fill { kZero, kBytes, kBrimTexts, kBrim, kNoSize };
 
 // A record as a hostile host fills it. Pointers inside are left null: a
 // wild pointer is the host's own fault, not the library's.
@@ -167,7 +167,14 @@ void FillRecord(unsigned char* at, std::size_t size, RecordType type, Fill fill)
     case RecordType::kBlock:
     case RecordType::kContext:
         blocks([&](CertKeySetBlock& b) {
-            if (fill == Fill::kBrim) {
+            if (fill == Fill::kBrimTexts) {
+                // Texts without an end, but lengths a set may have: the
+                // texts are read on the paths past the length checks.
+                BrimTexts(b);
+                std::memset(b.password.bytes, 0, sizeof b.password.bytes);
+                b.privateKeyLength = 16;
+                b.certificateLength = 16;
+            } else if (fill == Fill::kBrim) {
                 BrimTexts(b);
                 b.privateKeyLength = sizeof b.privateKey + 1;
                 b.certificateLength = sizeof b.certificate + 1;
@@ -327,6 +334,7 @@ std::vector<Variant> VariantsOf(const Param& p) {
         if (p.kind == Kind::kRecord) v.push_back({"null", null});
         v.push_back({"bytes 'A'", filled(Fill::kBytes)});
         if (type == RecordType::kBlock || type == RecordType::kContext || type == RecordType::kRandom) {
+            if (type != RecordType::kRandom) v.push_back({"texts to the brim", filled(Fill::kBrimTexts)});
             v.push_back({"texts to the brim, lengths past their fields", filled(Fill::kBrim)});
             v.push_back({"lengths 0xFFFFFFFF", filled(Fill::kNoSize)});
         }
