@@ -147,11 +147,17 @@ CAnsiString& CAnsiString::FormatV(const char* format, va_list args) {
 }
 
 int StrFindNoCase(const char* text, const char* needle) {
-    if (!text || !needle || !*text || !*needle) return 0;
-    for (const char* start = text; *start; ++start) {
+    return text ? StrFindNoCaseIn(text, std::strlen(text), needle) : 0;
+}
+
+int StrFindNoCaseIn(const char* text, std::size_t size, const char* needle) {
+    if (!text || !needle || !size || !*text || !*needle) return 0;
+    const char* end = text + strnlen(text, size);
+    for (const char* start = text; start < end; ++start) {
         const unsigned char* t = reinterpret_cast<const unsigned char*>(start);
         const unsigned char* n = reinterpret_cast<const unsigned char*>(needle);
-        while (*n && *t && AsciiToUpper(*t) == AsciiToUpper(*n)) ++t, ++n;
+        while (*n && t < reinterpret_cast<const unsigned char*>(end) && AsciiToUpper(*t) == AsciiToUpper(*n))
+            ++t, ++n;
         if (!*n) return static_cast<int>(start - text) + 1;
     }
     return 0;

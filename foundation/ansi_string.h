@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdarg>
+#include <cstddef>
 
 namespace tarvo {
 
@@ -82,5 +83,12 @@ inline unsigned char AsciiToUpper(unsigned char c) {
 // 1-based position of the first ASCII case-insensitive occurrence of needle in
 // text; 0 when absent, when either is null, or when text or needle is empty.
 int StrFindNoCase(const char* text, const char* needle);
+
+// The same within the first size bytes of text, which need not hold a
+// terminator: a host's record may fill a text field to the brim.
+int StrFindNoCaseIn(const char* text, std::size_t size, const char* needle);
+template <std::size_t N> int StrFindNoCaseIn(const char (&field)[N], const char* needle) {
+    return StrFindNoCaseIn(field, N, needle);
+}
 
 } // namespace tarvo

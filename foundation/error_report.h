@@ -44,10 +44,11 @@ enum ErrorCode : int {
     kErrNoCertificate = 2500,
     kErrCancelled = 2501,
     kErrNoSpace = 3999,
-    kErrSession = 1028,       // the session service failed
-    kErrSessionFile = 9900,   // a session file was not deleted
-    kErrKeySafer = 9999,      // the keyboard-security kit is off or failed
-    kErrHashAlgorithm = 2208, // a hash algorithm value the export does not take
+    kErrSession = 1028,               // the session service failed
+    kErrSessionFile = 9900,           // a session file was not deleted
+    kErrKeySafer = 9999,              // the keyboard-security kit is off or failed
+    kErrHashAlgorithm = 2208,         // a hash algorithm value the export does not take
+    kErrCertificateUnreadable = 2205, // no certificate, or one that does not parse
     // The cloud store.
     kErrCloudServerBusy = 20013,     // the client's 5400
     kErrCloudMacroGuard = 20704,     // the client's 5210: too many tries in a row

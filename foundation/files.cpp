@@ -102,7 +102,10 @@ int ReadWholeFile(const char* path, unsigned char** data, unsigned long* length)
         return -3;
     }
     auto* buffer = static_cast<unsigned char*>(std::calloc(size.LowPart + 1u, 1));
-    if (!buffer) return -4;
+    if (!buffer) {
+        LastErrorCode = kErrNoMemory;
+        return -4;
+    }
     DWORD total = 0;
     while (total < size.LowPart) {
         DWORD got = 0;

@@ -24,7 +24,7 @@ int NeedsElevatedWrite(const char* path);
 
 // The whole file in a new zero-filled buffer of its length plus one byte,
 // released by the caller with FreeFileBuffer. 0; or -1 missing (2019), -2 not
-// opened (2020), -3 size unknown (2021), -4 no memory, -5 short read (2021),
+// opened (2020), -3 size unknown (2021), -4 no memory (2024), -5 short read (2021),
 // with the code in LastErrorCode.
 int ReadWholeFile(const char* path, unsigned char** data, unsigned long* length);
 void FreeFileBuffer(unsigned char* data);

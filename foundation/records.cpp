@@ -2,6 +2,9 @@
 
 #include "outside/TarvoCM.h"
 
+#include <windows.h>
+
+#include <cstdint>
 #include <cstring>
 
 namespace tarvo {
@@ -47,6 +50,10 @@ void CopyUnknownAsText(PasswordValue& destination, const PasswordValue& source) 
     constexpr std::size_t limit = sizeof source.bytes - 1;
     const std::size_t length = TextLength(source, limit);
     std::memcpy(destination.bytes, source.bytes, length < limit ? length + 1 : limit);
+}
+
+template <std::size_t N> void EndWithinField(char (&field)[N]) {
+    field[N - 1] = '\0';
 }
 
 template <std::size_t N> void CopyField(char (&destination)[N], const char (&source)[N]) {
@@ -106,11 +113,51 @@ bool IsContextComplete(const SD_API_CONTEXT_NEW* context) {
     if (!context) return false;
     const CertKeySetBlock& sign = context->sign;
     const CertKeySetBlock& km = context->km;
-    const bool signHalves = sign.certificateLength != 0 && sign.privateKeyLength != 0;
+    const bool signHalves = CertificateLengthWithin(sign) != 0 && KeyLengthWithin(sign) != 0;
     if (context->keySetKind == TV_KEYSET_SIGN_ONLY)
         return signHalves && sign.location[0] != '\0' && sign.subjectDn[0] != '\0';
-    return signHalves && km.certificateLength != 0 && km.privateKeyLength != 0 && km.location[0] != '\0' &&
-           km.subjectDn[0] != '\0';
+    return signHalves && CertificateLengthWithin(km) != 0 && KeyLengthWithin(km) != 0 &&
+           km.location[0] != '\0' && km.subjectDn[0] != '\0';
+}
+
+std::uint32_t KeyLengthWithin(const CertKeySetBlock& block) {
+    return block.privateKeyLength <= sizeof block.privateKey ? block.privateKeyLength : 0;
+}
+
+std::uint32_t CertificateLengthWithin(const CertKeySetBlock& block) {
+    return block.certificateLength <= sizeof block.certificate ? block.certificateLength : 0;
+}
+
+void AdmitBlock(CertKeySetBlock& block) {
+    EndWithinField(block.referenceNumber);
+    EndWithinField(block.authorisationCode);
+    EndWithinField(block.location);
+    EndWithinField(block.driverModule);
+    EndWithinField(block.subjectDn);
+    EndWithinField(block.cardPin);
+    EndWithinField(block.operationText);
+    block.privateKeyLength = KeyLengthWithin(block);
+    block.certificateLength = CertificateLengthWithin(block);
+}
+
+bool IsPlausibleSpan(const void* data, std::uint64_t length) {
+    if (length == 0) return true;
+    if (!data || length > INT32_MAX) return false;
+    SYSTEM_INFO system;
+    ::GetSystemInfo(&system);
+    const std::uint64_t last = reinterpret_cast<std::uintptr_t>(data) + (length - 1);
+    return last <= reinterpret_cast<std::uintptr_t>(system.lpMaximumApplicationAddress);
+}
+
+bool BlobsAreSizes(std::initializer_list<const CertBlob*> blobs) {
+    for (const CertBlob* blob : blobs)
+        if (blob && !IsPlausibleSpan(blob->data, blob->length)) return false;
+    return true;
+}
+
+void AdmitContext(SD_API_CONTEXT_NEW& context) {
+    AdmitBlock(context.sign);
+    AdmitBlock(context.km);
 }
 
 void MirrorSigningBlock(SD_API_CONTEXT_NEW& context, std::uint32_t operationWord) {

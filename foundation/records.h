@@ -8,6 +8,7 @@
 #include "tarvoif.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 
 namespace tarvo {
@@ -73,8 +74,27 @@ int CopyPasswordValue(PasswordValue* destination, const PasswordValue* source);
 bool IsKnownMediaType(std::uint8_t medium);
 
 // Whether a context already names a whole set, so that an operation needs no
-// selection.
+// selection. A key or certificate length past its field is none.
 bool IsContextComplete(const SD_API_CONTEXT_NEW* context);
+
+// A host's record may fill a text field to its last byte or give a key or
+// certificate length past its field. The library's working copy of one is
+// admitted first: every text ends within its field (its last byte becomes
+// the terminator) and a length past its field becomes 0, none.
+void AdmitBlock(CertKeySetBlock& block);
+void AdmitContext(SD_API_CONTEXT_NEW& context);
+// A key or certificate length that fits its field, else 0.
+std::uint32_t KeyLengthWithin(const CertKeySetBlock& block);
+std::uint32_t CertificateLengthWithin(const CertKeySetBlock& block);
+
+// Whether length bytes from data can be a host's buffer at all: none for a
+// length of 0, else a pointer and a span that ends inside the process's
+// address space. A length of 2 GB or more, or one from null, never is; the
+// crypto core is not asked with one.
+bool IsPlausibleSpan(const void* data, std::uint64_t length);
+// The same for every blob a host gave; a null blob is the export's own
+// business.
+bool BlobsAreSizes(std::initializer_list<const CertBlob*> blobs);
 
 // Gives the key-management block of a two-pair set what the signing block
 // holds: card PIN, current password (for a password change only when the

@@ -9,6 +9,8 @@
 #include "outside/ZizodIDOZ.h"
 #include "tarvoif.h"
 
+#include <cstddef>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -139,6 +141,10 @@ struct CertMatch {
 // passing over entries held for another person when skipDelegated; its
 // entities made and its display texts read. false when none matches.
 bool MatchSubjectDn(EntityList* list, const char* text, bool skipDelegated, CertMatch& match);
+// A text field of the host's record, read within the field.
+template <std::size_t N> std::string FieldText(const char (&field)[N]) {
+    return std::string(field, strnlen(field, N));
+}
 
 // "RECENT_USED_CERTDN" under the client configuration.
 void WriteRecentCertDn(const char* dn);

@@ -90,7 +90,7 @@ int CertChangePininCloud(const SD_API_CONTEXT_NEW* context) {
         session.ReadConnectedUser();
         if (context && context->sign.operationText[0] && !matchTried) {
             CertMatch match;
-            if (!MatchSubjectDn(session.list, context->sign.operationText, true, match)) {
+            if (!MatchSubjectDn(session.list, FieldText(context->sign.operationText).c_str(), true, match)) {
                 matchTried = true;
                 session.ReleaseList();
                 ShowCloudStatus(nullptr, true);

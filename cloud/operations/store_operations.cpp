@@ -112,7 +112,7 @@ int ChooseForRenewal(CloudSession& session, const SD_API_CONTEXT_NEW* context, b
                      SD_API_CONTEXT_NEW& copy) {
     if (context && context->sign.operationText[0] && !matchTried) {
         CertMatch match;
-        if (!MatchSubjectDn(session.list, context->sign.operationText, true, match)) {
+        if (!MatchSubjectDn(session.list, FieldText(context->sign.operationText).c_str(), true, match)) {
             matchTried = true;
             session.ReleaseList();
             ShowCloudStatus(nullptr, true);
@@ -161,6 +161,7 @@ int IssueCerttoCloud(CStatusBar* progress, SD_API_CONTEXT_NEW* context) {
     SendBillingRecord();
     auto work = MakeContext();
     std::memcpy(work.get(), context, sizeof(SD_API_CONTEXT_NEW));
+    AdmitContext(*work);
     struct Wipe {
         SD_API_CONTEXT_NEW* host;
         SD_API_CONTEXT_NEW* work;
@@ -171,7 +172,7 @@ int IssueCerttoCloud(CStatusBar* progress, SD_API_CONTEXT_NEW* context) {
     } wipe{context, work.get()};
 
     CertKeySetBlock& block = work->sign;
-    if (StrFindNoCase(block.operationText, "NO_CPS") != 0)
+    if (StrFindNoCaseIn(block.operationText, "NO_CPS") != 0)
         std::memset(block.operationText, 0, sizeof(block.operationText));
     else if (CheckCPSConfirm() < 0)
         return -1;

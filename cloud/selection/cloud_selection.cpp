@@ -9,6 +9,7 @@
 #include "cloud/selection/cloud_list_dialog.h"
 #include "foundation/error_report.h"
 #include "foundation/expiry.h"
+#include "foundation/records.h"
 #include "foundation/secret.h"
 #include "foundation/settings.h"
 #include "media/upcalls.h"
@@ -99,8 +100,10 @@ public:
         : progress_(progress), host_(host), options_(options), w_(MakeContext()) {}
 
     int Run() {
-        if (host_->sign.operationText[0])
+        if (host_->sign.operationText[0]) {
             std::memcpy(w_->sign.operationText, host_->sign.operationText, sizeof(w_->sign.operationText));
+            AdmitBlock(w_->sign);
+        }
         if (MakeCloudClientReady() != 0) return -1;
         if (const int offline = TryWithoutCloud(); offline != 1) return offline;
         ShowCloudStatus(nullptr, true);
@@ -144,6 +147,7 @@ private:
             return 1;
         Switches().hideAutoConnect = 1;
         std::memcpy(w_.get(), host_, sizeof(SD_API_CONTEXT_NEW));
+        AdmitContext(*w_);
         const int r = NotCloudConnectPinCheck(w_.get(), options_);
         std::memcpy(host_, w_.get(), sizeof(SD_API_CONTEXT_NEW));
         if (r == kOfflineProved) return 0;

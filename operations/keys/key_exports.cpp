@@ -1,6 +1,7 @@
 // The exports of the password, key and identity family.
 #include "tarvoif.h"
 
+#include "foundation/records.h"
 #include "foundation/dpi_bracket.h"
 #include "foundation/error_report.h"
 #include "foundation/export_barrier.h"
@@ -70,12 +71,15 @@ int GetSignKey(const CertKeySetBlock* block, char** out) {
 }
 
 int EncryptedPasswordB64(char* text, char* out, uint32_t* size) {
-    if (!size) return -1;
+    constexpr char kWho[] = "tv_if_GetEncryptedPasswordB64";
+    if (!size) return ReportFailure(kCompInterface, kErrMissingArgument, kWho), -1;
     if (*size == 0) {
         *size = kB64Query;
         return 0;
     }
-    if (!text || std::strlen(text) > kPasswordTextLimit || *size < kB64Minimum || !out) return -1;
+    if (!text || !out) return ReportFailure(kCompInterface, kErrMissingArgument, kWho), -1;
+    if (std::strlen(text) > kPasswordTextLimit || *size < kB64Minimum || !IsPlausibleSpan(out, *size))
+        return ReportFailure(kCompInterface, kErrTooLong, kWho), -1;
     PasswordValue value;
     ScopedWipe wipeValue(value);
     SecureZero(&value, sizeof(value));
@@ -89,9 +93,11 @@ int EncryptedPasswordB64(char* text, char* out, uint32_t* size) {
     SecureZero(text, std::strlen(text));
     if (!base64) return -1;
     // The out buffer always ends with a terminator; the size tells how much
-    // of the text it holds.
-    CopyTextField(out, *size, base64);
-    *size = static_cast<uint32_t>(std::strlen(out));
+    // of the text it holds. Nothing past the text is written.
+    const std::size_t stored = strnlen(base64, *size - 1);
+    std::memcpy(out, base64, stored);
+    out[stored] = '\0';
+    *size = static_cast<uint32_t>(stored);
     cert_MemFree(base64);
     return result;
 }
@@ -146,14 +152,24 @@ int TV_IF_CALL tv_if_Identify(SD_API_CONTEXT_NEW* context, const char* number) {
 
 int TV_IF_CALL tv_if_EncryptPrivateKey_Ext(const uint8_t* plain, uint32_t length, const KeyRandomInfo* r,
                                            const char* password, uint8_t* out, uint32_t* outLength) {
-    return ExportBarrier("tv_if_EncryptPrivateKey_Ext", 0,
-                         [&] { return EncryptKeyExt(plain, length, r, password, out, outLength); });
+    return ExportBarrier("tv_if_EncryptPrivateKey_Ext", 0, [&] {
+        if (!IsPlausibleSpan(plain, length))
+            return ReportFailure(kCompInterface, kErrTooLong,
+                                 "tv_if_EncryptPrivateKey_Ext, a length is no size"),
+                   0;
+        return EncryptKeyExt(plain, length, r, password, out, outLength);
+    });
 }
 
 int TV_IF_CALL tv_if_DecryptPrivateKey_Ext(const uint8_t* key, uint32_t length, const char* password,
                                            uint8_t* out, uint32_t* outLength, KeyRandomInfo* r) {
-    return ExportBarrier("tv_if_DecryptPrivateKey_Ext", 0,
-                         [&] { return DecryptKeyExt(key, length, password, out, outLength, r); });
+    return ExportBarrier("tv_if_DecryptPrivateKey_Ext", 0, [&] {
+        if (!IsPlausibleSpan(key, length))
+            return ReportFailure(kCompInterface, kErrTooLong,
+                                 "tv_if_DecryptPrivateKey_Ext, a length is no size"),
+                   0;
+        return DecryptKeyExt(key, length, password, out, outLength, r);
+    });
 }
 
 int TV_IF_CALL tv_if_GetSignCert(const CertKeySetBlock* block, char** out) {

@@ -23,10 +23,6 @@ const char* PasswordOf(const PasswordValue& value) {
     return reinterpret_cast<const char*>(value.bytes);
 }
 
-std::uint32_t KeyLengthOf(const CertKeySetBlock& block) {
-    return block.privateKeyLength <= sizeof(block.privateKey) ? block.privateKeyLength : 0;
-}
-
 void ZeroPasswords(CertKeySetBlock& block) {
     SecureZero(&block.password, sizeof(block.password));
     SecureZero(&block.newPassword, sizeof(block.newPassword));
@@ -65,7 +61,7 @@ int ReencryptPrivateKey(CertKeySetBlock* block) {
     ScopedWipe wipeR(r);
     SecureZero(&r, sizeof(r));
     uint32_t plainLength = kPlainKeyBuffer;
-    if (DecryptPriKey(block->privateKey, KeyLengthOf(*block), PasswordOf(block->password),
+    if (DecryptPriKey(block->privateKey, KeyLengthWithin(*block), PasswordOf(block->password),
                       reinterpret_cast<uint8_t*>(plain.data()), &plainLength, &r) != 0) {
         ZeroPasswords(*block);
         return 0;
@@ -78,6 +74,7 @@ int ReencryptPrivateKey(CertKeySetBlock* block) {
     plain.clear();
     if (result != 0 || encryptedLength > sizeof(block->privateKey)) {
         ZeroPasswords(*block);
+        if (result == 0) ReportFailure(kCompInterface, kErrTooLong, "ReencryptPrivateKey, key does not fit");
         return 0;
     }
     SecureZero(&block->password, sizeof(block->password));
@@ -107,7 +104,9 @@ int ChangePasswordCallback(MediaIoTarget* target, int) {
         items = FullItemList;
         break;
     default:
-        return 0;
+        // A set whose kind is not known cannot be written back item by item.
+        return ReportFailure(kCompInterface, kErrBadSetting, "ChangePasswordCallback, key-set kind unknown"),
+               0;
     }
     return WriteToMedia(target, items, kMediaWriteNamed, 1) == 0 ? 1 : 0;
 }
@@ -116,7 +115,7 @@ int VerifyPassword(CertKeySetBlock* block) {
     if (!block)
         return ReportFailure(kCompInterface, kErrMissingArgument, "tv_if_VerifyPassword, context null"), 0;
     if (!IsPasswordValueValid(&block->password)) {
-        const bool km = StrFindNoCase(block->operationText, "KM_CERT") == 1;
+        const bool km = StrFindNoCaseIn(block->operationText, "KM_CERT") == 1;
         const MediaText kmCaption = {"암호화용 인증서 비밀번호", "Key Management Certificate Password"};
         CAnsiString typed;
         if (AskCertificatePassword(nullptr, km ? Pick(kmCaption) : nullptr, 0, typed) != kPromptAccepted) {
@@ -129,7 +128,7 @@ int VerifyPassword(CertKeySetBlock* block) {
     }
     SecretBuffer<kPlainKeyBuffer> plain;
     uint32_t plainLength = kPlainKeyBuffer;
-    return DecryptPriKey(block->privateKey, KeyLengthOf(*block), PasswordOf(block->password),
+    return DecryptPriKey(block->privateKey, KeyLengthWithin(*block), PasswordOf(block->password),
                          reinterpret_cast<uint8_t*>(plain.data()), &plainLength, nullptr) == 0
                ? 1
                : 0;
@@ -162,7 +161,8 @@ int Identify(SD_API_CONTEXT_NEW* context, const char* number) {
         if (login != 0) return 0;
         uint32_t length = 0;
         uint8_t* data = nullptr;
-        const int read = cert_HSM_ObjectManager(block.privateKey, KeyLengthOf(block), "ER", &length, &data);
+        const int read =
+            cert_HSM_ObjectManager(block.privateKey, KeyLengthWithin(block), "ER", &length, &data);
         if (read != 0 || !data || length > sizeof(r.r)) {
             if (data) cert_MemFree(data);
             return ReportFailure(kCompInterface, kErrNoRandom, "tv_if_Identify, empty/invalid R FROM HSM "),
@@ -176,7 +176,7 @@ int Identify(SD_API_CONTEXT_NEW* context, const char* number) {
     } else {
         SecretBuffer<kPlainKeyBuffer> plain;
         uint32_t plainLength = kPlainKeyBuffer;
-        if (DecryptPriKey(block.privateKey, KeyLengthOf(block), PasswordOf(block.password),
+        if (DecryptPriKey(block.privateKey, KeyLengthWithin(block), PasswordOf(block.password),
                           reinterpret_cast<uint8_t*>(plain.data()), &plainLength, &r) != 0)
             return 0;
         if (r.kind != TV_R_PRESENT && r.kind != TV_R_OLD_FORM)

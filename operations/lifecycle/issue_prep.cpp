@@ -72,7 +72,7 @@ int GetRefAuthCode(char* reference, char* authorisation) {
 
 int PrepareCertIssue(CStatusBar* progress, CertEngineContext* engine) {
     CertKeySetBlock& sign = engine->workCopy.sign;
-    if (StrFindNoCase(sign.operationText, "NO_CPS")) {
+    if (StrFindNoCaseIn(sign.operationText, "NO_CPS")) {
         std::memset(sign.operationText, 0, sizeof sign.operationText);
     } else if (CheckCPSConfirm() != 0) {
         return kIssueRefused;

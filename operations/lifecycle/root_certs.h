@@ -2,6 +2,7 @@
 // trusted their fingerprint, and looked for when compatibility mode is left.
 #pragma once
 
+#include "foundation/error_report.h"
 #include "tarvoif.h"
 
 #include <cstdint>
@@ -18,7 +19,7 @@ inline constexpr char kSecondRootFile[] = "c8d08ec749ae1f2042b24b7f13c977580ca1c
 // installed too and fingerprints are shown as SHA-256.
 inline constexpr std::int64_t kSecondRootEpoch = 1325343600;
 
-inline constexpr int kErrRootUnreadable = 2205;
+inline constexpr int kErrRootUnreadable = kErrCertificateUnreadable;
 inline constexpr int kErrRootRefused = 2062;
 
 // Mode 2 also installs the second root (from the date above).

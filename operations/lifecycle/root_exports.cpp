@@ -1,5 +1,7 @@
 // The root-certificate exports: installation with the user's confirmation,
 // and the compatibility switch, which looks for the roots when it is left.
+#include "foundation/error_report.h"
+#include "foundation/records.h"
 #include "foundation/dpi_bracket.h"
 #include "foundation/export_barrier.h"
 #include "operations/lifecycle/root_certs.h"
@@ -12,6 +14,10 @@ extern "C" {
 
 int TV_IF_CALL tv_if_VerifyRootCertUserConfirm(const CertBlob* root, int mode) {
     return ExportBarrier("tv_if_VerifyRootCertUserConfirm", -1, [&] {
+        if (!BlobsAreSizes({root}))
+            return ReportFailure(kCompInterface, kErrTooLong,
+                                 "tv_if_VerifyRootCertUserConfirm, a length is no size"),
+                   -1;
         DpiUnawareScope dpi;
         return VerifyRootCert(root, mode);
     });

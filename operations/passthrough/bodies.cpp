@@ -2,7 +2,9 @@
 // read-back of the last error and the retired names.
 #include "tarvoif.h"
 
+#include "foundation/error_report.h"
 #include "foundation/export_barrier.h"
+#include "foundation/records.h"
 #include "operations/passthrough/passthrough_rules.h"
 #include "operations/passthrough/refuse.h"
 #include "outside/TarvoCM.h"
@@ -41,7 +43,9 @@ int PemToBin(const char* pem, uint8_t** out, uint32_t* length) {
 int BinToPem(const uint8_t* data, uint32_t length, char** out) {
     if (!out) return Refuse("tv_if_BIN2PEM, out param is null", 0);
     *out = nullptr;
-    if (!data || length == 0) return 0;
+    if (!data || length == 0) return Refuse("tv_if_BIN2PEM, no data", 0);
+    if (!IsPlausibleSpan(data, length))
+        return ReportFailure(kCompInterface, kErrTooLong, "tv_if_BIN2PEM, length is no size"), 0;
     CertBlob in{length, const_cast<uint8_t*>(data)};
     char* base64 = cert_Bin2Pem(&in);
     if (!base64) return 0;
@@ -149,12 +153,18 @@ int TV_IF_CALL tv_if_BIN2PEM(const uint8_t* data, uint32_t length, char** out) {
 }
 
 int TV_IF_CALL tv_if_Hash(int algorithm, const CertBlob* data, HashResult* out) {
-    return ExportBarrier("tv_if_Hash", -1,
-                         [&] { return Hash(algorithm, data, out, "tv_if_Hash, context is null"); });
+    return ExportBarrier("tv_if_Hash", -1, [&] {
+        if (!BlobsAreSizes({data}))
+            return ReportFailure(kCompInterface, kErrTooLong, "tv_if_Hash, a length is no size"), -1;
+        return Hash(algorithm, data, out, "tv_if_Hash, context is null");
+    });
 }
 
 int TV_IF_CALL tv_if_cert_Hash_const(const uint32_t* algorithm, const CertBlob* data, HashResult* out) {
     return ExportBarrier("tv_if_cert_Hash_const", -1, [&] {
+        if (!BlobsAreSizes({data}))
+            return ReportFailure(kCompInterface, kErrTooLong, "tv_if_cert_Hash_const, a length is no size"),
+                   -1;
         if (!algorithm || !data || !out) return Refuse("tv_if_cert_Hash, context is null", -1);
         if (!AcceptedConstAlgorithm(*algorithm)) {
             ReportFailure(kCompInterface, kErrHashAlgorithm, "tv_if_cert_Hash, alg unknown");
@@ -166,14 +176,24 @@ int TV_IF_CALL tv_if_cert_Hash_const(const uint32_t* algorithm, const CertBlob* 
 
 int TV_IF_CALL tv_if_cert_VerifySignedData_ExtV2_Integrate(CryptoCoreContext* context, const CertBlob* in,
                                                            CertBlob* out, SignedDataVerifyRecord* record) {
-    return ExportBarrier("tv_if_cert_VerifySignedData_ExtV2_Integrate", -1,
-                         [&] { return VerifyIntegrate(context, in, out, record); });
+    return ExportBarrier("tv_if_cert_VerifySignedData_ExtV2_Integrate", -1, [&] {
+        if (!BlobsAreSizes({in}))
+            return ReportFailure(kCompInterface, kErrTooLong,
+                                 "tv_if_cert_VerifySignedData_ExtV2_Integrate, a length is no size"),
+                   -1;
+        return VerifyIntegrate(context, in, out, record);
+    });
 }
 
 int TV_IF_CALL tv_if_cert_VerifySignedData_Ext(CryptoCoreContext* context, const CertBlob* in, CertBlob* out,
                                                SignedDataVerifyRecord* record) {
-    return ExportBarrier("tv_if_cert_VerifySignedData_Ext", -1,
-                         [&] { return VerifyExt(context, in, out, record); });
+    return ExportBarrier("tv_if_cert_VerifySignedData_Ext", -1, [&] {
+        if (!BlobsAreSizes({in}))
+            return ReportFailure(kCompInterface, kErrTooLong,
+                                 "tv_if_cert_VerifySignedData_Ext, a length is no size"),
+                   -1;
+        return VerifyExt(context, in, out, record);
+    });
 }
 
 int TV_IF_CALL tv_if_GetLastErrorCode(void) {

@@ -1,6 +1,8 @@
 // Certificate checks, identity proof and directory downloads over the core.
 #include "tarvoif.h"
 
+#include "foundation/error_report.h"
+#include "foundation/records.h"
 #include "foundation/export_barrier.h"
 #include "operations/passthrough/certapi.h"
 #include "operations/passthrough/passthrough_rules.h"
@@ -10,6 +12,7 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 
 namespace tarvo {
 
@@ -40,6 +43,14 @@ int CERTAPI_DownloadCertificate(const char* dn, int id, CertBlob* out) {
     return cert_GetCertificateFromDS(dn, id, out);
 }
 
+// A PEM text that comes with a length is read within it: the host need not
+// end it with a zero. Hosts that give no length (0) end it themselves.
+std::string PemWithin(const uint8_t* data, uint32_t length) {
+    const char* text = reinterpret_cast<const char*>(data);
+    if (!data) return {};
+    return length ? std::string(text, strnlen(text, length)) : std::string(text);
+}
+
 int VerifyCertWithR(const CertBlob* r, const char* number, const CertBlob* certificate, int pem) {
     if (!r || !certificate) return Refuse("tv_if_cert_VerifyECertWithR, input is null", -1);
     if (r->length > kMaxR) {
@@ -54,7 +65,7 @@ int VerifyCertWithR(const CertBlob* r, const char* number, const CertBlob* certi
     if (!pem) return cert_VerifyECertWithR(&identity, number, certificate);
     // A failed conversion is not looked at: the core judges the empty blob.
     CoreBlob der;
-    if (certificate->data) cert_Pem2Bin(reinterpret_cast<const char*>(certificate->data), &der.blob);
+    if (certificate->data) cert_Pem2Bin(PemWithin(certificate->data, certificate->length).c_str(), &der.blob);
     return cert_VerifyECertWithR(&identity, number, &der.blob);
 }
 
@@ -100,9 +111,14 @@ int TV_IF_CALL tv_if_VerifySignCertV2(const char* pem, uint32_t option) {
 
 int TV_IF_CALL tv_if_VerifySignCert_ebid(int pem, const uint8_t* certificate, uint32_t length) {
     return ExportBarrier("tv_if_VerifySignCert_ebid", 1, [&] {
-        if (pem)
-            return CERTAPI_VerifySignCert(reinterpret_cast<const char*>(certificate), kValidateAsSigner) ? 0
-                                                                                                         : 1;
+        if (!IsPlausibleSpan(certificate, length))
+            return ReportFailure(kCompInterface, kErrTooLong,
+                                 "tv_if_VerifySignCert_ebid, a length is no size"),
+                   1;
+        if (pem) {
+            const std::string text = PemWithin(certificate, length);
+            return CERTAPI_VerifySignCert(certificate ? text.c_str() : nullptr, kValidateAsSigner) ? 0 : 1;
+        }
         if (!certificate || length == 0) return Refuse("tv_if_VerifySignCert, cert null", 1);
         CertBlob der{length, const_cast<uint8_t*>(certificate)};
         return cert_CheckCertificateValidation(&der, kValidateDer) == 0 ? 0 : 1;
@@ -111,8 +127,13 @@ int TV_IF_CALL tv_if_VerifySignCert_ebid(int pem, const uint8_t* certificate, ui
 
 int TV_IF_CALL tv_if_cert_VerifyCertWithR(const CertBlob* r, const char* number, const CertBlob* certificate,
                                           int pem) {
-    return ExportBarrier("tv_if_cert_VerifyCertWithR", -1,
-                         [&] { return VerifyCertWithR(r, number, certificate, pem); });
+    return ExportBarrier("tv_if_cert_VerifyCertWithR", -1, [&] {
+        if (!BlobsAreSizes({r, certificate}))
+            return ReportFailure(kCompInterface, kErrTooLong,
+                                 "tv_if_cert_VerifyCertWithR, a length is no size"),
+                   -1;
+        return VerifyCertWithR(r, number, certificate, pem);
+    });
 }
 
 int TV_IF_CALL tv_if_cert_DownloadCertificate(const char* dn, int id, CertBlob* out) {
@@ -149,11 +170,20 @@ int TV_IF_CALL tv_if_DownloadCRLs(const char* caPem, char** userList, char** aut
 }
 
 int TV_IF_CALL tv_if_DnExtract(const uint8_t* der, uint32_t length, char* out) {
-    return ExportBarrier("tv_if_DnExtract", 0, [&] { return DnExtract(der, length, out); });
+    return ExportBarrier("tv_if_DnExtract", 0, [&] {
+        if (!IsPlausibleSpan(der, length))
+            return ReportFailure(kCompInterface, kErrTooLong, "tv_if_DnExtract, a length is no size"), 0;
+        return DnExtract(der, length, out);
+    });
 }
 
 int TV_IF_CALL tv_if_PublicKeyExtract(const uint8_t* der, uint32_t length, PublicKeyBytes* out) {
-    return ExportBarrier("tv_if_PublicKeyExtract", 0, [&] { return PublicKeyExtract(der, length, out); });
+    return ExportBarrier("tv_if_PublicKeyExtract", 0, [&] {
+        if (!IsPlausibleSpan(der, length))
+            return ReportFailure(kCompInterface, kErrTooLong, "tv_if_PublicKeyExtract, a length is no size"),
+                   0;
+        return PublicKeyExtract(der, length, out);
+    });
 }
 
 } // extern "C"

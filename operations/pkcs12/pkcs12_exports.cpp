@@ -1,6 +1,7 @@
 // The exports of the PKCS#12 family.
 #include "tarvoif.h"
 
+#include "foundation/records.h"
 #include "foundation/dpi_bracket.h"
 #include "foundation/error_report.h"
 #include "foundation/export_barrier.h"
@@ -35,6 +36,9 @@ int TV_IF_CALL tv_if_cert_importp12_New(const char* password, const char* file, 
 int TV_IF_CALL tv_if_cert_importp12(const char* password, const CertBlob* pkcs12, CertBlob* key,
                                     CertBlob* certificate, CertBlob* caCertificates) {
     return ExportBarrier("tv_if_cert_importp12", -1, [&] {
+        if (!BlobsAreSizes({pkcs12}))
+            return ReportFailure(kCompInterface, kErrTooLong, "tv_if_cert_importp12, a length is no size"),
+                   -1;
         DpiUnawareScope dpi;
         CAnsiString typed;
         if (!password || !*password) {
@@ -64,6 +68,9 @@ int TV_IF_CALL tv_if_StoreContextP12(SD_API_CONTEXT_NEW* context) {
 int TV_IF_CALL tv_if_cert_exportp12(const char* password, const CertBlob* key, const CertBlob* certificate,
                                     CertBlob* out) {
     return ExportBarrier("tv_if_cert_exportp12", -1, [&] {
+        if (!BlobsAreSizes({key, certificate}))
+            return ReportFailure(kCompInterface, kErrTooLong, "tv_if_cert_exportp12, a length is no size"),
+                   -1;
         DpiUnawareScope dpi;
         return ExportP12(password, key, certificate, nullptr, nullptr, out, false);
     });
@@ -73,6 +80,10 @@ int TV_IF_CALL tv_if_cert_exportp12_New(const char* password, const CertBlob* ke
                                         const CertBlob* certificate, const CertBlob* kmKey,
                                         const CertBlob* kmCertificate, CertBlob* out) {
     return ExportBarrier("tv_if_cert_exportp12_New", -1, [&] {
+        if (!BlobsAreSizes({key, certificate, kmKey, kmCertificate}))
+            return ReportFailure(kCompInterface, kErrTooLong,
+                                 "tv_if_cert_exportp12_New, a length is no size"),
+                   -1;
         DpiUnawareScope dpi;
         return ExportP12ToFile(password, key, certificate, kmKey, kmCertificate, out);
     });

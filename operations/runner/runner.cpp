@@ -133,6 +133,12 @@ int PlaceCaResult(CStatusBar* progress, SD_API_CONTEXT_NEW* result, const Former
     return 0;
 }
 
+// A word whose low bits name no operation.
+int RefuseOperation() {
+    ReportFailure(kCompInterface, kErrBadSetting, "context type is unknown");
+    return kDispatchRefused;
+}
+
 int RunStep(CStatusBar* progress, CertEngineContext* engine, std::uint32_t op) {
     const std::uint32_t word = engine->operationWord;
     switch (op) {
@@ -159,7 +165,7 @@ int RunStep(CStatusBar* progress, CertEngineContext* engine, std::uint32_t op) {
     case kOpChangePassword:
         return SelectForChangePassword(progress, engine);
     default:
-        return kDispatchRefused;
+        return RefuseOperation();
     }
 }
 
@@ -209,7 +215,7 @@ std::uint32_t MediaFlagsForMedium(std::uint8_t medium) {
 
 int DispatchCertOperation(CStatusBar* progress, CertEngineContext* engine) {
     const std::uint32_t op = engine->operationWord & kOpMask;
-    if (op > kOpChangePassword) return kDispatchRefused;
+    if (op > kOpChangePassword) return RefuseOperation();
     const int step = RunStep(progress, engine, op);
     if (step == kDispatchRefused) return step;
     if (step < 0) {
@@ -249,6 +255,7 @@ int CertManagerCALL_V2(CStatusBar* progress, SD_API_CONTEXT_NEW* context, std::u
     auto engine = std::make_unique<CertEngineContext>(context, operationWord, mediaFlags);
     engine->progress = progress;
     std::memcpy(&engine->workCopy, context, sizeof(SD_API_CONTEXT_NEW));
+    AdmitContext(engine->workCopy);
 
     if (DispatchCertOperation(progress, engine.get()) < 0) return 0;
 
@@ -295,7 +302,9 @@ int CermanagerCALL(CStatusBar* progress, CertKeySetBlock* block, std::uint32_t o
     // and card PIN included, stays in the freed bytes.
     auto copy = MakeContext();
     std::memcpy(&copy->sign, block, sizeof(CertKeySetBlock));
-    if (block->certificateLength == 0 || block->privateKeyLength == 0) copy->keySetKind = TV_KEYSET_UNKNOWN;
+    AdmitBlock(copy->sign);
+    if (copy->sign.certificateLength == 0 || copy->sign.privateKeyLength == 0)
+        copy->keySetKind = TV_KEYSET_UNKNOWN;
     const int result = CertManagerCALL_V2(progress, copy.get(), operationWord, mediaFlags, callback);
     std::memcpy(block, &copy->sign, sizeof(CertKeySetBlock));
     return result;

@@ -2,6 +2,7 @@
 // the clean-up of a service's session files, and the access mark.
 #include "tarvoif.h"
 
+#include "foundation/records.h"
 #include "foundation/ansi_string.h"
 #include "foundation/deployment.h"
 #include "foundation/environment.h"
@@ -162,8 +163,11 @@ int TV_IF_CALL tv_if_SessionCreate(void* record, const char* address, int port) 
         }
         auto* session = static_cast<TvSessionRecord*>(record);
         auto create = [&] { tv_sm_tcp_create(session, address, port); };
-        CallSessionLibrary(session, create);
-        return session->status != TV_SM_OK ? -1 : 0;
+        if (!CallSessionLibrary(session, create))
+            ReportFailure(kCompInterface, kErrSession, "tv_sm_tcp_create api exception Catch ");
+        if (session->status == TV_SM_OK) return 0;
+        ReportFailure(kCompInterface, kErrSession, "check session manager(create)");
+        return -1;
     });
 }
 
@@ -184,6 +188,9 @@ int TV_IF_CALL tv_if_SessionDelete(void* record) {
 
 int TV_IF_CALL tv_if_SessionPutData(void* record, const CertBlob* data) {
     return ExportBarrier("tv_if_SessionPutData", -1, [&] {
+        if (!BlobsAreSizes({data}))
+            return ReportFailure(kCompInterface, kErrTooLong, "tv_if_SessionPutData, a length is no size"),
+                   -1;
         if (!record) {
             ReportFailure(kCompInterface, kErrSession, "check session manager,session point is Null ");
             return -1;
@@ -202,7 +209,10 @@ int TV_IF_CALL tv_if_SessionPutData(void* record, const CertBlob* data) {
 
 int TV_IF_CALL tv_if_SessionGetData(void* record, CertBlob* out) {
     return ExportBarrier("tv_if_SessionGetData", -1, [&] {
-        if (!record) return -1;
+        if (!record) {
+            ReportFailure(kCompInterface, kErrMissingArgument, "tv_if_SessionGetData, context is null");
+            return -1;
+        }
         if (!out) {
             ReportFailure(kCompInterface, kErrMissingArgument, "tv_if_SessionGetData, out blob is null");
             return -1;

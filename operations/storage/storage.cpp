@@ -21,6 +21,7 @@
 #include <windows.h>
 
 #include <cstring>
+#include <string>
 #include <memory>
 
 namespace tarvo {
@@ -231,8 +232,12 @@ int UpdateSignCert(CStatusBar* progress, SD_API_CONTEXT_NEW* context) {
 int StoreContext(CStatusBar* progress, SD_API_CONTEXT_NEW* context) {
     if (!context)
         return ReportFailure(kCompInterface, kErrMissingArgument, "tv_if_StoreContext, context is null"), -1;
+    AdmitContext(*context);
     auto info = std::make_unique<CertificateInfo>();
-    if (!InfoOf(context->keySetKind == TV_KEYSET_KM_ONLY ? context->km : context->sign, *info)) return -1;
+    if (!InfoOf(context->keySetKind == TV_KEYSET_KM_ONLY ? context->km : context->sign, *info))
+        return ReportFailure(kCompInterface, kErrCertificateUnreadable,
+                             "tv_if_StoreContext, certificate unreadable"),
+               -1;
     CopyTextField(context->sign.subjectDn, sizeof(context->sign.subjectDn), info->subjectDn, kDnLimit);
     CopyTextField(context->sign.location, sizeof(context->sign.location), info->subjectDn, kLocationLimit);
     if (context->keySetKind != TV_KEYSET_SIGN_ONLY) {
@@ -258,7 +263,8 @@ int CurrentCertSetRead(CStatusBar* progress, const CertSetNode* node, SD_API_CON
         CAnsiString pin;
         if (AskMediaPin(nullptr, 0, pin) != kPromptAccepted) {
             pin.SecureEmpty();
-            return -1;
+            return ReportFailure(kCompInterface, kErrPasswordCancelled, "tv_if_CertSetRead, PIN cancelled"),
+                   -1;
         }
         CopyTextField(context->sign.cardPin, sizeof(context->sign.cardPin), pin.GetBuffer(), kPinLimit);
         pin.SecureEmpty();
@@ -288,12 +294,14 @@ int RestoreCertificateInfo(const CertKeySetBlock* block) {
     if (block->privateKeyLength > sizeof(block->privateKey) ||
         block->certificateLength > sizeof(block->certificate))
         return ReportFailure(kCompInterface, kErrTooLong, "tv_if_Restore..., length too long"), 0;
-    // The host's text names a folder: it must stay one plain component.
-    if (!CheckSetFolderName(block->operationText, kWho)) return 0;
+    // The host's text names a folder: it must stay one plain component, read
+    // within its field.
+    const std::string name(block->operationText, strnlen(block->operationText, sizeof block->operationText));
+    if (!CheckSetFolderName(name.c_str(), kWho)) return 0;
     CAnsiString folder;
     CheckMediaByType(folder, TV_MEDIUM_HARDDISK, TV_CA_OWN, 0);
     folder += "\\";
-    folder += block->operationText;
+    folder += name.c_str();
     MakeDirectoryEx(folder.GetBuffer(), 1);
     // Key and certificate replace what the folder held as one: a failure
     // leaves the old pair, never a new certificate beside an old key.

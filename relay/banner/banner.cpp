@@ -73,7 +73,9 @@ int SaveBody(HINTERNET request, const std::string& path) {
 int verifyBannerFile(const char* downloaded, const char* target) {
     unsigned char* data = nullptr;
     unsigned long length = 0;
-    if (ReadWholeFile(downloaded, &data, &length) != 0) return LastErrorCode;
+    // A read that failed is never taken for a verified banner.
+    if (ReadWholeFile(downloaded, &data, &length) != 0)
+        return LastErrorCode ? LastErrorCode : kErrFileNotRead;
     CertBlob in{static_cast<uint32_t>(length), data};
     CertBlob content{0, nullptr};
     SignerVerifyRecord signer{};
@@ -151,8 +153,10 @@ using namespace tarvo::relay;
 
 int TV_IF_CALL tv_if_SetLogoURL(const char* url, const char* name) {
     return ExportBarrier("tv_if_SetLogoURL", 0, [&]() -> int {
-        if ((url && std::strlen(url) > kBannerTextMax) || (name && std::strlen(name) > kBannerTextMax))
-            return 0;
+        if (url && std::strlen(url) > kBannerTextMax)
+            return ReportFailure(kCompInterface, kErrUrlInvalid, "[tv_if_PutBannerURL],URL is too long"), 0;
+        if (name && std::strlen(name) > kBannerTextMax)
+            return ReportFailure(kCompInterface, kErrTooLong, "[tv_if_PutBannerURL],name is too long"), 0;
         BannerUrl parts;
         if (ParseUrl(url, parts) != 0) {
             ReportFailure(kCompInterface, kErrUrlInvalid, "[tv_if_PutBannerURL],URL is invalid");

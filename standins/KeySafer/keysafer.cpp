@@ -6,7 +6,8 @@
 // Environment, read at every call:
 //   KEYSAFER_LOG   a file each call is appended to, one "name(args)" a line
 //   KEYSAFER_FAIL  comma-separated failure points: init, protect, uninit,
-//                  unmap, object, read
+//                  unmap, object, read; "fault-POINT" makes the call at
+//                  that point fault instead, "fault" every entry point
 #include <windows.h>
 
 #include <cstdint>
@@ -16,14 +17,26 @@
 
 namespace {
 
-bool Fails(const char* point) {
+bool Listed(const std::string& point) {
     char list[256] = {};
     if (!::GetEnvironmentVariableA("KEYSAFER_FAIL", list, sizeof list)) return false;
     const std::string all = std::string(",") + list + ",";
-    return all.find(std::string(",") + point + ",") != std::string::npos;
+    return all.find("," + point + ",") != std::string::npos;
 }
 
+void Crash() {
+    volatile int* nowhere = nullptr;
+    *nowhere = 0;
+}
+
+bool Fails(const char* point) {
+    if (Listed(std::string("fault-") + point)) Crash();
+    return Listed(point);
+}
+
+// Every entry point logs first, so "fault" reaches each of them.
 void Log(const char* format, ...) {
+    if (Listed("fault")) Crash();
     char path[MAX_PATH] = {};
     if (!::GetEnvironmentVariableA("KEYSAFER_LOG", path, sizeof path)) return;
     char line[512];

@@ -167,6 +167,27 @@ TEST_F(Files, ReadWholeFile) {
     EXPECT_EQ(LastErrorCode, kErrFileMissing);
 }
 
+// A file larger than the process can hold: the read fails for want of
+// memory and says so, never leaving the last code of something else.
+TEST_F(Files, ReadWholeFileWithoutTheMemoryForItLeavesItsCode) {
+    const std::string huge = At("huge");
+    {
+        HANDLE file = ::CreateFileA(huge.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        ASSERT_NE(file, INVALID_HANDLE_VALUE);
+        LARGE_INTEGER end{};
+        end.QuadPart = 0xFFFFFF00;
+        EXPECT_TRUE(::SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && ::SetEndOfFile(file));
+        ::CloseHandle(file);
+    }
+    unsigned char* data = reinterpret_cast<unsigned char*>(1);
+    unsigned long length = 9;
+    LastErrorCode = 0;
+    EXPECT_EQ(ReadWholeFile(huge.c_str(), &data, &length), -4);
+    EXPECT_EQ(data, nullptr);
+    EXPECT_EQ(LastErrorCode, kErrNoMemory);
+    ::DeleteFileA(huge.c_str());
+}
+
 TEST_F(Files, WriteWholeFileReplaces) {
     const std::string path = At("key.bin");
     EXPECT_EQ(WriteWholeFile(path.c_str(), "first", 5), 0);

@@ -105,6 +105,39 @@ TEST_F(ContextTest, CompleteByKind) {
     EXPECT_FALSE(IsContextComplete(&context)) << "a whole signing block is not enough";
 }
 
+// A length past its field is no key or certificate at all: a context that
+// claims one names no set, so an operation selects one instead.
+TEST_F(ContextTest, ALengthPastItsFieldIsNone) {
+    Fill(context.sign, "cn=a");
+    for (uint32_t length : {2049u, 0x80000000u, 0xFFFFFFFFu}) {
+        context.sign.privateKeyLength = length;
+        EXPECT_FALSE(IsContextComplete(&context)) << length;
+        context.sign.privateKeyLength = 10;
+        context.sign.certificateLength = length;
+        EXPECT_FALSE(IsContextComplete(&context)) << length;
+        context.sign.certificateLength = 10;
+    }
+    EXPECT_TRUE(IsContextComplete(&context));
+}
+
+// The library's copy of a host's record: every text ends in its field, and
+// lengths past their fields are dropped.
+TEST_F(ContextTest, AdmittingEndsTextsAndDropsLengthsPastTheirFields) {
+    std::memset(&context, 'A', sizeof context);
+    AdmitContext(context);
+    for (const CertKeySetBlock* b : {&context.sign, &context.km}) {
+        EXPECT_EQ(std::strlen(b->location), sizeof b->location - 1);
+        EXPECT_EQ(std::strlen(b->subjectDn), sizeof b->subjectDn - 1);
+        EXPECT_EQ(std::strlen(b->operationText), sizeof b->operationText - 1);
+        EXPECT_EQ(std::strlen(b->driverModule), sizeof b->driverModule - 1);
+        EXPECT_EQ(std::strlen(b->cardPin), sizeof b->cardPin - 1);
+        EXPECT_EQ(std::strlen(b->referenceNumber), sizeof b->referenceNumber - 1);
+        EXPECT_EQ(std::strlen(b->authorisationCode), sizeof b->authorisationCode - 1);
+        EXPECT_EQ(b->privateKeyLength, 0u);
+        EXPECT_EQ(b->certificateLength, 0u);
+    }
+}
+
 TEST_F(ContextTest, MirrorCopiesTheSigningBlock) {
     Fill(context.sign, "cn=signer");
     std::strcpy(context.sign.cardPin, "1234");

@@ -190,6 +190,23 @@ TEST(StrFindNoCase, Positions) {
     }
 }
 
+// A field a host filled to its last byte: nothing past it is read, and a
+// match may not run over its end.
+TEST(StrFindNoCase, WithinAFieldWithoutTerminator) {
+    struct {
+        char field[8];
+        char next[8];
+    } record;
+    std::memcpy(record.field, "xxKM_CER", 8);
+    std::memcpy(record.next, "T\0zzzzzz", 8);
+    EXPECT_EQ(StrFindNoCaseIn(record.field, "km_cer"), 3);
+    EXPECT_EQ(StrFindNoCaseIn(record.field, "KM_CERT"), 0) << "the match runs past the field";
+    EXPECT_EQ(StrFindNoCaseIn(record.field, "T"), 0);
+    std::memcpy(record.field, "ab\0KM_CE", 8);
+    EXPECT_EQ(StrFindNoCaseIn(record.field, "KM"), 0) << "the text ends at its terminator";
+    EXPECT_EQ(StrFindNoCaseIn(record.field, 0, "a"), 0);
+}
+
 TEST(PtrStack, ChainsBlocksAndPopsInReverse) {
     PtrStack stack;
     unsigned count = 99;

@@ -273,8 +273,10 @@ TEST_F(BannerTest, NetworkAndUrlFailures) {
     EXPECT_EQ(lastError_(), 5600);
     std::string tooLong = "http://127.0.0.1/" + std::string(240, 'a');
     EXPECT_EQ(tooLong.size(), 257u);
+    EXPECT_EQ(setLogoUrl_("http://127.0.0.1/a", std::string(257, 'n').c_str()), 0);
+    EXPECT_EQ(lastError_(), 1008) << "a name too long is refused with its own code";
     EXPECT_EQ(setLogoUrl_(tooLong.c_str(), "x"), 0);
-    EXPECT_EQ(lastError_(), 5600) << "too long gives 0 without a new report";
+    EXPECT_EQ(lastError_(), 5600) << "a URL too long is a bad URL";
     EXPECT_EQ(Log(), "");
 }
 

@@ -185,6 +185,29 @@ INSTANTIATE_TEST_SUITE_P(
                      " Space International 키보드 보안 보호  !", nullptr, kPromptTitle, kTyped}),
     [](const ::testing::TestParamInfo<FallbackCase>& info) { return std::string(info.param.name); });
 
+// A kit that faults is another vendor's crash inside the host: the dialog
+// must go on with the plain window text, whichever entry point faulted.
+FallbackCase Faulting(const char* name, int kit, const char* at, const char* caption = kPromptTitle,
+                      const char* password = kTyped) {
+    return FallbackCase{name, kit, true, false, at, nullptr, nullptr, caption, password};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, KitFallbackTest,
+    ::testing::Values(Faulting("kit1_everywhere", 1, "fault"), Faulting("kit2_everywhere", 2, "fault"),
+                      Faulting("kit3_everywhere", 3, "fault"), Faulting("kit4_everywhere", 4, "fault"),
+                      Faulting("kit5_everywhere", 5, "fault"), Faulting("kit6_everywhere", 6, "fault"),
+                      Faulting("kit7_everywhere", 7, "fault"), Faulting("kit8_everywhere", 8, "fault"),
+                      Faulting("kit9_everywhere", 9, "fault"), Faulting("kit10_everywhere", 10, "fault"),
+                      Faulting("kit6_protect", 6, "fault-protect"),
+                      // A fault after the dialog opened with the kit: the read falls back.
+                      Faulting("kit1_read", 1, "fault-read", "인증서(전자서명) 비밀번호 입력 [K]"),
+                      Faulting("kit3_read", 3, "fault-read", "인증서(전자서명) 비밀번호 입력 [AnN]"),
+                      // A fault at release, after the text came through the kit.
+                      Faulting("kit9_uninit", 9, "fault-uninit", "인증서(전자서명) 비밀번호 입력  [AnN2]",
+                               kThroughKit)),
+    [](const ::testing::TestParamInfo<FallbackCase>& info) { return std::string(info.param.name); });
+
 TEST_F(DialogTest, Kit3ProtectionMessageNamesTheEditAndTheResultOnce) {
     Settings.keySaferKit = 3;
     InstallKit(3);
@@ -332,7 +355,14 @@ INSTANTIATE_TEST_SUITE_P(
                       ProbeCase{"kit5_without_text_entry", 5, true, true, "", 0, nullptr, "SCSKAppLink.dll"},
                       ProbeCase{"kit5_load_fails", 5, true, false, "init", -2, nullptr, "SCSKAppLink.dll"},
                       ProbeCase{"kit7", 7, true, false, "", 0, nullptr, "jrsoftcp.dll"},
-                      ProbeCase{"kit7_missing", 7, false, false, "", -1, nullptr, "jrsoftcp.dll"}),
+                      ProbeCase{"kit7_missing", 7, false, false, "", -1, nullptr, "jrsoftcp.dll"},
+                      // A kit that faults while probed cannot be used.
+                      ProbeCase{"kit1_faults", 1, true, false, "fault", -2, nullptr, "kdfapi.dll"},
+                      ProbeCase{"kit2_faults", 2, true, false, "fault", -2, nullptr, "npkcrypt.dll"},
+                      ProbeCase{"kit10_faults", 10, true, false, "fault", -2, nullptr, "nosksdk.dll"},
+                      ProbeCase{"kit3_faults", 3, true, false, "fault", -2, nullptr, "mkd25sdk.dll"},
+                      ProbeCase{"kit9_init_faults", 9, true, false, "fault-init", -2, nullptr, "stsdk.dll"},
+                      ProbeCase{"kit5_faults", 5, true, false, "fault", -2, nullptr, "SCSKAppLink.dll"}),
     [](const ::testing::TestParamInfo<ProbeCase>& info) { return std::string(info.param.name); });
 
 TEST_F(DialogTest, KitFolderIsLookedInFirstForKits1And5) {

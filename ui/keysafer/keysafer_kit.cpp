@@ -2,6 +2,7 @@
 
 #include "foundation/owner.h"
 #include "foundation/secret.h"
+#include "foundation/seh_guard.h"
 #include "ui/keysafer/kit_modules.h"
 
 #include <ntsecapi.h>
@@ -95,8 +96,11 @@ struct KitOps {
     bool (*bind)(HMODULE module, const KitDialogProfile& profile);
     bool (*initialise)(KitAttachment& a, const KitDialogProfile& profile);
     Protection (*protect)(KitAttachment& a, const KitDialogProfile& profile);
-    // true: the text is in buffer; false: the window text is used.
-    bool (*read)(KitAttachment& a, const KitDialogProfile& profile, HWND edit, TextBuffer& buffer);
+    // true: the text is in buffer; false: the window text is used. scratch
+    // is the caller's, so that a read abandoned in a fault leaves no text in
+    // a buffer nobody wipes.
+    bool (*read)(KitAttachment& a, const KitDialogProfile& profile, HWND edit, TextBuffer& buffer,
+                 TextBuffer& scratch);
     void (*release)(KitAttachment& a, const KitDialogProfile& profile);
 };
 
@@ -122,7 +126,7 @@ Protection ProtectKit1(KitAttachment& a, const KitDialogProfile&) {
     for (int i = 0; i < a.editCount; ++i) S().entry.kdfAddEditCtrl(a.edits[i], a.dialog);
     return Protection::kProtected;
 }
-bool ReadKit1(KitAttachment&, const KitDialogProfile& profile, HWND edit, TextBuffer& buffer) {
+bool ReadKit1(KitAttachment&, const KitDialogProfile& profile, HWND edit, TextBuffer& buffer, TextBuffer&) {
     const int n = S().entry.kdfGetPassword(edit, buffer.data(), kTextMax);
     buffer.data()[kTextMax] = '\0';
     return profile.kit1EmptyIsText ? n >= 0 : n > 0;
@@ -149,9 +153,9 @@ Protection ProtectKit2(KitAttachment& a, const KitDialogProfile&) {
         S().entry.NPKSetSecOpt(S().driverHandle, a.edits[i], kKit2SecureOption);
     return Protection::kProtected;
 }
-bool ReadKit2(KitAttachment&, const KitDialogProfile&, HWND edit, TextBuffer& buffer) {
+bool ReadKit2(KitAttachment&, const KitDialogProfile&, HWND edit, TextBuffer& buffer,
+              TextBuffer& windowText) {
     if (S().driverHandle <= 0) return false;
-    TextBuffer windowText;
     ::GetWindowTextA(edit, windowText.data(), kTextMax + 1);
     S().entry.NPKGetWindowEditText(S().driverHandle, edit, windowText.data(), 64, buffer.data(), 64);
     buffer.data()[kTextMax] = '\0';
@@ -201,7 +205,7 @@ Protection ProtectKit10(KitAttachment& a, const KitDialogProfile&) {
     }
     return Protection::kProtected;
 }
-bool ReadKit10(KitAttachment&, const KitDialogProfile&, HWND edit, TextBuffer& buffer) {
+bool ReadKit10(KitAttachment&, const KitDialogProfile&, HWND edit, TextBuffer& buffer, TextBuffer&) {
     KitState& s = S();
     if (!s.kit10Object || !s.kit10Handle) return false;
     Method<keysafer::Kit10GetText>(s.kit10Object, Kit10Methods::kGetText)(s.kit10Handle, edit, buffer.data(),
@@ -261,7 +265,7 @@ Protection ProtectObjectKit(KitAttachment& a, const KitDialogProfile& profile) {
                                     a.edits[a.editCount - 1], static_cast<unsigned>(last));
     return Protection::kKeepActive;
 }
-bool ReadObjectKit(KitAttachment& a, const KitDialogProfile&, HWND edit, TextBuffer& buffer) {
+bool ReadObjectKit(KitAttachment& a, const KitDialogProfile&, HWND edit, TextBuffer& buffer, TextBuffer&) {
     void* object = KitObject(a.activeKit);
     if (!object) return false;
     uint32_t length = 64;
@@ -303,7 +307,7 @@ Protection ProtectKit4(KitAttachment& a, const KitDialogProfile&) {
     ShowPlainMessage(kKit4ConnectFailed, kKitPlainErrorTitle);
     return Protection::kDropped;
 }
-bool ReadKit4(KitAttachment& a, const KitDialogProfile&, HWND edit, TextBuffer&) {
+bool ReadKit4(KitAttachment& a, const KitDialogProfile&, HWND edit, TextBuffer&, TextBuffer&) {
     // The module puts the protected text into the window for one read.
     S().entry.OnceAccess(edit, a.connectionId);
     return false;
@@ -327,7 +331,7 @@ Protection ProtectKit5(KitAttachment& a, const KitDialogProfile&) {
     for (int i = 0; i < a.editCount; ++i) S().entry.InitEditSCSKEx(a.edits[i], kKit5EditMode);
     return Protection::kProtected;
 }
-bool ReadKit5(KitAttachment&, const KitDialogProfile&, HWND edit, TextBuffer& buffer) {
+bool ReadKit5(KitAttachment&, const KitDialogProfile&, HWND edit, TextBuffer& buffer, TextBuffer&) {
     if (!S().entry.GetEditTextSCSK) return false;
     const bool ok = S().entry.GetEditTextSCSK(edit, buffer.data(), kTextMax) != 0;
     buffer.data()[kTextMax] = '\0';
@@ -359,8 +363,7 @@ Protection ProtectKit6(KitAttachment& a, const KitDialogProfile&) {
     }
     return Protection::kProtected;
 }
-bool ReadKit6(KitAttachment&, const KitDialogProfile&, HWND edit, TextBuffer& buffer) {
-    TextBuffer mapped;
+bool ReadKit6(KitAttachment&, const KitDialogProfile&, HWND edit, TextBuffer& buffer, TextBuffer& mapped) {
     const int n = ::GetWindowTextA(edit, mapped.data(), 64);
     if (n > 0 && S().entry.EasyKeytec_UnmapData(buffer.data(), mapped.data()) != 0)
         ShowPlainMessage(kKit6UnmapFailed, kKitPlainErrorTitle);
@@ -403,7 +406,7 @@ void CollectKit7() {
 void TakeKit7Slot(int index, TextBuffer& buffer) {
     std::memcpy(buffer.data(), S().slots.text[index], sizeof S().slots.text[index]);
 }
-bool ReadKit7(KitAttachment& a, const KitDialogProfile&, HWND edit, TextBuffer& buffer) {
+bool ReadKit7(KitAttachment& a, const KitDialogProfile&, HWND edit, TextBuffer& buffer, TextBuffer&) {
     const int index = Kit7Slot(a, edit);
     if (index < 0 || !S().entry.GetClientCertPassword) return false;
     CollectKit7();
@@ -438,6 +441,22 @@ const KitOps* FindKit(int kit) {
     return nullptr;
 }
 
+// A kit is another vendor's code in the host's process: every stage that
+// calls into it runs under an exception frame. After a fault nothing of the
+// kit is called again; its entry points, handles and objects are forgotten.
+template <typename Stage> bool KitStage(Stage& stage) {
+    if (RunGuarded(stage)) return true;
+    KitState& s = S();
+    s.entry = {};
+    s.driverHandle = 0;
+    s.kit10Object = nullptr;
+    s.kit10Handle = 0;
+    s.kit3Object = nullptr;
+    s.kit9Object = nullptr;
+    WipeSlots();
+    return false;
+}
+
 } // namespace
 
 const char* KeySaferKitMark(int kit) {
@@ -469,27 +488,33 @@ void KeySaferKit::AttachKeySaferKit(HWND dialog, const HWND* edits, int count) {
         a_.activeKit = kKitNone;
         return;
     }
-    const auto drop = [this] {
-        ::FreeLibrary(a_.module);
-        a_.module = nullptr;
-        a_.activeKit = kKitNone;
+    // A kit that faults counts as one that could not be loaded.
+    bool ready = false;
+    auto start = [&] {
+        ready = ops->bind(a_.module, profile_) && ops->initialise(a_, profile_) &&
+                ops->protect(a_, profile_) != Protection::kDropped;
     };
-    if (!ops->bind(a_.module, profile_) || !ops->initialise(a_, profile_)) {
-        drop();
-        return;
-    }
-    if (ops->protect(a_, profile_) == Protection::kDropped) {
-        drop();
+    if (!KitStage(start) || !ready) {
+        DropKit();
         return;
     }
     if (kit == kKit7) RegisterProtectedEdits(dialog);
 }
 
+void KeySaferKit::DropKit() {
+    if (a_.module) ::FreeLibrary(a_.module);
+    a_.module = nullptr;
+    a_.activeKit = kKitNone;
+}
+
 void KeySaferKit::ReadKeySaferText(HWND edit, CAnsiString& out) {
     const KitOps* ops = a_.module ? FindKit(a_.activeKit) : nullptr;
     if (ops) {
-        TextBuffer buffer;
-        if (ops->read(a_, profile_, edit, buffer)) {
+        TextBuffer buffer, scratch;
+        bool took = false;
+        auto read = [&] { took = ops->read(a_, profile_, edit, buffer, scratch); };
+        if (!KitStage(read)) DropKit();
+        if (took) {
             TakeText(buffer.data(), out);
             return;
         }
@@ -502,7 +527,12 @@ void KeySaferKit::ReadKeySaferTexts(const HWND* edits, CAnsiString* const* out, 
         for (int i = 0; i < count; ++i) ReadKeySaferText(edits[i], *out[i]);
         return;
     }
-    CollectKit7();
+    auto collect = [] { CollectKit7(); };
+    if (!KitStage(collect)) {
+        DropKit();
+        for (int i = 0; i < count; ++i) dialog_.GetItemText(edits[i], *out[i]);
+        return;
+    }
     for (int i = 0; i < count; ++i) {
         const int index = Kit7Slot(a_, edits[i]);
         if (index < 0) {
@@ -529,16 +559,19 @@ void KeySaferKit::RegisterProtectedEdits(HWND dialog) {
     for (int i = 0; i < a_.editCount; ++i)
         ::SendMessageA(a_.edits[i], WM_SETTEXT, 0, reinterpret_cast<LPARAM>(""));
     s.slots.count = 0;
-    s.entry.RegisterWithCertClientProtector(&s.registration);
+    auto enrol = [&] { s.entry.RegisterWithCertClientProtector(&s.registration); };
+    if (!KitStage(enrol)) DropKit();
 }
 
 void KeySaferKit::ClearKeySaferTexts() {
     if (!a_.module) return;
     if (a_.activeKit == kKit7) {
-        if (S().entry.ClearPassword && a_.editCount)
-            S().entry.ClearPassword(a_.edits[0]);
-        else
+        auto clear = [&] { S().entry.ClearPassword(a_.edits[0]); };
+        if (S().entry.ClearPassword && a_.editCount) {
+            if (!KitStage(clear)) DropKit();
+        } else {
             RegisterProtectedEdits(a_.dialog);
+        }
     } else {
         for (int i = 0; i < a_.editCount; ++i) SetKitText(a_.edits[i], "");
     }
@@ -546,8 +579,9 @@ void KeySaferKit::ClearKeySaferTexts() {
 
 void KeySaferKit::SetKitText(HWND edit, const char* text) {
     if (!a_.module || (a_.activeKit != kKit3 && a_.activeKit != kKit9)) return;
-    if (void* object = KitObject(a_.activeKit))
-        Method<ObjectKitSetText>(object, ObjectKitMethods::kSetText)(object, edit, text);
+    void* object = KitObject(a_.activeKit);
+    auto set = [&] { Method<ObjectKitSetText>(object, ObjectKitMethods::kSetText)(object, edit, text); };
+    if (object && !KitStage(set)) DropKit();
 }
 
 bool KeySaferKit::Kit7LacksClear() const {
@@ -556,21 +590,20 @@ bool KeySaferKit::Kit7LacksClear() const {
 
 void KeySaferKit::ReleaseKeySaferKit() {
     if (!a_.module) return;
-    if (const KitOps* ops = FindKit(a_.activeKit)) ops->release(a_, profile_);
+    if (const KitOps* ops = FindKit(a_.activeKit)) {
+        auto release = [&] { ops->release(a_, profile_); };
+        KitStage(release);
+    }
     ::FreeLibrary(a_.module);
     a_.module = nullptr;
 }
 
-int ProbeKeySaferKit(int kit) {
-    if (kit != kKit1 && kit != kKit2 && kit != kKit8 && kit != kKit10 && kit != kKit3 && kit != kKit9 &&
-        kit != kKit5 && kit != kKit7)
-        return 0;
-    KitState& s = S();
-    s.entry = {};
-    ModuleHandle module(keysafer::LoadKitModule(kit));
-    if (!module) return -1;
-    HMODULE m = module.get();
-    auto& e = s.entry;
+namespace {
+
+// The probe's calls into a loaded kit: -2 or 0. Owns nothing, so that a
+// fault may abandon it anywhere.
+int ProbeLoadedKit(int kit, HMODULE m) {
+    auto& e = S().entry;
     switch (kit) {
     case kKit1: {
         if (!(Bind(m, "kdfFree", e.kdfFree) & Bind(m, "kdfInitialize", e.kdfInitialize) &
@@ -620,6 +653,21 @@ int ProbeKeySaferKit(int kit) {
     default:
         return 0;
     }
+}
+
+} // namespace
+
+int ProbeKeySaferKit(int kit) {
+    if (kit != kKit1 && kit != kKit2 && kit != kKit8 && kit != kKit10 && kit != kKit3 && kit != kKit9 &&
+        kit != kKit5 && kit != kKit7)
+        return 0;
+    S().entry = {};
+    ModuleHandle module(keysafer::LoadKitModule(kit));
+    if (!module) return -1;
+    // A kit that faults while probed is one that cannot be used.
+    int answer = -2;
+    auto probe = [&] { answer = ProbeLoadedKit(kit, module.get()); };
+    return KitStage(probe) ? answer : -2;
 }
 
 void __stdcall KeySaferCollectText(uint32_t, const wchar_t* text, uint32_t) {

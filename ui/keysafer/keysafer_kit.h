@@ -111,6 +111,10 @@ public:
     const KitDialogProfile& profile() const { return profile_; }
 
 private:
+    // Releases the module without calling it again; the dialog goes on with
+    // the window texts.
+    void DropKit();
+
     CDialogSet& dialog_;
     const KitDialogProfile& profile_;
     KitAttachment a_;

@@ -274,6 +274,12 @@ TEST_F(Host, TheManagerRefusesUnknownWordsAndMissingContexts) {
     EXPECT_EQ(LastCode(), 2023);
     EXPECT_EQ(Export<ManagerFn>("tv_if_CertManager")(nullptr, 8), 0);
     EXPECT_EQ(LastCode(), 3);
+    // The selection with the host's own word refuses the same words alike.
+    using SelectExtFn = int(__cdecl*)(SD_API_CONTEXT_NEW*, uint32_t, uint32_t);
+    for (uint32_t word : {0x00000003u, 0x0000FFFFu, 0x00000200u}) {
+        EXPECT_EQ(Export<SelectExtFn>("tv_if_CertSetSelectExt")(&context, word, 0), 0) << word;
+        EXPECT_EQ(LastCode(), 2023) << word;
+    }
 }
 
 // A suspension only changes the certificate's state at the authority: a set

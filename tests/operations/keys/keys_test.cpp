@@ -102,6 +102,17 @@ TEST_F(Keys, ReencryptionMovesTheKeyToTheNewPasswordAndKeepsR) {
     EXPECT_EQ(set_->sign.newPassword.bytes[0], 0);
 }
 
+// A card set as tv_if_CurrentCertSetRead gives it has kind 3: its password
+// change writes nothing and says why.
+TEST_F(Keys, APasswordChangeOfASetOfUnknownKindFailsWithItsCode) {
+    set_->keySetKind = TV_KEYSET_UNKNOWN;
+    SetPassword(set_->sign.newPassword, "new-pass-5678");
+    LastErrorCode = 0;
+    MediaIoTarget target = {nullptr, set_.get()};
+    EXPECT_EQ(ChangePasswordCallback(&target, 0), 0);
+    EXPECT_EQ(LastErrorCode, kErrBadSetting);
+}
+
 TEST_F(Keys, APasswordChangeWhoseSecondKeyDoesNotOpenWritesNothing) {
     set_->keySetKind = TV_KEYSET_BOTH;
     set_->sign.medium = TV_MEDIUM_HARDDISK;

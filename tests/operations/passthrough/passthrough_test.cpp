@@ -118,6 +118,10 @@ TEST_F(Passthrough, ValidCertificateIsOneForVerifyAndZeroForEbid) {
     EXPECT_EQ(validateCert(pem.c_str()), 1);
     EXPECT_EQ(ebid(1, reinterpret_cast<const uint8_t*>(pem.c_str()), 0), 0);
     EXPECT_EQ(ebid(0, set_.sign.certificate, set_.sign.certificateLength), 0);
+    // A PEM text given with its length is read within it, terminator or not.
+    std::string unterminated = pem + "junk past the text";
+    EXPECT_EQ(
+        ebid(1, reinterpret_cast<const uint8_t*>(unterminated.data()), static_cast<uint32_t>(pem.size())), 0);
     EXPECT_EQ(verifySignCert(""), 0);
     EXPECT_EQ(LastCode(), kErrMissingArgument);
 }
@@ -194,6 +198,15 @@ TEST_F(Passthrough, PemConversionsAndDirectory) {
     char* text = reinterpret_cast<char*>(1);
     EXPECT_EQ(binToPem(set_.sign.certificate, 0, &text), 0);
     EXPECT_EQ(text, nullptr);
+    EXPECT_EQ(LastCode(), kErrMissingArgument);
+    // A length that cannot be a size never reaches the core, which would
+    // end the host trying to make room for it.
+    for (uint32_t noSize : {0x80000000u, 0xFFFFFFFFu}) {
+        text = reinterpret_cast<char*>(1);
+        EXPECT_EQ(binToPem(set_.sign.certificate, noSize, &text), 0);
+        EXPECT_EQ(text, nullptr);
+        EXPECT_EQ(LastCode(), 1008);
+    }
 
     std::string pem = CertificatePem();
     ASSERT_EQ(pemToBin(pem.c_str(), &bin, &length), 1);

@@ -143,11 +143,20 @@ TEST_F(Session, PutAndGetOverLoopback) {
 }
 
 TEST_F(Session, FailuresReachTheHostAsResults) {
+    auto lastCode = library_.Get<int(__cdecl*)()>("tv_if_GetLastErrorCode");
+    // Each failure leaves its own code: the one before it is always
+    // different.
     EXPECT_EQ(create_(nullptr, "127.0.0.1", 1), -1);
+    EXPECT_EQ(lastCode(), 3);
     EXPECT_EQ(delete_(nullptr), 0);
     EXPECT_EQ(put_(nullptr, nullptr), -1);
+    EXPECT_EQ(lastCode(), 1028);
     CertBlob out{};
     EXPECT_EQ(get_(nullptr, &out), -1);
+    EXPECT_EQ(lastCode(), 3);
+    TvSessionRecord zeroed{};
+    EXPECT_EQ(create_(&zeroed, "", 0), -1);
+    EXPECT_EQ(lastCode(), 1028);
 
     int refusedPort = 0;
     {
