@@ -6,6 +6,7 @@
 #include "foundation/error_report.h"
 #include "foundation/export_barrier.h"
 #include "foundation/owner.h"
+#include "foundation/records.h"
 
 #include <windows.h>
 #include <nb30.h>
@@ -96,6 +97,8 @@ int GetMacByAdaptersInfo(char* out, std::size_t size, unsigned form, unsigned se
 int GetMacAddress(char* out, int size, unsigned options) {
     if (!out) return -1;
     std::size_t capacity = size > 0 ? static_cast<std::size_t>(size) : 0;
+    // A size that can be no buffer is refused before anything is cleared.
+    if (!IsPlausibleSpan(out, capacity)) return -1;
     // The first four bytes, as far as the caller gave room for them.
     std::memset(out, 0, capacity < 4 ? capacity : 4);
     if (OsVersionCode >= kOs98) return GetMacByNetbios(out, capacity);
