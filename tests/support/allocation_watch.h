@@ -9,7 +9,10 @@
 // A program may watch its own module: the wrappers call the real functions
 // by their addresses, never through an import entry. Every block the
 // watched module gives back is looked at, the test's own copies included,
-// so a test keeps its secrets in its own literals or short strings.
+// so a test keeps its secrets in its own literals or short strings. A heap
+// record of the test's own that held them is wiped before it is freed: the
+// watched modules may be given that memory next and free it again with the
+// stale bytes still in it.
 #pragma once
 
 #include "tests/support/import_table.h"

@@ -5,6 +5,7 @@
 // fails half-way through a password change or a move leaves a set that
 // still signs.
 #include "foundation/ansi_string.h"
+#include "foundation/secret.h"
 #include "media/disk/disk_checks.h"
 #include "resources/ids.h"
 #include "resources/lifecycle_ids.h"
@@ -51,6 +52,18 @@ constexpr uint8_t kDriveE = TV_MEDIUM_DRIVE('E');
 constexpr char kContent[] = "the host's message";
 constexpr char kChangedPassword[] = "Changed#2026pw";
 constexpr char kStorageTitle[] = "저장매체 선택";
+
+// A host's set as the test holds it carries the passwords and the card PIN
+// that the freed-block look searches for. Its memory goes back to the heap
+// the library and the core take from, and a block they are given there and
+// free again would still show those bytes: so it is wiped before it goes.
+using HostSet = std::unique_ptr<SD_API_CONTEXT_NEW, WipedDelete<SD_API_CONTEXT_NEW>>;
+
+HostSet NewHostSet() {
+    HostSet set(new SD_API_CONTEXT_NEW);
+    std::memset(set.get(), 0, sizeof(SD_API_CONTEXT_NEW));
+    return set;
+}
 
 bool Exists(const std::string& path) {
     return ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
@@ -121,18 +134,16 @@ protected:
     }
 
     // The set of that DN on a medium as the media give it, with a password.
-    static std::unique_ptr<SD_API_CONTEXT_NEW> Stored(uint8_t medium, const char* dn,
-                                                      const char* password = nullptr) {
+    static HostSet Stored(uint8_t medium, const char* dn, const char* password = nullptr) {
         CertSetNode* list = nullptr;
         Export<SearchFn>("tv_if_CertSetSearch")(&list, 0x10000000, 0x300f0002);
-        std::unique_ptr<SD_API_CONTEXT_NEW> found;
+        HostSet found;
         for (CertSetNode* n = list; n && !found; n = n->next) {
             // A card's node carries no DN: its set is read to see whose it is.
             if (n->medium != medium) continue;
             if (medium != TV_MEDIUM_SMARTCARD && (!n->subjectDn || std::strcmp(n->subjectDn, dn) != 0))
                 continue;
-            auto context = std::make_unique<SD_API_CONTEXT_NEW>();
-            std::memset(context.get(), 0, sizeof(SD_API_CONTEXT_NEW));
+            auto context = NewHostSet();
             // A card's set is read after its PIN.
             const INT_PTR read = DialogDriver::Run(
                 [&] { return Export<ReadFn>("tv_if_CurrentCertSetRead")(n, context.get()); },
@@ -195,8 +206,7 @@ protected:
         ASSERT_EQ(StandinCall<RegisterApplicantFn>("dev_CaRegisterApplicant")(reference, "AUTH-0001", dn,
                                                                               kHolderNumber, nullptr),
                   0);
-        auto context = std::make_unique<SD_API_CONTEXT_NEW>();
-        std::memset(context.get(), 0, sizeof(SD_API_CONTEXT_NEW));
+        auto context = NewHostSet();
         std::strcpy(context->sign.referenceNumber, reference);
         std::strcpy(context->sign.authorisationCode, "AUTH-0001");
         context->sign.targetMedium = target;
@@ -592,9 +602,8 @@ protected:
     }
 
     // The token's set as a host selects it, with the token's PIN.
-    static std::unique_ptr<SD_API_CONTEXT_NEW> TokenSet() {
-        auto chosen = std::make_unique<SD_API_CONTEXT_NEW>();
-        std::memset(chosen.get(), 0, sizeof(SD_API_CONTEXT_NEW));
+    static HostSet TokenSet() {
+        auto chosen = NewHostSet();
         chosen->sign.medium = TV_MEDIUM_PKCS11;
         SetPassword(chosen->sign.password, kPin);
         using SelectExtFn = int(__cdecl*)(SD_API_CONTEXT_NEW*, uint32_t, uint32_t);
@@ -621,8 +630,7 @@ TEST_F(TokenLife, AnIssueRenewalAndReissueOnAndOffTheTokenLeaveTheSetsTheUserSho
     ASSERT_EQ(StandinCall<RegisterApplicantFn>("dev_CaRegisterApplicant")("REF-L009", "AUTH-0001", kDn,
                                                                           kHolderNumber, nullptr),
               0);
-    auto context = std::make_unique<SD_API_CONTEXT_NEW>();
-    std::memset(context.get(), 0, sizeof(SD_API_CONTEXT_NEW));
+    auto context = NewHostSet();
     std::strcpy(context->sign.referenceNumber, "REF-L009");
     std::strcpy(context->sign.authorisationCode, "AUTH-0001");
     std::strcpy(context->sign.operationText, "NO_CPS");
