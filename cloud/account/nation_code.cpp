@@ -63,8 +63,10 @@ INT_PTR CCloudNAtionCodeList::OnInitDialog(HWND window, WPARAM wParam, LPARAM lP
         SelectListRow(list_, 0);
         selected_ = 0;
     }
+    // The focus stays on the list, so that the arrows and Enter choose a
+    // country; answering 1 would hand it to the close box, the first stop.
     ::SetFocus(list_);
-    return 1;
+    return 0;
 }
 
 void CCloudNAtionCodeList::OnNotify(int controlId, NMHDR* header, LRESULT& result) {

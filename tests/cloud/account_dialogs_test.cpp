@@ -13,11 +13,13 @@
 #include "resources/cloud_account_ids.h"
 #include "tests/cloud/account_fake_client.h"
 #include "tests/support/dialog_driver.h"
+#include "tests/support/real_input.h"
 #include "ui/framework/ui_environment.h"
 
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 namespace tarvo::test {
@@ -44,23 +46,32 @@ void Acknowledge(DialogDriver& d, const std::string& text) {
     d.WaitGone(box);
 }
 
-void SetText(HWND dialog, int id, const char* text) {
-    ::SetDlgItemTextA(dialog, id, text);
+// Replaces what a field holds as a user does: clicks into it, selects its
+// text and types over it.
+void Retype(DialogDriver& d, HWND dialog, int id, const std::string& text) {
+    d.Click(dialog, id);
+    d.Press("End shift+Home BackSpace");
+    d.Type(dialog, id, text);
 }
 
-// Moves the keyboard focus to a control of the dialog's thread.
-void Focus(HWND dialog, int id) {
-    const DWORD dialogThread = ::GetWindowThreadProcessId(dialog, nullptr);
-    ::AttachThreadInput(::GetCurrentThreadId(), dialogThread, TRUE);
-    ::SetFocus(::GetDlgItem(dialog, id));
-    ::AttachThreadInput(::GetCurrentThreadId(), dialogThread, FALSE);
-}
-
-// A click of the left button at a point of the control's client area.
+// A real click at a point of a control's client area.
 void ClickAt(HWND dialog, int id, int x, int y) {
-    HWND control = ::GetDlgItem(dialog, id);
-    ::PostMessageA(control, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
-    ::PostMessageA(control, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+    POINT at{x, y};
+    ::ClientToScreen(::GetDlgItem(dialog, id), &at);
+    input::ClickAt(at.x, at.y);
+}
+
+// A real click or double click on a row of a list view.
+void ClickRow(HWND dialog, int id, int row, bool twice = false) {
+    HWND list = ::GetDlgItem(dialog, id);
+    RECT rc{};
+    ListView_GetItemRect(list, row, &rc, LVIR_BOUNDS);
+    POINT at{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
+    ::ClientToScreen(list, &at);
+    if (twice)
+        input::DoubleClickAt(at.x, at.y);
+    else
+        input::ClickAt(at.x, at.y);
 }
 
 BOOL CALLBACK FindWaitBox(HWND window, LPARAM found) {
@@ -255,15 +266,14 @@ TEST_F(AccountDialogTest, TermsNeedEveryBoxTicked) {
                       [&](DialogDriver& d) {
                           HWND w = d.WaitForDialog("클라우드 이용약관");
                           EXPECT_EQ(DialogDriver::Text(w, IDC_CA_TERMS_TEXT2), "terms two");
-                          for (int box : {IDC_CA_TERMS_AGREE1, IDC_CA_TERMS_AGREE2})
-                              ::SendDlgItemMessageA(w, box, BM_SETCHECK, BST_CHECKED, 0);
+                          for (int box : {IDC_CA_TERMS_AGREE1, IDC_CA_TERMS_AGREE2}) d.Click(w, box);
                           d.Screenshot(w, "cloud_account_terms");
                           d.Click(w, IDC_CA_TERMS_OK);
                           d.Answer(
                               d.WaitForMessageBox("개인정보 제3자 제공에 대한 동의 약관 동의하여 주십시오."));
                           EXPECT_TRUE(::IsWindowVisible(w));
                           EXPECT_EQ(fake.termsAgreed, 0);
-                          ::SendDlgItemMessageA(w, IDC_CA_TERMS_AGREE3, BM_SETCHECK, BST_CHECKED, 0);
+                          d.Click(w, IDC_CA_TERMS_AGREE3);
                           d.Click(w, IDC_CA_TERMS_OK);
                           d.WaitGone(w);
                       });
@@ -279,7 +289,7 @@ TEST_F(AccountDialogTest, UnreadTermsLeaveOnlyCancel) {
                       [&](DialogDriver& d) {
                           HWND w = d.WaitForDialog("클라우드 이용약관");
                           for (int box : {IDC_CA_TERMS_AGREE1, IDC_CA_TERMS_AGREE2, IDC_CA_TERMS_AGREE3})
-                              ::SendDlgItemMessageA(w, box, BM_SETCHECK, BST_CHECKED, 0);
+                              d.Click(w, box);
                           d.Click(w, IDC_CA_TERMS_OK);
                           d.Answer(d.WaitForMessageBox("클라우드 이용약관 동의하여 주십시오."));
                           d.Click(w, IDC_CA_TERMS_CANCEL);
@@ -312,15 +322,15 @@ TEST_F(AccountDialogTest, UserDataIsCheckedFieldByFieldBeforeOneRequest) {
                  "생년월일을 알맞은 형식으로\n입력하여 주십시오.\n예) 19050101"},
             };
             for (const Step& s : steps) {
-                if (s.name) SetText(w, IDC_CA_UI_NAME, s.name);
-                if (s.mobile) SetText(w, IDC_CA_UI_MOBILE, s.mobile);
-                if (s.birth) SetText(w, IDC_CA_UI_BIRTH, s.birth);
+                if (s.name) Retype(d, w, IDC_CA_UI_NAME, s.name);
+                if (s.mobile) Retype(d, w, IDC_CA_UI_MOBILE, s.mobile);
+                if (s.birth) Retype(d, w, IDC_CA_UI_BIRTH, s.birth);
                 d.Click(w, IDC_CA_UI_OK);
                 Acknowledge(d, s.message);
             }
             EXPECT_TRUE(fake.requests.empty());
             d.Click(w, IDC_CA_UI_AUTO);
-            SetText(w, IDC_CA_UI_BIRTH, "19900101");
+            Retype(d, w, IDC_CA_UI_BIRTH, "19900101");
             d.Click(w, IDC_CA_UI_OK);
             d.WaitGone(w);
         });
@@ -334,13 +344,17 @@ TEST_F(AccountDialogTest, HintsLeaveTheFocusedEditAndComeBackToEmptyOnes) {
     DialogDriver::Run([&] { return dialog.DoModal(); },
                       [&](DialogDriver& d) {
                           HWND w = Next(d);
-                          Focus(w, IDC_CA_UI_NAME);
+                          d.Click(w, IDC_CA_UI_NAME);
                           d.Pause(200);
                           EXPECT_EQ(DialogDriver::Text(w, IDC_CA_UI_NAME), "");
                           EXPECT_EQ(DialogDriver::Text(w, IDC_CA_UI_BIRTH), "예) 19900101");
-                          SetText(w, IDC_CA_UI_BIRTH, "");
-                          Focus(w, IDC_CA_UI_MOBILE);
+                          // Into the birth date and on: it is left empty.
+                          d.Click(w, IDC_CA_UI_BIRTH);
                           d.Pause(200);
+                          EXPECT_EQ(DialogDriver::Text(w, IDC_CA_UI_BIRTH), "");
+                          d.Press("shift+Tab");
+                          d.Pause(200);
+                          EXPECT_EQ(input::FocusOf(w), ::GetDlgItem(w, IDC_CA_UI_MOBILE));
                           EXPECT_EQ(DialogDriver::Text(w, IDC_CA_UI_MOBILE), "");
                           EXPECT_EQ(DialogDriver::Text(w, IDC_CA_UI_NAME), "예) 홍길동");
                           EXPECT_EQ(DialogDriver::Text(w, IDC_CA_UI_BIRTH), "예) 19900102");
@@ -357,9 +371,9 @@ TEST_F(AccountDialogTest, AnotherOwnerDeclinedKeepsTheDialogAndAcceptedReRegiste
     DialogDriver::Run([&] { return dialog.DoModal(); },
                       [&](DialogDriver& d) {
                           HWND w = Next(d);
-                          SetText(w, IDC_CA_UI_NAME, "홍길동");
-                          SetText(w, IDC_CA_UI_MOBILE, "01012345678");
-                          SetText(w, IDC_CA_UI_BIRTH, "19900101");
+                          Retype(d, w, IDC_CA_UI_NAME, "홍길동");
+                          Retype(d, w, IDC_CA_UI_MOBILE, "01012345678");
+                          Retype(d, w, IDC_CA_UI_BIRTH, "19900101");
                           d.Click(w, IDC_CA_UI_ARS);
                           HWND ask = Next(d);
                           EXPECT_NE(CommentText(ask).find("재가입 하시겠습니까?"), std::string::npos);
@@ -388,7 +402,7 @@ TEST_F(AccountDialogTest, PhoneAbroadWithACountryFromTheList) {
     DialogDriver::Run([&] { return dialog.DoModal(); },
                       [&](DialogDriver& d) {
                           HWND w = Next(d);
-                          SetText(w, IDC_CA_UI_NAME, "홍길동");
+                          Retype(d, w, IDC_CA_UI_NAME, "홍길동");
                           d.Click(w, IDC_CA_UI_ABROAD);
                           HWND abroad = Next(d);
                           EXPECT_FALSE(::IsWindowVisible(w));
@@ -402,20 +416,16 @@ TEST_F(AccountDialogTest, PhoneAbroadWithACountryFromTheList) {
 
                           d.Click(w, IDC_CA_UI_ABROAD);
                           abroad = Next(d);
-                          SetText(abroad, IDC_CA_UA_NAME, "홍길동");
-                          SetText(abroad, IDC_CA_UA_MOBILE, "5551234");
-                          SetText(abroad, IDC_CA_UA_BIRTH, "19900101");
+                          Retype(d, abroad, IDC_CA_UA_NAME, "홍길동");
+                          Retype(d, abroad, IDC_CA_UA_MOBILE, "5551234");
+                          Retype(d, abroad, IDC_CA_UA_BIRTH, "19900101");
                           d.Click(abroad, IDC_CA_UA_OK);
                           Acknowledge(d, "국가코드를 입력하여 주십시오.");
                           d.Click(abroad, IDC_CA_UA_COUNTRY_BUTTON);
                           HWND list = Next(d);
                           EXPECT_EQ(Rows(list, IDC_CA_NC_LIST), 2);
                           d.Screenshot(list, "cloud_account_nation_list");
-                          LVITEMA state{};
-                          state.stateMask = state.state = LVIS_SELECTED | LVIS_FOCUSED;
-                          ::SendDlgItemMessageA(list, IDC_CA_NC_LIST, LVM_SETITEMSTATE, 1,
-                                                reinterpret_cast<LPARAM>(&state));
-                          d.Command(list, IDOK);
+                          ClickRow(list, IDC_CA_NC_LIST, 1, true);
                           d.WaitGone(list);
                           EXPECT_EQ(DialogDriver::Text(abroad, IDC_CA_UA_COUNTRY), "+81");
                           d.Click(abroad, IDC_CA_UA_OK);
@@ -433,13 +443,11 @@ TEST_F(AccountDialogTest, AClickBelowTheCountriesPicksTheFirst) {
     DialogDriver::Run([&] { return list.DoModal(); },
                       [&](DialogDriver& d) {
                           HWND w = Next(d);
-                          LVITEMA state{};
-                          state.stateMask = state.state = LVIS_SELECTED | LVIS_FOCUSED;
-                          ::SendDlgItemMessageA(w, IDC_CA_NC_LIST, LVM_SETITEMSTATE, 1,
-                                                reinterpret_cast<LPARAM>(&state));
+                          ClickRow(w, IDC_CA_NC_LIST, 1);
+                          d.Pause(200);
                           ClickAt(w, IDC_CA_NC_LIST, 60, 250);
                           d.Pause(300);
-                          d.Command(w, IDOK);
+                          d.Key(::GetDlgItem(w, IDC_CA_NC_LIST), VK_RETURN);
                           d.WaitGone(w);
                       });
     EXPECT_EQ(list.result(), 0);
@@ -457,7 +465,7 @@ TEST_F(AccountDialogTest, TypedCountryCodeTakesDigitsOnly) {
                           d.Type(w, IDC_CA_NC_EDIT, "+82");
                           d.Click(w, IDC_CA_NC_INPUT_OK);
                           Acknowledge(d, "국가코드를 알맞은 형식으로\n입력하여 주십시오.");
-                          SetText(w, IDC_CA_NC_EDIT, "");
+                          Retype(d, w, IDC_CA_NC_EDIT, "");
                           d.Type(w, IDC_CA_NC_EDIT, "82");
                           d.Click(w, IDC_CA_NC_INPUT_OK);
                           d.WaitGone(w);
@@ -547,11 +555,99 @@ TEST_F(AccountDialogTest, UserViewEndsWithZeroUnlessSignedOut) {
                               EXPECT_EQ(DialogDriver::Text(w, IDC_CA_UV_PHONE),
                                         "010-1234-5678-0000-00000···");
                               if (c.id == IDC_CA_UV_OK) d.Screenshot(w, "cloud_account_user_view");
-                              d.Command(w, c.id);
+                              if (c.id == IDCANCEL)
+                                  d.Press("Escape");
+                              else
+                                  d.Click(w, c.id);
                               d.WaitGone(w);
                           });
         EXPECT_EQ(view.result(), c.result) << c.id;
     }
+}
+
+// ---- every way out ------------------------------------------------------------
+
+// Each account dialog is left with its close box, its Cancel and Escape, with
+// the pointer and the keyboard, and ends with its cancelled result.
+// A click on the control, or Escape for 0.
+void Leave(DialogDriver& d, HWND dialog, int control) {
+    if (control)
+        d.Click(dialog, control);
+    else
+        d.Press("Escape");
+}
+
+template <typename Dialog> int LeftBy(int control, const std::function<void(Dialog&)>& prepare = nullptr) {
+    Dialog dialog(nullptr);
+    if (prepare) prepare(dialog);
+    DialogDriver::Run([&] { return dialog.DoModal(); },
+                      [&](DialogDriver& d) {
+                          HWND w = Next(d);
+                          Leave(d, w, control);
+                          d.WaitGone(w);
+                      });
+    return dialog.result();
+}
+
+TEST_F(AccountDialogTest, EveryDialogIsLeftByItsCloseBoxCancelAndEscape) {
+    for (int control : {IDC_CA_MO_CLOSE, IDC_CA_MO_CANCEL, 0})
+        EXPECT_EQ(LeftBy<cloud::CCloudMOAuthentication>(control), -1) << "sms " << control;
+    for (int control : {IDC_CA_HL_CLOSE, IDC_CA_HL_CANCEL, 0})
+        EXPECT_EQ(LeftBy<cloud::CCloudHomeLandARSMOAuthentication>(control), -1) << "ars " << control;
+    for (int control : {IDC_CA_AB_CLOSE, IDC_CA_AB_CANCEL, 0})
+        EXPECT_EQ(LeftBy<cloud::CCloudARSMOAuthentication>(control), -1) << "ars abroad " << control;
+    for (int control : {IDC_CA_UI_CLOSE, IDC_CA_UI_CANCEL, 0})
+        EXPECT_EQ(LeftBy<cloud::CCloudUserInfoInput>(control), -1) << "user data " << control;
+    fake.countries = {{L"미국", L"+1"}};
+    cloud::CCloudNAtionCodeList::SetClient(fake.get());
+    for (int control : {IDC_CA_NC_CLOSE, 0})
+        EXPECT_EQ(LeftBy<cloud::CCloudNAtionCodeList>(control), -1) << "countries " << control;
+    for (int control : {IDC_CA_NC_INPUT_CANCEL, 0})
+        EXPECT_EQ(LeftBy<cloud::CCloudNationCodeInPut>(control), -1) << "typed country " << control;
+    fake.devices = {{L"PHONE-2", L"Galaxy", L"Android 14", L"내 휴대폰", L"클라우드"}};
+    for (int control : {IDC_CA_DL_CLOSE, IDC_CA_DL_CANCEL, 0}) {
+        const int result = LeftBy<cloud::CCloudConnectedDeviceList>(control, [&](auto& dialog) {
+            dialog.client = fake.get();
+            dialog.SetUserName("");
+            dialog.SetDeviceList(fake.DeviceList());
+        });
+        EXPECT_EQ(result, 0) << "devices " << control;
+    }
+    EXPECT_TRUE(fake.released.empty());
+    EXPECT_TRUE(fake.requests.empty());
+}
+
+TEST_F(AccountDialogTest, TheAbroadDialogIsLeftByItsCloseBoxCancelAndEscape) {
+    for (int control : {IDC_CA_UA_CLOSE, IDC_CA_UA_CANCEL, 0}) {
+        cloud::CCloudUserInfoInput dialog(nullptr);
+        DialogDriver::Run([&] { return dialog.DoModal(); },
+                          [&](DialogDriver& d) {
+                              HWND w = Next(d);
+                              d.Click(w, IDC_CA_UI_ABROAD);
+                              Leave(d, Next(d), control);
+                              d.WaitGone(w);
+                          });
+        EXPECT_EQ(dialog.result(), -1) << control;
+    }
+    EXPECT_TRUE(fake.requests.empty());
+}
+
+TEST_F(AccountDialogTest, ACountryTypedFromTheListEndsTheList) {
+    fake.countries = {{L"미국", L"+1"}};
+    cloud::CCloudNAtionCodeList::SetClient(fake.get());
+    cloud::CCloudNAtionCodeList list(nullptr);
+    DialogDriver::Run([&] { return list.DoModal(); },
+                      [&](DialogDriver& d) {
+                          HWND w = Next(d);
+                          d.Click(w, IDC_CA_NC_TYPE);
+                          HWND input = Next(d);
+                          EXPECT_FALSE(::IsWindowVisible(w));
+                          d.Type(input, IDC_CA_NC_EDIT, "44");
+                          d.Press("Return");
+                          d.WaitGone(w);
+                      });
+    EXPECT_EQ(list.result(), 0);
+    EXPECT_STREQ(list.code(), "+44");
 }
 
 } // namespace

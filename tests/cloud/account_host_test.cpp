@@ -65,7 +65,7 @@ TEST_F(AccountHostTest, SignedInUserIsShownAndSignsOutOnlyFromTheButton) {
                                        HWND w = d.WaitForDialog("");
                                        EXPECT_EQ(DialogDriver::Text(w, IDC_CA_UV_NAME), "홍*동");
                                        EXPECT_EQ(DialogDriver::Text(w, IDC_CA_UV_PHONE), "010****5678");
-                                       d.Command(w, IDCANCEL);
+                                       d.Press("Escape");
                                        d.WaitGone(w);
                                    });
     EXPECT_EQ(result, 0);
@@ -98,8 +98,7 @@ void AgreeToTerms(DialogDriver& d, const char* firstText = nullptr) {
     if (firstText) {
         EXPECT_EQ(DialogDriver::Text(terms, IDC_CA_TERMS_TEXT1), firstText);
     }
-    for (int box : {IDC_CA_TERMS_AGREE1, IDC_CA_TERMS_AGREE2, IDC_CA_TERMS_AGREE3})
-        ::SendDlgItemMessageA(terms, box, BM_SETCHECK, BST_CHECKED, 0);
+    for (int box : {IDC_CA_TERMS_AGREE1, IDC_CA_TERMS_AGREE2, IDC_CA_TERMS_AGREE3}) d.Click(terms, box);
     d.Click(terms, IDC_CA_TERMS_OK);
     d.WaitGone(terms);
 }
@@ -117,9 +116,9 @@ TEST_F(AccountHostTest, SignUpRunsTheRegisteredDialogs) {
         [&](DialogDriver& d) {
             AgreeToTerms(d, "first terms");
             HWND data = d.WaitForDialog("");
-            ::SetDlgItemTextA(data, IDC_CA_UI_NAME, "김하늘");
-            ::SetDlgItemTextA(data, IDC_CA_UI_MOBILE, "01099998888");
-            ::SetDlgItemTextA(data, IDC_CA_UI_BIRTH, "19850505");
+            d.Type(data, IDC_CA_UI_NAME, "김하늘");
+            d.Type(data, IDC_CA_UI_MOBILE, "01099998888");
+            d.Type(data, IDC_CA_UI_BIRTH, "19850505");
             d.Click(data, IDC_CA_UI_OK);
             d.WaitGone(data);
             HWND sms = d.WaitForDialog("");
@@ -163,17 +162,15 @@ TEST_F(AccountHostTest, SignUpWithAPhoneAbroad) {
             HWND data = d.WaitForDialog("");
             d.Click(data, IDC_CA_UI_ABROAD);
             HWND abroad = d.WaitForDialog("");
-            ::SetDlgItemTextA(abroad, IDC_CA_UA_NAME, "김하늘");
-            ::SetDlgItemTextA(abroad, IDC_CA_UA_MOBILE, "5551234");
-            ::SetDlgItemTextA(abroad, IDC_CA_UA_BIRTH, "19850505");
+            d.Type(abroad, IDC_CA_UA_NAME, "김하늘");
+            d.Type(abroad, IDC_CA_UA_MOBILE, "5551234");
+            d.Type(abroad, IDC_CA_UA_BIRTH, "19850505");
             d.Click(abroad, IDC_CA_UA_COUNTRY_BUTTON);
             HWND countries = d.WaitForDialog("");
             EXPECT_EQ(::SendDlgItemMessageA(countries, IDC_CA_NC_LIST, LVM_GETITEMCOUNT, 0, 0), 2);
-            LVITEMA state{};
-            state.stateMask = state.state = LVIS_SELECTED | LVIS_FOCUSED;
-            ::SendDlgItemMessageA(countries, IDC_CA_NC_LIST, LVM_SETITEMSTATE, 1,
-                                  reinterpret_cast<LPARAM>(&state));
-            d.Command(countries, IDOK);
+            // The second country, chosen with the keyboard.
+            d.Key(::GetDlgItem(countries, IDC_CA_NC_LIST), VK_DOWN);
+            d.Press("Return");
             d.WaitGone(countries);
             EXPECT_EQ(DialogDriver::Text(abroad, IDC_CA_UA_COUNTRY), "81");
             d.Click(abroad, IDC_CA_UA_OK);

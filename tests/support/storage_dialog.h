@@ -77,9 +77,9 @@ inline HWND WaitForDriveMenu(DialogDriver& d) {
     return menu;
 }
 
-inline void PickFirstDrive(HWND menu) {
-    ::PostMessageA(menu, WM_KEYDOWN, VK_DOWN, 0);
-    ::PostMessageA(menu, WM_KEYDOWN, VK_RETURN, 0);
+// The menu holds the keyboard while it is open: Down goes to its first drive.
+inline void PickFirstDrive(HWND) {
+    input::Press("Down Return");
 }
 
 inline void WaitForStorageOk(DialogDriver& d, HWND dialog) {

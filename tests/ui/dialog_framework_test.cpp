@@ -218,7 +218,7 @@ TEST_F(FrameworkTest, PleaseWaitWindowIsModelessAndBlocksNoDialog) {
     const INT_PTR result = DialogDriver::Run([&] { return dialog.DoModal(); },
                                              [&](DialogDriver& d) {
                                                  HWND w = d.WaitForDialog(kCardTitle);
-                                                 d.Command(w, IDCANCEL);
+                                                 d.Click(w, IDCANCEL);
                                              });
     EXPECT_EQ(result, 2) << "the modeless window must not hold the modal one open";
     EXPECT_EQ(wait->DestroyWindow(), 1);

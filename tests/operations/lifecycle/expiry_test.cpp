@@ -137,7 +137,7 @@ TEST_F(Expiry, RenewalChosenAtTheNoticeIs2508) {
         static_cast<int>(DialogDriver::Run([&] { return CheckBlockExpiration(0, nullptr, info.get(), 1); },
                                            [&](DialogDriver& d) {
                                                HWND w = d.WaitForDialog(kNoticeTitle);
-                                               d.Command(w, IDCANCEL); // closed by Esc
+                                               d.Key(w, VK_ESCAPE);
                                            }));
     EXPECT_EQ(result, 2508);
     EXPECT_EQ(LastErrorCode, 2508);

@@ -92,11 +92,7 @@ void ChooseDriveE(DialogDriver& d, HWND dialog) {
     for (int i = 0; i < ListView_GetItemCount(list); ++i)
         if (StorageEntry(dialog, i) == "이동식") index = i;
     ASSERT_GE(index, 0);
-    RECT rc{};
-    ListView_GetItemRect(list, index, &rc, LVIR_ICON);
-    const LPARAM at = MAKELPARAM((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
-    ::PostMessageA(list, WM_LBUTTONDOWN, MK_LBUTTON, at);
-    ::PostMessageA(list, WM_LBUTTONUP, 0, at);
+    ClickStorageEntry(dialog, index);
     HWND menu = WaitForDriveMenu(d);
     ASSERT_NE(menu, nullptr);
     PickFirstDrive(menu);

@@ -56,7 +56,7 @@ TEST_F(Pkcs12Dialogs, ACancelledSaveDialogWritesNothing) {
             HWND w = d.WaitForDialog("저장할 파일 선택");
             title = DialogDriver::Title(w);
             d.Screenshot(w, "pkcs12_save_dialog");
-            d.Command(w, IDCANCEL);
+            d.Click(w, IDCANCEL);
         });
     EXPECT_EQ(title, "저장할 파일 선택");
     EXPECT_EQ(rc, -1);

@@ -2,6 +2,7 @@
 #include "tarvoif.h"
 
 #include "tests/support/host.h"
+#include "tests/support/real_input.h"
 #include "version.h"
 
 #include <gtest/gtest.h>
@@ -92,7 +93,8 @@ std::string CloseAboutBox(const char* title) {
                 (void)dir; // leave the box up for a screenshot taken from outside
                 ::Sleep(3000);
             }
-            ::PostMessageA(box, WM_COMMAND, IDOK, 0);
+            tarvo::test::input::Click(::GetDlgItem(box, IDOK));
+            for (int i = 0; i < 100 && ::IsWindow(box) && ::IsWindowVisible(box); ++i) ::Sleep(50);
             return text;
         }
         ::Sleep(100);

@@ -148,7 +148,7 @@ TEST(Wiring, ViewAndDoubleClickShowTheRowsSetInTheViewer) {
             seen[row] = ViewedSubject(sheet);
             EXPECT_EQ(seen[row].rfind("cn=" + user + "\r\n", 0), 0u) << user << " / " << seen[row];
             if (row == 0) d.Screenshot(sheet, "wiring-viewer-over-listing");
-            d.Command(sheet, IDOK);
+            d.Click(sheet, IDOK);
             d.WaitGone(sheet);
             EXPECT_TRUE(::IsWindow(w));
         }
@@ -293,13 +293,7 @@ TEST(Wiring, ABackupGoesToTheDriveChosenInTheStorageDialog) {
                                       d.Click(w, IDCANCEL);
                                       return;
                                   }
-                                  HWND list = ::GetDlgItem(w, IDC_STORAGE_LIST);
-                                  RECT rc{};
-                                  ListView_GetItemRect(list, 0, &rc, LVIR_ICON);
-                                  const LPARAM at =
-                                      MAKELPARAM((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
-                                  ::PostMessageA(list, WM_LBUTTONDOWN, MK_LBUTTON, at);
-                                  ::PostMessageA(list, WM_LBUTTONUP, 0, at);
+                                  ClickStorageEntry(w, 0);
                                   HWND menu = WaitForDriveMenu(d);
                                   ASSERT_NE(menu, nullptr);
                                   PickFirstDrive(menu);
