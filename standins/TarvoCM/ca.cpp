@@ -38,6 +38,18 @@ std::string ReadText(const std::string& path) {
     return std::string(b.begin(), b.end());
 }
 
+// A record the authority rewrites from what it read: a file not there yet is
+// empty, but one that is there and cannot be read is no empty record, or the
+// rewrite would drop what it held.
+bool ReadRecord(const std::string& path, std::string& text) {
+    text.clear();
+    if (!FileExists(path)) return true;
+    Bytes b;
+    if (!ReadWholeFile(path, b)) return false;
+    text.assign(b.begin(), b.end());
+    return true;
+}
+
 bool WriteText(const std::string& path, const std::string& text) {
     return WriteWholeFile(path, Bytes(text.begin(), text.end()));
 }
@@ -57,13 +69,31 @@ bool CopyFile(const std::string& from, const std::string& to) {
 }
 
 // The index: one line per issued certificate, "serial<TAB>status".
-std::map<uint32_t, char> ReadIndex() {
-    std::map<uint32_t, char> index;
-    std::istringstream in(ReadText(CaFolder() + "\\index.txt"));
+bool ReadIndex(std::map<uint32_t, char>& index) {
+    index.clear();
+    std::string text;
+    if (!ReadRecord(CaFolder() + "\\index.txt", text)) return false;
+    std::istringstream in(text);
     uint32_t serial = 0;
     char status = 0;
     while (in >> serial >> status) index[serial] = status;
+    return true;
+}
+
+std::map<uint32_t, char> ReadIndex() {
+    std::map<uint32_t, char> index;
+    ReadIndex(index);
     return index;
+}
+
+// The next serial, counted on in the authority's records.
+bool TakeSerial(uint32_t& serial) {
+    const std::string path = CaFolder() + "\\serial.txt";
+    std::string text;
+    if (!ReadRecord(path, text)) return false;
+    serial = static_cast<uint32_t>(std::strtoul(text.c_str(), nullptr, 10));
+    if (serial < kFirstSerial) serial = kFirstSerial;
+    return WriteText(path, std::to_string(serial + 1));
 }
 
 bool WriteIndex(const std::map<uint32_t, char>& index) {
@@ -122,7 +152,9 @@ std::vector<Applicant> ReadApplicants() {
 // A ready key from the seed pool, else a fresh one.
 KeyPtr NextUserKey() {
     std::string counter = CaFolder() + "\\pool.txt";
-    int used = std::atoi(ReadText(counter).c_str());
+    std::string count;
+    if (!ReadRecord(counter, count)) return nullptr;
+    int used = std::atoi(count.c_str());
     std::vector<std::string> pool = ListFiles(SeedFolder(), "user*.key");
     if (used < static_cast<int>(pool.size())) {
         KeyPtr key = ReadPemKey(pool[static_cast<size_t>(used)]);
@@ -205,10 +237,8 @@ int IssueCertificate(const CaCertificates& ca, const std::string& dn, const std:
     KeyPtr key = NextUserKey();
     if (!key) return Fail(TV_CORE_ERR_CRYPTO, "CA: no key pair");
 
-    std::string serialPath = CaFolder() + "\\serial.txt";
-    uint32_t serial = static_cast<uint32_t>(std::strtoul(ReadText(serialPath).c_str(), nullptr, 10));
-    if (serial < kFirstSerial) serial = kFirstSerial;
-    if (!WriteText(serialPath, std::to_string(serial + 1))) return Fail(TV_CORE_ERR_FILE_WRITE, "CA: serial");
+    uint32_t serial = 0;
+    if (!TakeSerial(serial)) return Fail(TV_CORE_ERR_FILE_WRITE, "CA: serial");
 
     X509Ptr cert(X509_new());
     X509_set_version(cert.get(), 2);
@@ -314,8 +344,26 @@ int WriteSetFiles(const std::string& folder, const std::vector<std::pair<const c
         dropAll(".new");
         return Fail(TV_CORE_ERR_FILE_WRITE, "CA: set not put in place in %s", folder.c_str());
     }
-    dropAll(".old");
+    // What was there waits beside it until the authority confirms.
     return 0;
+}
+
+const char* const kSetFiles[] = {"signCert.der", "signPri.key", "kmCert.der", "kmPri.key"};
+
+// Once the authority has answered: a confirmed set drops what it replaced;
+// an unconfirmed one, which the authority does not know, gives way to the
+// set that was there, or to nothing.
+void SettleSetFiles(const std::string& folder, bool confirmed) {
+    for (const char* name : kSetFiles) {
+        const std::string target = folder + "\\" + name, old = target + ".old";
+        if (confirmed)
+            ::DeleteFileA(old.c_str());
+        else if (FileExists(old))
+            ::MoveFileExA(old.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING);
+        else
+            ::DeleteFileA(target.c_str());
+    }
+    if (!confirmed) ::RemoveDirectoryA(folder.c_str());
 }
 
 void FillBlock(CertKeySetBlock& block, const std::string& dn, const Bytes& certificate, const Bytes& key,
@@ -488,10 +536,15 @@ uint32_t NewSet(SD_API_CONTEXT_NEW* context, CaOperation operation) {
     Issued signing, keyManagement;
     const bool notIssued = IssueCertificate(ca, dn, number, policy, password.str(), r, false, signing) ||
                            IssueCertificate(ca, dn, number, policy, password.str(), r, true, keyManagement);
+    if (notIssued) {
+        // A certificate the authority could not record holds no serial.
+        OPENSSL_cleanse(&r, sizeof(r));
+        return 0;
+    }
     PendingResult result{operation,  {SerialOf(signing.cert.get()), SerialOf(keyManagement.cert.get())},
                          oldSerials, {},
                          {},         {}};
-    const bool placed = !notIssued && PlaceNewSet(context, dn, signing, keyManagement, r, result) == 0;
+    const bool placed = PlaceNewSet(context, dn, signing, keyManagement, r, result) == 0;
     OPENSSL_cleanse(&r, sizeof(r));
     if (!placed) return 0;
     context->keySetKind = TV_KEYSET_BOTH;
@@ -503,7 +556,11 @@ uint32_t ChangeStatus(SD_API_CONTEXT_NEW* context, CaOperation operation) {
     if (!OpenCa(context, ca)) return 0;
     X509Ptr cert;
     if (ExistingSet(ca, &context->sign, cert, operation == CaOperation::Revoke)) return 0;
-    auto index = ReadIndex();
+    std::map<uint32_t, char> index;
+    if (!ReadIndex(index)) {
+        Fail(TV_CORE_ERR_FILE_READ, "CA: index not read");
+        return 0;
+    }
     std::vector<uint32_t> serials = HolderSerials(ca, context);
     for (uint32_t serial : serials) index[serial] = operation == CaOperation::Revoke ? 'R' : 'S';
     if (!WriteIndex(index)) {
@@ -796,31 +853,30 @@ int __cdecl CMP_CertManagerConfirm(uint32_t handle, int commit, int) {
     PendingResult result = it->second;
     g_pending.erase(it);
     if (result.operation == CaOperation::Suspend || result.operation == CaOperation::Revoke) return 1;
+    // Unconfirmed, the CA records nothing and a set written on a disk gives
+    // way to the one that was there.
+    auto unconfirmed = [&](int code, const char* why) {
+        if (!result.folder.empty()) SettleSetFiles(result.folder, false);
+        Fail(code, "CMP_CertManagerConfirm: %s", why);
+        return 0;
+    };
     if (!commit) {
         // Abandoned: the set that was written goes again, the CA records nothing.
-        if (!result.folder.empty()) {
-            for (const char* file : {"\\signCert.der", "\\signPri.key", "\\kmCert.der", "\\kmPri.key"})
-                ::DeleteFileA((result.folder + file).c_str());
-            ::RemoveDirectoryA(result.folder.c_str());
-        }
+        if (!result.folder.empty()) SettleSetFiles(result.folder, false);
         if (!result.tokenSet.empty()) TokenDropSet(result.tokenSet);
         return 1;
     }
-    if (ConfirmationFaultDue()) {
-        // Unconfirmed, the CA records nothing; the set that was written stays.
-        Fail(TV_CORE_ERR_CA_UNREACHABLE, "CMP_CertManagerConfirm: no answer to the confirmation");
-        return 0;
-    }
-    auto index = ReadIndex();
+    if (ConfirmationFaultDue())
+        return unconfirmed(TV_CORE_ERR_CA_UNREACHABLE, "no answer to the confirmation");
+    std::map<uint32_t, char> index;
+    if (!ReadIndex(index)) return unconfirmed(TV_CORE_ERR_FILE_READ, "index not read");
     for (uint32_t serial : result.serials) index[serial] = 'V';
     // A reissue replaces the old keys; a renewal leaves the old certificates
     // to run out.
     if (result.operation == CaOperation::KeyNew)
         for (uint32_t serial : result.oldSerials) index[serial] = 'R';
-    if (!WriteIndex(index)) {
-        Fail(TV_CORE_ERR_FILE_WRITE, "CMP_CertManagerConfirm: index not written");
-        return 0;
-    }
+    if (!WriteIndex(index)) return unconfirmed(TV_CORE_ERR_FILE_WRITE, "index not written");
+    if (!result.folder.empty()) SettleSetFiles(result.folder, true);
     if (!result.replacedTokenSet.empty()) TokenDropSet(result.replacedTokenSet);
     return 1;
 }
@@ -832,7 +888,8 @@ int __cdecl dev_CaRegisterApplicant(const char* reference, const char* code, con
     if (!reference || !*reference || !code || !*code || !dn || !*dn)
         return Fail(TV_CORE_ERR_ARGUMENT, "dev_CaRegisterApplicant: null argument");
     std::string path = CaFolder() + "\\applicants.txt";
-    std::string text = ReadText(path);
+    std::string text;
+    if (!ReadRecord(path, text)) return Fail(TV_CORE_ERR_FILE_READ, "dev_CaRegisterApplicant: not read");
     text += std::string(reference) + "\t" + code + "\t" + dn + "\t" + (number ? number : "") + "\t" +
             (policy ? policy : "") + "\n";
     return WriteText(path, text) ? 0 : Fail(TV_CORE_ERR_FILE_WRITE, "dev_CaRegisterApplicant: not stored");
@@ -854,11 +911,8 @@ int __cdecl dev_CaCertifyAgain(const CertBlob* certificate, const char* dn, Cert
     const bool named = name && AddName(name, dn) && X509_set_subject_name(cert.get(), name) == 1;
     X509_NAME_free(name);
     if (!named) return Fail(TV_CORE_ERR_CA_REFUSED, "dev_CaCertifyAgain: bad DN %s", dn);
-    std::string serialPath = CaFolder() + "\\serial.txt";
-    uint32_t serial = static_cast<uint32_t>(std::strtoul(ReadText(serialPath).c_str(), nullptr, 10));
-    if (serial < kFirstSerial) serial = kFirstSerial;
-    if (!WriteText(serialPath, std::to_string(serial + 1)))
-        return Fail(TV_CORE_ERR_FILE_WRITE, "dev_CaCertifyAgain: serial");
+    uint32_t serial = 0;
+    if (!TakeSerial(serial)) return Fail(TV_CORE_ERR_FILE_WRITE, "dev_CaCertifyAgain: serial");
     ASN1_INTEGER_set(X509_get_serialNumber(cert.get()), static_cast<long>(serial));
     if (X509_sign(cert.get(), ca.caKey.get(), EVP_sha256()) <= 0)
         return Fail(TV_CORE_ERR_CRYPTO, "dev_CaCertifyAgain: signing");

@@ -140,14 +140,22 @@ bool ReadWholeFile(const std::string& path, Bytes& out) {
     return ok;
 }
 
+// The bytes go to a temporary file beside the target, which takes the
+// target's place only once all are written: a disk that fails mid-way leaves
+// the old file, not an empty or cut one. The authority's records (its index
+// and serial counter) are written this way too, and a cut index would turn
+// every certificate it issued into one it does not know.
 bool WriteWholeFile(const std::string& path, const Bytes& data) {
-    HANDLE file = ::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    const std::string staged = path + ".tmp";
+    HANDLE file = ::CreateFileA(staged.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
     DWORD written = 0;
     bool ok =
         data.empty() || (::WriteFile(file, data.data(), static_cast<DWORD>(data.size()), &written, nullptr) &&
                          written == data.size());
-    ::CloseHandle(file);
+    ok = ::CloseHandle(file) && ok;
+    ok = ok && ::MoveFileExA(staged.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING);
+    if (!ok) ::DeleteFileA(staged.c_str());
     return ok;
 }
 

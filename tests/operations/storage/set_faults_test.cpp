@@ -211,6 +211,7 @@ struct Scenario {
     std::function<bool()> call;   // true when the export reports success
     bool freshOldSet = false;     // each run starts from an old set of its own
     const char* spared = nullptr; // a module whose file calls do not fail
+    long spread = 16;             // calls failed in ctest's run, about
 };
 
 struct Tally {
@@ -394,6 +395,10 @@ protected:
         // as a user pressing Escape would.
         WindowCloser closer(50);
         SpareFileCallsOf(s.spared);
+        // Fresh old sets stand in for the old one only while this sweep runs:
+        // a reissue revokes each.
+        const Known keptOld = known_[kOldSet];
+        const SD_API_CONTEXT_NEW keptContext = contexts_[kOldSet];
         Tally tally;
         std::string notes;
         const long calls = Run(s, 0, tally, notes);
@@ -417,12 +422,14 @@ protected:
             }
             Run(s, std::atol(one), tally, notes);
         } else {
-            // A spread: about sixteen calls, the first and the last among them.
-            const long step = every_ ? 1 : (calls > 16 ? calls / 16 : 1);
+            // A spread of the calls, the first and the last among them.
+            const long step = every_ ? 1 : (calls > s.spread ? calls / s.spread : 1);
             for (long k = 1; k <= calls; k += step) Run(s, k, tally, notes);
             if (!every_ && (calls - 1) % step != 0) Run(s, calls, tally, notes);
         }
         SpareFileCallsOf(nullptr);
+        known_[kOldSet] = keptOld;
+        contexts_[kOldSet] = keptContext;
         std::printf("| %-48s | %5ld | %4ld | %4ld | %4ld | %4ld | %4ld | %4ld | %4d |\n", s.name, tally.calls,
                     tally.runs, tally.lost, tally.half, tally.falseSuccess, tally.noCode, tally.debris,
                     closer.closed());
@@ -540,28 +547,57 @@ TEST_F(SetFaults, ACopyThatFailsTakesBackOnlyWhatItWrote) {
            }});
 }
 
-// The authority renews the card's set: its new certificate goes onto the
-// card in place of the old one, or the old set stays. The calls that fail
-// are the library's and the card module's: the crypto core's own writes of
-// the renewed set are the core's.
-TEST_F(SetFaults, ARenewalWritesTheRenewedSetBackWholeOrNotAtAll) {
+// The authority renews or reissues a set: the new one goes where the user
+// aimed it, in place of the old one or beside it, or the old one stays. The
+// calls that fail are the library's, the card and USB-key modules' and the
+// crypto core's own, the authority's records among them. A key generated
+// for each new set makes these runs long: ctest fails fewer of their calls.
+TEST_F(SetFaults, ARenewalOrReissueLeavesTheNewSetOrTheOldOneWhole) {
+    auto manage = [](uint8_t medium, const char* location, uint8_t target, uint32_t op) {
+        return [=] {
+            auto context = Context(kOld, medium, location);
+            context->sign.targetMedium = target;
+            return Export<int(__cdecl*)(SD_API_CONTEXT_NEW*, uint32_t)>("tv_if_CertManager")(context.get(),
+                                                                                             op) == 1;
+        };
+    };
+    constexpr uint32_t kRenew = 4, kReissue = 2;
+    const Place hd = DiskPlace("hard disk", TV_MEDIUM_HARDDISK);
     Sweep({"renewal in place, card",
            {{CardPlace(), {{kOld}}, {kRenewed}, {{kOld}, {kRenewed}}}},
-           [] {
-               auto context = Context(kOld, TV_MEDIUM_SMARTCARD, "map00");
-               context->sign.targetMedium = TV_MEDIUM_SMARTCARD;
-               return Export<int(__cdecl*)(SD_API_CONTEXT_NEW*, uint32_t)>("tv_if_CertManager")(context.get(),
-                                                                                                4) == 1;
-           },
+           manage(TV_MEDIUM_SMARTCARD, "map00", TV_MEDIUM_SMARTCARD, kRenew),
            true,
-           "TarvoCM.dll"});
+           nullptr,
+           8});
+    Sweep({"renewal in place, hard disk",
+           {{hd, {{kOld}}, {kRenewed}, {{kOld}, {kRenewed}}}},
+           manage(TV_MEDIUM_HARDDISK, kDn, TV_MEDIUM_HARDDISK, kRenew),
+           true,
+           nullptr,
+           8});
+    // The old set stays on the hard disk, revoked once the reissue is
+    // confirmed, so it signs no more: the medium written is what is judged.
+    Sweep({"reissue from the hard disk onto the card",
+           {{CardPlace(), {}, {kRenewed}, {{kNone}, {kRenewed}}}},
+           manage(TV_MEDIUM_HARDDISK, kDn, TV_MEDIUM_SMARTCARD, kReissue),
+           true,
+           nullptr,
+           8});
+    Sweep({"reissue from the hard disk beside a set, usb key",
+           {{KeyPlace(0), {{kNew}}, {kNew}, {{kNew}}}, {KeyPlace(1), {}, {kRenewed}, {{kNone}, {kRenewed}}}},
+           manage(TV_MEDIUM_HARDDISK, kDn, TV_MEDIUM_USBKEY, kReissue),
+           true,
+           nullptr,
+           8});
 }
 
 TEST_F(SetFaults, ARemovalLeavesTheSetWholeOrGone) {
-    auto remove = [](uint8_t medium, const char* location) {
+    // The block form, or the context form (Ext) that removes both pairs.
+    auto remove = [](uint8_t medium, const char* location, bool ext = false) {
         return [=] {
             auto context = Context(kNew, medium, location);
-            return Export<BlockFn>("tv_if_RemoveFromMedia")(&context->sign) == 1;
+            return (ext ? Export<ContextFn>("tv_if_RemoveFromMediaExt")(context.get())
+                        : Export<BlockFn>("tv_if_RemoveFromMedia")(&context->sign)) == 1;
         };
     };
     Sweep({"removal, hard disk",
@@ -576,6 +612,15 @@ TEST_F(SetFaults, ARemovalLeavesTheSetWholeOrGone) {
     Sweep({"removal of one map, usb key",
            {{KeyPlace(0), {{kOld}}, {kOld}, {{kOld}}}, {KeyPlace(1), {{kNew}}, {kNone}, {{kNew}, {kNone}}}},
            remove(TV_MEDIUM_USBKEY, "map01")});
+    Sweep({"removal (Ext), hard disk",
+           {{DiskPlace("hard disk", TV_MEDIUM_HARDDISK), {{kNew}}, {kNone}, {{kNew}, {kNone}}}},
+           remove(TV_MEDIUM_HARDDISK, kDn, true)});
+    Sweep({"removal (Ext), card",
+           {{CardPlace(), {{kNew}}, {kNone}, {{kNew}, {kNone}}}},
+           remove(TV_MEDIUM_SMARTCARD, "map00", true)});
+    Sweep({"removal (Ext) of one map, usb key",
+           {{KeyPlace(0), {{kOld}}, {kOld}, {{kOld}}}, {KeyPlace(1), {{kNew}}, {kNone}, {{kNew}, {kNone}}}},
+           remove(TV_MEDIUM_USBKEY, "map01", true)});
 }
 
 TEST_F(SetFaults, AStoreOntoACardOrKeyReplacesOrAddsWholeOrNotAtAll) {
