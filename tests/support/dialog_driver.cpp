@@ -103,9 +103,10 @@ void DialogDriver::Fail(const std::string& message) {
 void DialogDriver::CheckStrays(const std::function<bool(HWND)>& allowed) {
     for (HWND w : ProcessWindows()) {
         if (Known(w) || (allowed && allowed(w)) || IsPleaseWaitWindow(w) || IsTipWindow(w)) continue;
-        // Give a window that is still being built a moment to get its texts.
+        // Give a window that is still being built a moment to get its texts,
+        // then judge it by them: the window waited for may be this one.
         ::Sleep(100);
-        if (!::IsWindow(w) || !::IsWindowVisible(w)) continue;
+        if (!::IsWindow(w) || !::IsWindowVisible(w) || (allowed && allowed(w))) continue;
         Fail("unexpected window " + Describe(w));
         throw Abort{};
     }
@@ -175,11 +176,12 @@ void DialogDriver::Type(HWND dialog, int id, const std::string& text) {
 
 void DialogDriver::Click(HWND dialog, int id) {
     HWND control = Control(dialog, id);
-    if (!::IsWindowEnabled(control) || !::IsWindowVisible(control)) {
-        Fail("button " + std::to_string(id) + " is hidden or disabled in " + Describe(dialog));
+    const POINT at = input::CentreOf(control);
+    if (const std::string problem = input::WaitClickable(control, at); !problem.empty()) {
+        Fail("cannot click control " + std::to_string(id) + " (" + problem + ") in " + Describe(dialog));
         throw Abort{};
     }
-    input::Click(control);
+    input::ClickAt(at.x, at.y);
 }
 
 void DialogDriver::Command(HWND dialog, int id) {
@@ -194,16 +196,30 @@ void DialogDriver::Key(HWND window, UINT virtualKey) {
         Fail("no key name for virtual key " + std::to_string(virtualKey));
         throw Abort{};
     }
-    if (!input::HasFocus(window)) {
+    if (const std::string problem = input::WaitKeyable(window); !problem.empty()) {
         HWND focus = input::FocusOf(window);
         Fail("key " + name + " meant for " + Describe(window) + " would reach " +
-             (focus ? Describe(focus) : std::string("no window")));
+             (focus ? Describe(focus) : std::string("no window")) + " (" + problem + ")");
         throw Abort{};
     }
     input::Press(name);
 }
 
 void DialogDriver::Press(const std::string& keys) {
+    // The keys go wherever the focus is, but only once a window of ours is
+    // in the foreground to take them.
+    const DWORD start = ::GetTickCount();
+    for (;;) {
+        HWND foreground = ::GetForegroundWindow();
+        DWORD pid = 0;
+        ::GetWindowThreadProcessId(foreground, &pid);
+        if (foreground && pid == ::GetCurrentProcessId() && input::HasFocus(foreground)) break;
+        if (::GetTickCount() - start > kDefaultWaitMs) {
+            Fail("keys " + keys + " would reach no window of this process");
+            throw Abort{};
+        }
+        ::Sleep(kPollMs);
+    }
     input::Press(keys);
 }
 
@@ -217,15 +233,45 @@ HWND DialogDriver::Control(HWND dialog, int id) {
 }
 
 void DialogDriver::Focus(HWND control) {
-    if (input::HasFocus(control)) return;
+    // A field that has the focus is typed into once its window is in front.
+    if (input::HasFocus(control)) {
+        if (const std::string problem = input::WaitKeyable(control); !problem.empty()) {
+            Fail("keys meant for " + Describe(control) + " would not reach it (" + problem + ")");
+            throw Abort{};
+        }
+        return;
+    }
     // A user clicks into the field, then goes to the end of what it holds.
-    input::Click(control);
-    if (::GetWindowTextLengthA(control) > 0) input::Press("End");
-    if (!input::HasFocus(control)) {
+    // A field kept hidden behind a picture of its own takes the focus from a
+    // click on its dialog where it lies.
+    const POINT at = input::CentreOf(control);
+    HWND aim = ::IsWindowVisible(control) ? control : ::GetParent(control);
+    if (const std::string problem = input::WaitClickable(aim, at); !problem.empty()) {
+        Fail("cannot click into " + Describe(control) + " (" + problem + ")");
+        throw Abort{};
+    }
+    input::ClickAt(at.x, at.y);
+    if (const std::string problem = input::WaitKeyable(control); !problem.empty()) {
         HWND focus = input::FocusOf(control);
         Fail("a click does not give the focus to " + Describe(control) + "; it is on " +
-             (focus ? Describe(focus) : std::string("no window")));
+             (focus ? Describe(focus) : std::string("no window")) + " (" + problem + ")");
         throw Abort{};
+    }
+    const int length = ::GetWindowTextLengthA(control);
+    if (length == 0) return;
+    input::Press("End");
+    for (const DWORD start = ::GetTickCount();;) {
+        DWORD from = 0, to = 0;
+        ::SendMessageTimeoutA(control, EM_GETSEL, reinterpret_cast<WPARAM>(&from),
+                              reinterpret_cast<LPARAM>(&to), SMTO_ABORTIFHUNG, 2000, nullptr);
+        char name[32] = {};
+        ::GetClassNameA(control, name, sizeof name);
+        if (::lstrcmpiA(name, "Edit") != 0 || (from == to && to == static_cast<DWORD>(length))) return;
+        if (::GetTickCount() - start > kDefaultWaitMs) {
+            Fail("End does not take the caret to the end of " + Describe(control));
+            throw Abort{};
+        }
+        ::Sleep(kPollMs);
     }
 }
 

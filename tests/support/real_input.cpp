@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -17,6 +18,7 @@ constexpr DWORD kToolWaitMs = 10000;
 // Long enough for the X server to hand the events to Wine and for the
 // window's thread to turn them into messages.
 constexpr DWORD kSettleMs = 40;
+constexpr DWORD kPollMs = 20;
 
 // What the driver types is often a password or a number a test looks for in
 // the blocks the process gives back; its own copies, on the way to the tool,
@@ -128,7 +130,111 @@ void Run(const Text& arguments) {
     Settle();
 }
 
+std::string Describe(HWND window) {
+    char name[256] = {}, title[256] = {};
+    ::GetClassNameA(window, name, sizeof name);
+    DWORD_PTR ignored = 0;
+    ::SendMessageTimeoutA(window, WM_GETTEXT, sizeof title, reinterpret_cast<LPARAM>(title), SMTO_ABORTIFHUNG,
+                          2000, &ignored);
+    return std::string(name) + " \"" + title + "\"";
+}
+
+// The first visible window from `first` on down the z-order whose frame
+// holds the point and whose hit test does not let the point through.
+// WindowFromPoint asks only the calling thread's windows for their hit test,
+// and the dialogs run on another thread, so the driver asks them itself.
+HWND FirstUnder(HWND first, POINT at) {
+    for (HWND w = first; w; w = ::GetWindow(w, GW_HWNDNEXT)) {
+        RECT r{};
+        if (!::IsWindowVisible(w) || !::GetWindowRect(w, &r) || !::PtInRect(&r, at)) continue;
+        DWORD_PTR hit = HTCLIENT;
+        ::SendMessageTimeoutA(w, WM_NCHITTEST, 0, MAKELPARAM(at.x, at.y), SMTO_ABORTIFHUNG, 2000, &hit);
+        if (static_cast<LRESULT>(hit) == HTTRANSPARENT) continue;
+        return w;
+    }
+    return nullptr;
+}
+
+// The window a click at the point goes to inside the top-level window `root`:
+// its children down to the deepest one; a disabled window keeps it. The X
+// server, not the order Wine keeps, decides which top-level window the click
+// reaches, so that order is not asked: a window a modal one covers is
+// disabled instead.
+HWND WindowUnder(HWND root, POINT at) {
+    HWND w = root;
+    while (w && ::IsWindowEnabled(w)) {
+        HWND child = FirstUnder(::GetWindow(w, GW_CHILD), at);
+        if (!child) break;
+        w = child;
+    }
+    return w;
+}
+
+// What keeps the point from taking a click meant for the target now ("" when
+// nothing does). `pressing` adds what only a press needs: an enabled target
+// in the foreground window, found under the point.
+std::string Obstacle(HWND target, POINT at, bool pressing, RECT& lastRect) {
+    if (!::IsWindow(target)) return "the window is gone";
+    HWND root = ::GetAncestor(target, GA_ROOT);
+    if (!::IsWindowVisible(target)) return "the window is hidden";
+    if (root && ::IsIconic(root)) return "its top-level window is minimised";
+    RECT now{};
+    ::GetWindowRect(root ? root : target, &now);
+    const bool still = ::EqualRect(&now, &lastRect);
+    lastRect = now;
+    if (!still) return "its top-level window is moving";
+    if (!pressing) return "";
+    if (!::IsWindowEnabled(target)) return "the window is disabled";
+    // A user may click into a window behind the foreground one, but only once
+    // one of ours has become the foreground: until then a click may go to the
+    // window that is giving the foreground up.
+    DWORD pid = 0;
+    ::GetWindowThreadProcessId(::GetForegroundWindow(), &pid);
+    if (pid != ::GetCurrentProcessId()) return "no window of this process is the foreground window";
+    if (root && !::IsWindowEnabled(root)) return "its top-level window is disabled";
+    HWND hit = WindowUnder(root, at);
+    // A picture that lets the point through is clicked by its dialog, which
+    // tells by the point what was meant.
+    const bool through = ::IsChild(hit, target) && FirstUnder(target, at) != target;
+    if (hit != target && !::IsChild(target, hit) && !through)
+        return "another window lies under the point: " + (hit ? Describe(hit) : std::string("none"));
+    return "";
+}
+
+std::string WaitUntil(const std::function<std::string()>& obstacle, DWORD timeoutMs) {
+    const DWORD start = ::GetTickCount();
+    for (;;) {
+        std::string problem = obstacle();
+        if (problem.empty() || ::GetTickCount() - start > timeoutMs) return problem;
+        ::Sleep(kPollMs);
+    }
+}
+
+// Fails the test and answers false when the target never becomes clickable.
+bool Clickable(HWND target, POINT at) {
+    const std::string problem = WaitClickable(target, at);
+    if (problem.empty()) return true;
+    ADD_FAILURE() << "cannot click " << Describe(target) << " at " << at.x << "," << at.y << ": " << problem;
+    return false;
+}
+
 } // namespace
+
+std::string WaitClickable(HWND target, POINT at, DWORD timeoutMs) {
+    RECT last{};
+    return WaitUntil([&] { return Obstacle(target, at, true, last); }, timeoutMs);
+}
+
+std::string WaitKeyable(HWND target, DWORD timeoutMs) {
+    return WaitUntil(
+        [&]() -> std::string {
+            if (!HasFocus(target)) return "the focus is elsewhere";
+            if (::GetForegroundWindow() != ::GetAncestor(target, GA_ROOT))
+                return "its top-level window is not the foreground window";
+            return "";
+        },
+        timeoutMs);
+}
 
 bool Available() {
     return std::getenv("DISPLAY") && ::GetFileAttributesA(Tool().c_str()) != INVALID_FILE_ATTRIBUTES;
@@ -156,6 +262,13 @@ POINT CentreOf(HWND window) {
 
 void Hover(HWND window) {
     const POINT p = CentreOf(window);
+    RECT last{};
+    // A tip needs no enabled window and no foreground, only one that stays put.
+    if (const std::string problem = WaitUntil([&] { return Obstacle(window, p, false, last); }, 10000);
+        !problem.empty()) {
+        ADD_FAILURE() << "cannot point at " << Describe(window) << ": " << problem;
+        return;
+    }
     // Arrive from one pixel away, so the window sees the pointer move in.
     MoveTo(p.x - 1, p.y);
     MoveTo(p.x, p.y);
@@ -163,12 +276,12 @@ void Hover(HWND window) {
 
 void Click(HWND window) {
     const POINT p = CentreOf(window);
-    ClickAt(p.x, p.y);
+    if (Clickable(window, p)) ClickAt(p.x, p.y);
 }
 
 void DoubleClick(HWND window) {
     const POINT p = CentreOf(window);
-    DoubleClickAt(p.x, p.y);
+    if (Clickable(window, p)) DoubleClickAt(p.x, p.y);
 }
 
 void DragFrom(int x, int y, int dx, int dy) {
@@ -182,12 +295,12 @@ void DragFrom(int x, int y, int dx, int dy) {
 void ClickInside(HWND window, const RECT& clientRect) {
     POINT at{(clientRect.left + clientRect.right) / 2, (clientRect.top + clientRect.bottom) / 2};
     ::ClientToScreen(window, &at);
-    ClickAt(at.x, at.y);
+    if (Clickable(window, at)) ClickAt(at.x, at.y);
 }
 
 void RightClick(HWND window) {
     const POINT p = CentreOf(window);
-    ClickAt(p.x, p.y, 3);
+    if (Clickable(window, p)) ClickAt(p.x, p.y, 3);
 }
 
 void Press(const std::string& keys) {

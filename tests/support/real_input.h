@@ -45,6 +45,17 @@ void TypeText(const std::string& text);
 // The xdotool name of a virtual key ("" for one it cannot name).
 std::string KeyName(UINT virtualKey);
 
+// Waits, as a user does before pressing, until the point can take a click
+// meant for `target`: the window is visible and enabled, its top-level window
+// shown and not moving, a window of this process in the foreground (a user
+// may click into one behind it), and the window a click at the point goes to
+// is the target or one of its children. Returns "" then, or what still stood in
+// the way when the time ran out.
+std::string WaitClickable(HWND target, POINT at, DWORD timeoutMs = 10000);
+// The same for a key: waits until the focus is in `target` and its top-level
+// window is the foreground one, where the keyboard's events arrive.
+std::string WaitKeyable(HWND target, DWORD timeoutMs = 10000);
+
 // The window that has the keyboard focus on the thread that owns `window`.
 HWND FocusOf(HWND window);
 // Whether `control` has the focus or holds the window that has it.

@@ -4,6 +4,7 @@
 #include "foundation/settings.h"
 #include "resources/ids.h"
 #include "tests/support/allocation_watch.h"
+#include "tests/support/real_input.h"
 #include "tests/ui/ui_fixture.h"
 #include "ui/framework/ui_environment.h"
 #include "ui/lifecycle/issue_dialogs.h"
@@ -31,12 +32,15 @@ void Press(DialogDriver& d, HWND dialog, int id) {
     d.Pause(100);
 }
 
-// The focus of the dialog's thread, seen from the driver's.
-HWND FocusOf(HWND dialog) {
-    GUITHREADINFO info{};
-    info.cbSize = sizeof(info);
-    ::GetGUIThreadInfo(::GetWindowThreadProcessId(dialog, nullptr), &info);
-    return info.hwndFocus;
+// The focus of the dialog's thread, seen from the driver's once it has
+// reached the control or a user would have given up waiting for it: a loaded
+// machine may take a while over the click or key that moves it.
+HWND SettledFocus(HWND dialog, int id) {
+    HWND want = ::GetDlgItem(dialog, id);
+    const DWORD start = ::GetTickCount();
+    while (input::FocusOf(dialog) != want && ::GetTickCount() - start < DialogDriver::kDefaultWaitMs)
+        ::Sleep(20);
+    return input::FocusOf(dialog);
 }
 
 std::string Lang(const char* name, int language) {
@@ -85,7 +89,7 @@ TEST_F(LifecycleDialogTest, ChangeReturnsBothPasswordsAfterEveryCheckPassed) {
                     EXPECT_EQ(conversion, 0u);
                 }
                 // The entry starts at the current password, the box only after it.
-                EXPECT_EQ(FocusOf(w), ::GetDlgItem(w, IDC_PWC_CURRENT));
+                EXPECT_EQ(SettledFocus(w, IDC_PWC_CURRENT), ::GetDlgItem(w, IDC_PWC_CURRENT));
                 EXPECT_EQ(::GetNextDlgTabItem(w, ::GetDlgItem(w, IDC_PWC_CURRENT), FALSE),
                           ::GetDlgItem(w, IDC_PWC_CHANGE));
                 d.Type(w, IDC_PWC_CURRENT, "old'pass\"word|1"); // the current edit filters nothing
@@ -140,7 +144,7 @@ TEST_F(LifecycleDialogTest, ChecksRefuseInOrderWithOneMessageAndEmptyEdits) {
                 d.WaitGone(box);
                 for (int id : {IDC_PWC_CURRENT, IDC_PWC_NEW, IDC_PWC_CONFIRM})
                     EXPECT_EQ(DialogDriver::Text(w, id), "") << c.name;
-                EXPECT_EQ(FocusOf(w), ::GetDlgItem(w, IDC_PWC_CURRENT)) << c.name;
+                EXPECT_EQ(SettledFocus(w, IDC_PWC_CURRENT), ::GetDlgItem(w, IDC_PWC_CURRENT)) << c.name;
                 EXPECT_TRUE(::IsWindowVisible(w)) << c.name;
             }
             d.Click(w, IDCANCEL);
@@ -165,7 +169,7 @@ TEST_F(LifecycleDialogTest, CloudUseAsksOnlyTheNewPasswordWithTheBoxLockedOn) {
                               HWND box = d.WaitForMessageBox("입력한 비밀번호(확인)이 동일하지 않습니다.");
                               d.Answer(box);
                               d.WaitGone(box);
-                              EXPECT_EQ(FocusOf(w), ::GetDlgItem(w, IDC_PWC_NEW));
+                              EXPECT_EQ(SettledFocus(w, IDC_PWC_NEW), ::GetDlgItem(w, IDC_PWC_NEW));
                               d.Type(w, IDC_PWC_NEW, kGoodNew);
                               d.Type(w, IDC_PWC_CONFIRM, kGoodNew);
                               d.Click(w, IDOK);
@@ -186,7 +190,7 @@ TEST_F(LifecycleDialogTest, WithoutAChangeTheCurrentPasswordIsReturnedUnjudged) 
                               // switching the box on and off again moves the focus and the edits with it
                               Press(d, w, IDC_PWC_CHANGE);
                               EXPECT_TRUE(DialogDriver::IsEnabled(w, IDC_PWC_NEW));
-                              EXPECT_EQ(FocusOf(w), ::GetDlgItem(w, IDC_PWC_NEW));
+                              EXPECT_EQ(SettledFocus(w, IDC_PWC_NEW), ::GetDlgItem(w, IDC_PWC_NEW));
                               d.Press("shift+Tab"); // back to the box, which Space switches off
                               d.Key(::GetDlgItem(w, IDC_PWC_CHANGE), VK_SPACE);
                               d.Pause(100);
@@ -313,11 +317,11 @@ TEST_F(LifecycleDialogTest, ReferenceDialogKeepsFocusOnTheEmptyEditAndCancelEmpt
                                   HWND w = d.WaitForDialog(language ? "Issuing Certificate" : "인증서발급");
                                   d.Click(w, IDOK);
                                   d.Pause(150);
-                                  EXPECT_EQ(FocusOf(w), ::GetDlgItem(w, IDC_REF_NUMBER));
+                                  EXPECT_EQ(SettledFocus(w, IDC_REF_NUMBER), ::GetDlgItem(w, IDC_REF_NUMBER));
                                   d.Type(w, IDC_REF_NUMBER, "REF-0001");
                                   d.Click(w, IDOK);
                                   d.Pause(150);
-                                  EXPECT_EQ(FocusOf(w), ::GetDlgItem(w, IDC_REF_CODE));
+                                  EXPECT_EQ(SettledFocus(w, IDC_REF_CODE), ::GetDlgItem(w, IDC_REF_CODE));
                                   d.Screenshot(w, Lang("ref_auth", language));
                                   d.Click(w, IDCANCEL);
                               });
@@ -390,7 +394,7 @@ TEST_F(LifecycleDialogTest, ApprovalEntryMovesThroughThePartsAndTakesTheSecondAt
                                                                     : "인증서 스마트폰으로 내보내기");
                                   EXPECT_FALSE(DialogDriver::IsEnabled(w, IDOK));
                                   d.Type(w, IDC_AUTH_PART2, "5678");
-                                  EXPECT_EQ(FocusOf(w), ::GetDlgItem(w, IDC_AUTH_PART3));
+                                  EXPECT_EQ(SettledFocus(w, IDC_AUTH_PART3), ::GetDlgItem(w, IDC_AUTH_PART3));
                                   d.Type(w, IDC_AUTH_PART3, "901");
                                   EXPECT_FALSE(DialogDriver::IsEnabled(w, IDOK));
                                   d.Type(w, IDC_AUTH_PART3, "2");
@@ -402,7 +406,8 @@ TEST_F(LifecycleDialogTest, ApprovalEntryMovesThroughThePartsAndTakesTheSecondAt
                                   EXPECT_TRUE(::IsWindowVisible(w));
                                   d.Type(w, IDC_AUTH_PART1, "1234");
                                   EXPECT_TRUE(DialogDriver::IsEnabled(w, IDOK));
-                                  EXPECT_EQ(FocusOf(w), ::GetDlgItem(w, IDOK)) << "through the full parts";
+                                  EXPECT_EQ(SettledFocus(w, IDOK), ::GetDlgItem(w, IDOK))
+                                      << "through the full parts";
                                   // Each part holds four characters.
                                   d.Type(w, IDC_AUTH_PART2, "9");
                                   EXPECT_EQ(DialogDriver::Text(w, IDC_AUTH_PART2), "5678");
