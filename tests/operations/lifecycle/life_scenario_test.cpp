@@ -223,6 +223,12 @@ protected:
                                              });
         ASSERT_EQ(rc, 1) << LastCode();
     }
+
+    // A set issued onto the hard disk, as the media give it back.
+    static HostSet IssuedOnDisk(const char* reference, const char* dn) {
+        Issue(reference, dn, TV_MEDIUM_HARDDISK);
+        return Stored(TV_MEDIUM_HARDDISK, dn, kSetPassword);
+    }
 };
 
 TEST_F(Life, IssueSignChangeBackUpRemoveRecoverMoveRenewRevoke) {
@@ -486,8 +492,7 @@ TEST_F(Life, ARenewalOnTheUsbKeyReplacesItThereAndLeavesTheHardDiskSet) {
     SetUsbKey(true);
     UseUsbModule("rozarizida.dll");
     constexpr char kDn[] = "cn=최무선()L011,ou=personal4IB,o=Kestrelia,c=KR";
-    Issue("REF-L011", kDn, TV_MEDIUM_HARDDISK);
-    auto set = Stored(TV_MEDIUM_HARDDISK, kDn, kSetPassword);
+    auto set = IssuedOnDisk("REF-L011", kDn);
     ASSERT_NE(set, nullptr);
     const std::string issued = Bytes(set->sign.certificate, set->sign.certificateLength);
     set->sign.targetMedium = TV_MEDIUM_USBKEY;
@@ -568,8 +573,7 @@ TEST_F(Life, AMoveWithoutATargetAsksWhereAndTheCardsPin) {
 // it does not certify.
 TEST_F(Life, AnUpdateWritesOnlyACertificateOfTheSetsOwnKey) {
     constexpr char kDn[] = "cn=최무선()L005,ou=personal4IB,o=Kestrelia,c=KR";
-    Issue("REF-L005", kDn, TV_MEDIUM_HARDDISK);
-    auto set = Stored(TV_MEDIUM_HARDDISK, kDn, kSetPassword);
+    auto set = IssuedOnDisk("REF-L005", kDn);
     ASSERT_NE(set, nullptr);
     const std::string issued = Bytes(set->sign.certificate, set->sign.certificateLength);
     set->sign.targetMedium = kDriveE;
