@@ -475,6 +475,27 @@ TEST_F(Life, AnIssueToTheCardAsksItsPinAndAReissueReplacesItThere) {
     EXPECT_EQ(SignedContent(*disk, kSetPassword, "signed-card-to-disk.der"), kContent);
 }
 
+// A card's set as tv_if_CurrentCertSetRead gives it is of no known kind: a
+// password change of it through the runner fails with its code and leaves
+// the card's set under its password.
+TEST_F(Life, APasswordChangeOfACardSetOfUnknownKindFailsWithItsCode) {
+    ClearStandinMedia();
+    constexpr char kDn[] = "cn=정약용()L012,ou=personal4IB,o=Kestrelia,c=KR";
+    Issue("REF-L012", kDn, TV_MEDIUM_SMARTCARD);
+    auto card = Stored(TV_MEDIUM_SMARTCARD, kDn, kSetPassword);
+    ASSERT_NE(card, nullptr);
+    ASSERT_EQ(card->keySetKind, uint32_t{TV_KEYSET_UNKNOWN});
+    SetPassword(card->sign.newPassword, kChangedPassword);
+    SetPassword(card->km.newPassword, kChangedPassword);
+    EXPECT_EQ(DialogDriver::Run([&] { return Manage(*card, kChangePassword); },
+                                [](DialogDriver& d) { d.Pause(200); }),
+              0);
+    EXPECT_EQ(LastCode(), 2023);
+    auto after = Stored(TV_MEDIUM_SMARTCARD, kDn, kSetPassword);
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(SignedContent(*after, kSetPassword, "signed-card-unchanged.der"), kContent);
+}
+
 // A renewal on the USB key puts the renewed set in the key's map in place of
 // the old one; the hard-disk set of the same DN, which the key's was copied
 // from, keeps its certificate, and no other copy is left on the PC.
