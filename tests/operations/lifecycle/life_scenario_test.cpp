@@ -224,10 +224,10 @@ protected:
         ASSERT_EQ(rc, 1) << LastCode();
     }
 
-    // A set issued onto the hard disk, as the media give it back.
-    static HostSet IssuedOnDisk(const char* reference, const char* dn) {
-        Issue(reference, dn, TV_MEDIUM_HARDDISK);
-        return Stored(TV_MEDIUM_HARDDISK, dn, kSetPassword);
+    // A set issued onto a medium, as the media give it back.
+    static HostSet IssuedOn(const char* reference, const char* dn, uint8_t medium = TV_MEDIUM_HARDDISK) {
+        Issue(reference, dn, medium);
+        return Stored(medium, dn, kSetPassword);
     }
 };
 
@@ -481,8 +481,7 @@ TEST_F(Life, AnIssueToTheCardAsksItsPinAndAReissueReplacesItThere) {
 TEST_F(Life, APasswordChangeOfACardSetOfUnknownKindFailsWithItsCode) {
     ClearStandinMedia();
     constexpr char kDn[] = "cn=정약용()L012,ou=personal4IB,o=Kestrelia,c=KR";
-    Issue("REF-L012", kDn, TV_MEDIUM_SMARTCARD);
-    auto card = Stored(TV_MEDIUM_SMARTCARD, kDn, kSetPassword);
+    auto card = IssuedOn("REF-L012", kDn, TV_MEDIUM_SMARTCARD);
     ASSERT_NE(card, nullptr);
     ASSERT_EQ(card->keySetKind, uint32_t{TV_KEYSET_UNKNOWN});
     SetPassword(card->sign.newPassword, kChangedPassword);
@@ -513,7 +512,7 @@ TEST_F(Life, ARenewalOnTheUsbKeyReplacesItThereAndLeavesTheHardDiskSet) {
     SetUsbKey(true);
     UseUsbModule("rozarizida.dll");
     constexpr char kDn[] = "cn=최무선()L011,ou=personal4IB,o=Kestrelia,c=KR";
-    auto set = IssuedOnDisk("REF-L011", kDn);
+    auto set = IssuedOn("REF-L011", kDn);
     ASSERT_NE(set, nullptr);
     const std::string issued = Bytes(set->sign.certificate, set->sign.certificateLength);
     set->sign.targetMedium = TV_MEDIUM_USBKEY;
@@ -562,8 +561,7 @@ TEST_F(Life, ACardsPinTypedInItsPromptLeavesNoFreedBlockHoldingIt) {
 TEST_F(Life, AMoveWithoutATargetAsksWhereAndTheCardsPin) {
     ClearStandinMedia();
     constexpr char kDn[] = "cn=신사임당()L004,ou=personal4IB,o=Kestrelia,c=KR";
-    Issue("REF-L004", kDn, TV_MEDIUM_HARDDISK);
-    auto set = Stored(TV_MEDIUM_HARDDISK, kDn, kSetPassword);
+    auto set = IssuedOn("REF-L004", kDn);
     ASSERT_NE(set, nullptr);
     set->sign.targetMedium = TV_MEDIUM_NONE;
     std::memset(set->sign.cardPin, 0, sizeof set->sign.cardPin);
@@ -594,7 +592,7 @@ TEST_F(Life, AMoveWithoutATargetAsksWhereAndTheCardsPin) {
 // it does not certify.
 TEST_F(Life, AnUpdateWritesOnlyACertificateOfTheSetsOwnKey) {
     constexpr char kDn[] = "cn=최무선()L005,ou=personal4IB,o=Kestrelia,c=KR";
-    auto set = IssuedOnDisk("REF-L005", kDn);
+    auto set = IssuedOn("REF-L005", kDn);
     ASSERT_NE(set, nullptr);
     const std::string issued = Bytes(set->sign.certificate, set->sign.certificateLength);
     set->sign.targetMedium = kDriveE;
