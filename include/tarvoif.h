@@ -374,7 +374,9 @@ int TV_IF_CALL tv_if_SetSiteInform(int kind, int value);
  * user's registry ("USE_KEYSAFER" "f"). From 16 on, mode % 16 is the kit and
  * mode / 16 its parameter; a parameter of 1 checks the kit at once and turns
  * it off when it cannot be used. Returns the kit now in force (0 for none,
- * also when the registry switch is off). */
+ * also when the registry switch is off). A kit module that faults in any of
+ * its entry points counts as one that could not be loaded: nothing of it is
+ * called again, and password fields take plain text. */
 int TV_IF_CALL tv_if_SetKeySaferMode(int mode);
 
 /* Per-thread modal mode: a window (HWND) switches it on and registers the
@@ -1099,8 +1101,9 @@ int TV_IF_CALL tv_if_CurrentCertSetRead(const CertSetNode* node, SD_API_CONTEXT_
 int TV_IF_CALL tv_if_RemoveFromMedia(CertKeySetBlock* block);
 int TV_IF_CALL tv_if_RemoveFromMediaExt(SD_API_CONTEXT_NEW* context);
 /* Copies the set from its medium to its target medium (nothing is done when
- * they are the same; a token never gives up its keys). _Ext asks the target
- * in the storage choice when none other is set. 1 or 0. */
+ * they are the same). A set on a PKCS#11 token or a USIM never gives up its
+ * key: 0 with 7103. _Ext asks the target in the storage choice when none
+ * other is set. 1 or 0. */
 int TV_IF_CALL tv_if_ChangeStorageMedia(const CertKeySetBlock* block);
 int TV_IF_CALL tv_if_ChangeStorageMediaExt(SD_API_CONTEXT_NEW* context);
 /* Fetches the current certificate of the block's subject DN from the

@@ -132,7 +132,9 @@ int HSM_CHECK(char* driver, PasswordValue* pin, std::uint32_t flags, HWND parent
     // overwritten.
     bool writeBack = false;
     if (flags & kTokenNeedsDriver) {
-        const bool mobile = driver && StrFindNoCase(driver, "MOBILE");
+        // The driver may be a host's field filled to the brim: only what the
+        // login takes of it is read.
+        const bool mobile = driver && StrFindNoCaseIn(driver, kDriverNameSize - 1, "MOBILE");
         if (driver && driver[0] && !mobile)
             CopyTextField(request.driver, sizeof(request.driver), driver, sizeof(request.driver) - 1);
         else if (hsm_SelectDlg(request.driver, parent) != 0)

@@ -147,12 +147,13 @@ void ShortTexts(CertKeySetBlock& b) {
     std::strcpy(b.subjectDn, "cn=nobody,o=sweep,c=kr");
 }
 
-enum class Fill { kZero, kBytes, kBrimTexts, kBrim, kNoSize };
+enum class Fill { kZero, kBytes, kBytesOnToken, kBytesOnUsim, kBrimTexts, kBrim, kNoSize };
 
 // A record as a hostile host fills it. Pointers inside are left null: a
 // wild pointer is the host's own fault, not the library's.
 void FillRecord(unsigned char* at, std::size_t size, RecordType type, Fill fill) {
-    std::memset(at, fill == Fill::kBytes ? 'A' : 0, size);
+    const bool bytes = fill == Fill::kBytes || fill == Fill::kBytesOnToken || fill == Fill::kBytesOnUsim;
+    std::memset(at, bytes ? 'A' : 0, size);
     if (fill == Fill::kZero) return;
     auto blocks = [&](auto each) {
         if (type == RecordType::kBlock) each(*reinterpret_cast<CertKeySetBlock*>(at));
@@ -160,13 +161,17 @@ void FillRecord(unsigned char* at, std::size_t size, RecordType type, Fill fill)
             auto& c = *reinterpret_cast<SD_API_CONTEXT_NEW*>(at);
             each(c.sign);
             each(c.km);
-            if (fill != Fill::kBytes) c.keySetKind = TV_KEYSET_SIGN_ONLY;
+            if (!bytes) c.keySetKind = TV_KEYSET_SIGN_ONLY;
         }
     };
     switch (type) {
     case RecordType::kBlock:
     case RecordType::kContext:
         blocks([&](CertKeySetBlock& b) {
+            // Every byte set up to the record's end, on the token paths,
+            // which read the driver's name before any length.
+            if (fill == Fill::kBytesOnToken) b.medium = TV_MEDIUM_PKCS11;
+            if (fill == Fill::kBytesOnUsim) b.medium = TV_MEDIUM_USIM;
             if (fill == Fill::kBrimTexts) {
                 // Texts without an end, but lengths a set may have: the
                 // texts are read on the paths past the length checks.
@@ -334,7 +339,11 @@ std::vector<Variant> VariantsOf(const Param& p) {
         if (p.kind == Kind::kRecord) v.push_back({"null", null});
         v.push_back({"bytes 'A'", filled(Fill::kBytes)});
         if (type == RecordType::kBlock || type == RecordType::kContext || type == RecordType::kRandom) {
-            if (type != RecordType::kRandom) v.push_back({"texts to the brim", filled(Fill::kBrimTexts)});
+            if (type != RecordType::kRandom) {
+                v.push_back({"bytes 'A' on a token", filled(Fill::kBytesOnToken)});
+                v.push_back({"bytes 'A' on a USIM", filled(Fill::kBytesOnUsim)});
+                v.push_back({"texts to the brim", filled(Fill::kBrimTexts)});
+            }
             v.push_back({"texts to the brim, lengths past their fields", filled(Fill::kBrim)});
             v.push_back({"lengths 0xFFFFFFFF", filled(Fill::kNoSize)});
         }

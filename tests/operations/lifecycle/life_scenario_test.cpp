@@ -46,6 +46,7 @@ using PresetFn = int(__cdecl*)(CryptoCoreContext*, CertKeySetBlock*);
 using SignFn = int(__cdecl*)(CryptoCoreContext*, const PasswordValue*, const CertBlob*, CertBlob*);
 using VerifyFn = int(__cdecl*)(CryptoCoreContext*, const CertBlob*, CertBlob*);
 using MemFreeFn = void(__cdecl*)(void*);
+using MiscMediaFn = int(__cdecl*)(int);
 
 constexpr uint32_t kIssue = 1, kRenew = 4, kRevoke = 16, kBackup = 32, kRecover = 64, kChangePassword = 128;
 constexpr uint8_t kDriveE = TV_MEDIUM_DRIVE('E');
@@ -135,10 +136,11 @@ protected:
         Export<SearchFn>("tv_if_CertSetSearch")(&list, 0x10000000, 0x300f0002);
         HostSet found;
         for (CertSetNode* n = list; n && !found; n = n->next) {
-            // A card's node carries no DN: its set is read to see whose it is.
+            // A card's or USB key's node carries no DN: its set is read to see
+            // whose it is.
             if (n->medium != medium) continue;
-            if (medium != TV_MEDIUM_SMARTCARD && (!n->subjectDn || std::strcmp(n->subjectDn, dn) != 0))
-                continue;
+            const bool nameless = medium == TV_MEDIUM_SMARTCARD || medium == TV_MEDIUM_USBKEY;
+            if (!nameless && (!n->subjectDn || std::strcmp(n->subjectDn, dn) != 0)) continue;
             auto context = NewHostSet();
             // A card's set is read after its PIN.
             const INT_PTR read = DialogDriver::Run(
@@ -216,6 +218,12 @@ protected:
                                                  if (askCardPin) TypeCardPin(d);
                                              });
         ASSERT_EQ(rc, 1) << LastCode();
+    }
+
+    // A set issued onto a medium, as the media give it back.
+    static HostSet IssuedOn(const char* reference, const char* dn, uint8_t medium = TV_MEDIUM_HARDDISK) {
+        Issue(reference, dn, medium);
+        return Stored(medium, dn, kSetPassword);
     }
 };
 
@@ -463,6 +471,68 @@ TEST_F(Life, AnIssueToTheCardAsksItsPinAndAReissueReplacesItThere) {
     EXPECT_EQ(SignedContent(*disk, kSetPassword, "signed-card-to-disk.der"), kContent);
 }
 
+// A card's set as tv_if_CurrentCertSetRead gives it is of no known kind: a
+// password change of it through the runner fails with its code and leaves
+// the card's set under its password.
+TEST_F(Life, APasswordChangeOfACardSetOfUnknownKindFailsWithItsCode) {
+    ClearStandinMedia();
+    constexpr char kDn[] = "cn=정약용()L012,ou=personal4IB,o=Kestrelia,c=KR";
+    auto card = IssuedOn("REF-L012", kDn, TV_MEDIUM_SMARTCARD);
+    ASSERT_NE(card, nullptr);
+    ASSERT_EQ(card->keySetKind, uint32_t{TV_KEYSET_UNKNOWN});
+    SetPassword(card->sign.newPassword, kChangedPassword);
+    SetPassword(card->km.newPassword, kChangedPassword);
+    EXPECT_EQ(DialogDriver::Run([&] { return Manage(*card, kChangePassword); },
+                                [](DialogDriver& d) { d.Pause(200); }),
+              0);
+    EXPECT_EQ(LastCode(), 2023);
+    auto after = Stored(TV_MEDIUM_SMARTCARD, kDn, kSetPassword);
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(SignedContent(*after, kSetPassword, "signed-card-unchanged.der"), kContent);
+}
+
+// A renewal on the USB key puts the renewed set in the key's map in place of
+// the old one; the hard-disk set of the same DN, which the key's was copied
+// from, keeps its certificate, and no other copy is left on the PC.
+TEST_F(Life, ARenewalOnTheUsbKeyReplacesItThereAndLeavesTheHardDiskSet) {
+    ClearStandinMedia();
+    // The host lists USB keys; they are walked when no card is in the reader.
+    struct Restore {
+        ~Restore() {
+            Export<MiscMediaFn>("tv_if_SetMiscMedia")(0);
+            SetCard("new");
+        }
+    } restore;
+    SetCard("none");
+    Export<MiscMediaFn>("tv_if_SetMiscMedia")(2);
+    SetUsbKey(true);
+    UseUsbModule("rozarizida.dll");
+    constexpr char kDn[] = "cn=최무선()L011,ou=personal4IB,o=Kestrelia,c=KR";
+    auto set = IssuedOn("REF-L011", kDn);
+    ASSERT_NE(set, nullptr);
+    const std::string issued = Bytes(set->sign.certificate, set->sign.certificateLength);
+    set->sign.targetMedium = TV_MEDIUM_USBKEY;
+    ASSERT_EQ(DialogDriver::Run([&] { return Export<ContextFn>("tv_if_ChangeStorageMediaExt")(set.get()); },
+                                [](DialogDriver& d) { d.Pause(200); }),
+              1)
+        << LastCode();
+    auto key = Stored(TV_MEDIUM_USBKEY, kDn, kSetPassword);
+    ASSERT_NE(key, nullptr) << "the key holds no set of the DN";
+
+    ASSERT_EQ(DialogDriver::Run([&] { return Manage(*key, kRenew); }, [](DialogDriver& d) { d.Pause(200); }),
+              1)
+        << LastCode();
+    auto renewed = Stored(TV_MEDIUM_USBKEY, kDn, kSetPassword);
+    ASSERT_NE(renewed, nullptr);
+    EXPECT_STREQ(renewed->sign.location, "map00") << "the renewed set went to another map";
+    EXPECT_NE(Bytes(renewed->sign.certificate, renewed->sign.certificateLength), issued);
+    EXPECT_EQ(SignedContent(*renewed, kSetPassword, "signed-usbkey-renewed.der"), kContent);
+    auto own = Stored(TV_MEDIUM_HARDDISK, kDn, kSetPassword);
+    ASSERT_NE(own, nullptr) << "the renewal took the hard-disk set";
+    EXPECT_EQ(Bytes(own->sign.certificate, own->sign.certificateLength), issued);
+    EXPECT_EQ(SignedContent(*own, kSetPassword, "signed-usbkey-disk-kept.der"), kContent);
+}
+
 // The card's PIN typed into its prompt, at the issue and again at a read of
 // the set, and the host's password of the new set: no block the library or
 // the core gives back holds any of them.
@@ -487,8 +557,7 @@ TEST_F(Life, ACardsPinTypedInItsPromptLeavesNoFreedBlockHoldingIt) {
 TEST_F(Life, AMoveWithoutATargetAsksWhereAndTheCardsPin) {
     ClearStandinMedia();
     constexpr char kDn[] = "cn=신사임당()L004,ou=personal4IB,o=Kestrelia,c=KR";
-    Issue("REF-L004", kDn, TV_MEDIUM_HARDDISK);
-    auto set = Stored(TV_MEDIUM_HARDDISK, kDn, kSetPassword);
+    auto set = IssuedOn("REF-L004", kDn);
     ASSERT_NE(set, nullptr);
     set->sign.targetMedium = TV_MEDIUM_NONE;
     std::memset(set->sign.cardPin, 0, sizeof set->sign.cardPin);
@@ -519,8 +588,7 @@ TEST_F(Life, AMoveWithoutATargetAsksWhereAndTheCardsPin) {
 // it does not certify.
 TEST_F(Life, AnUpdateWritesOnlyACertificateOfTheSetsOwnKey) {
     constexpr char kDn[] = "cn=최무선()L005,ou=personal4IB,o=Kestrelia,c=KR";
-    Issue("REF-L005", kDn, TV_MEDIUM_HARDDISK);
-    auto set = Stored(TV_MEDIUM_HARDDISK, kDn, kSetPassword);
+    auto set = IssuedOn("REF-L005", kDn);
     ASSERT_NE(set, nullptr);
     const std::string issued = Bytes(set->sign.certificate, set->sign.certificateLength);
     set->sign.targetMedium = kDriveE;
