@@ -171,7 +171,31 @@ void DialogDriver::Pause(DWORD ms) {
 void DialogDriver::Type(HWND dialog, int id, const std::string& text) {
     HWND control = Control(dialog, id);
     Focus(control);
-    input::TypeText(text);
+    // Plain keys go in one run; a character without a key of its own goes
+    // alone, and the next waits until the field has taken it.
+    std::size_t run = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        if (static_cast<unsigned char>(text[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        input::TypeText(text.substr(run, i - run));
+        const std::size_t width = i + 1 < text.size() ? 2 : 1;
+        const int before = ::GetWindowTextLengthW(control);
+        input::TypeCharacter(text.substr(i, width));
+        const DWORD start = ::GetTickCount();
+        while (::GetWindowTextLengthW(control) <= before) {
+            if (::GetTickCount() - start > kDefaultWaitMs) {
+                Fail("\"" + text.substr(i, width) + "\" typed into " + Describe(control) +
+                     " never reached it");
+                throw Abort{};
+            }
+            ::Sleep(kPollMs);
+        }
+        i += width;
+        run = i;
+    }
+    input::TypeText(text.substr(run));
 }
 
 void DialogDriver::Click(HWND dialog, int id) {

@@ -322,6 +322,13 @@ void TypeText(const std::string& text) {
     Run("type --delay 30 -- " + Quoted(Of(text)));
 }
 
+void TypeCharacter(const std::string& character) {
+    // A character the keyboard has no key for is typed on a key the tool
+    // binds for it and unbinds after the release; the wait between gives
+    // the window's thread time to read the key while it is still bound.
+    Run("type --delay 400 -- " + Quoted(Of(character)));
+}
+
 std::string KeyName(UINT virtualKey) {
     if ((virtualKey >= '0' && virtualKey <= '9')) return std::string(1, static_cast<char>(virtualKey));
     if (virtualKey >= 'A' && virtualKey <= 'Z')

@@ -41,6 +41,9 @@ void ClickInside(HWND window, const RECT& clientRect);
 void Press(const std::string& keys);
 // Types the text into whatever has the focus.
 void TypeText(const std::string& text);
+// Types one character that has no key of its own (a Korean syllable, as
+// CP949's two bytes), slowly enough that the window takes it.
+void TypeCharacter(const std::string& character);
 
 // The xdotool name of a virtual key ("" for one it cannot name).
 std::string KeyName(UINT virtualKey);
