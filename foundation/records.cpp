@@ -1,5 +1,8 @@
 #include "foundation/records.h"
 
+#include "foundation/ansi_string.h"
+#include "foundation/error_report.h"
+
 #include "outside/TarvoCM.h"
 
 #include <windows.h>
@@ -153,6 +156,25 @@ bool BlobsAreSizes(std::initializer_list<const CertBlob*> blobs) {
     for (const CertBlob* blob : blobs)
         if (blob && !IsPlausibleSpan(blob->data, blob->length)) return false;
     return true;
+}
+
+namespace {
+
+bool RefusedAsNoSize(const char* exportName) {
+    CAnsiString message;
+    message.Format("%s, a length is no size", exportName);
+    ReportFailure(kCompInterface, kErrTooLong, message.GetBuffer());
+    return false;
+}
+
+} // namespace
+
+bool IsPlausibleSpan(const char* exportName, const void* data, std::uint64_t length) {
+    return IsPlausibleSpan(data, length) || RefusedAsNoSize(exportName);
+}
+
+bool BlobsAreSizes(const char* exportName, std::initializer_list<const CertBlob*> blobs) {
+    return BlobsAreSizes(blobs) || RefusedAsNoSize(exportName);
 }
 
 void AdmitContext(SD_API_CONTEXT_NEW& context) {

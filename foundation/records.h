@@ -95,6 +95,10 @@ bool IsPlausibleSpan(const void* data, std::uint64_t length);
 // The same for every blob a host gave; a null blob is the export's own
 // business.
 bool BlobsAreSizes(std::initializer_list<const CertBlob*> blobs);
+// The same two, and when the answer is no, the export's refusal: 1008 with
+// "<export>, a length is no size".
+bool IsPlausibleSpan(const char* exportName, const void* data, std::uint64_t length);
+bool BlobsAreSizes(const char* exportName, std::initializer_list<const CertBlob*> blobs);
 
 // Gives the key-management block of a two-pair set what the signing block
 // holds: card PIN, current password (for a password change only when the

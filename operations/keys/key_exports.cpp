@@ -153,10 +153,7 @@ int TV_IF_CALL tv_if_Identify(SD_API_CONTEXT_NEW* context, const char* number) {
 int TV_IF_CALL tv_if_EncryptPrivateKey_Ext(const uint8_t* plain, uint32_t length, const KeyRandomInfo* r,
                                            const char* password, uint8_t* out, uint32_t* outLength) {
     return ExportBarrier("tv_if_EncryptPrivateKey_Ext", 0, [&] {
-        if (!IsPlausibleSpan(plain, length))
-            return ReportFailure(kCompInterface, kErrTooLong,
-                                 "tv_if_EncryptPrivateKey_Ext, a length is no size"),
-                   0;
+        if (!IsPlausibleSpan("tv_if_EncryptPrivateKey_Ext", plain, length)) return 0;
         return EncryptKeyExt(plain, length, r, password, out, outLength);
     });
 }
@@ -164,10 +161,7 @@ int TV_IF_CALL tv_if_EncryptPrivateKey_Ext(const uint8_t* plain, uint32_t length
 int TV_IF_CALL tv_if_DecryptPrivateKey_Ext(const uint8_t* key, uint32_t length, const char* password,
                                            uint8_t* out, uint32_t* outLength, KeyRandomInfo* r) {
     return ExportBarrier("tv_if_DecryptPrivateKey_Ext", 0, [&] {
-        if (!IsPlausibleSpan(key, length))
-            return ReportFailure(kCompInterface, kErrTooLong,
-                                 "tv_if_DecryptPrivateKey_Ext, a length is no size"),
-                   0;
+        if (!IsPlausibleSpan("tv_if_DecryptPrivateKey_Ext", key, length)) return 0;
         return DecryptKeyExt(key, length, password, out, outLength, r);
     });
 }

@@ -14,10 +14,7 @@ extern "C" {
 
 int TV_IF_CALL tv_if_VerifyRootCertUserConfirm(const CertBlob* root, int mode) {
     return ExportBarrier("tv_if_VerifyRootCertUserConfirm", -1, [&] {
-        if (!BlobsAreSizes({root}))
-            return ReportFailure(kCompInterface, kErrTooLong,
-                                 "tv_if_VerifyRootCertUserConfirm, a length is no size"),
-                   -1;
+        if (!BlobsAreSizes("tv_if_VerifyRootCertUserConfirm", {root})) return -1;
         DpiUnawareScope dpi;
         return VerifyRootCert(root, mode);
     });

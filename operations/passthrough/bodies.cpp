@@ -154,17 +154,14 @@ int TV_IF_CALL tv_if_BIN2PEM(const uint8_t* data, uint32_t length, char** out) {
 
 int TV_IF_CALL tv_if_Hash(int algorithm, const CertBlob* data, HashResult* out) {
     return ExportBarrier("tv_if_Hash", -1, [&] {
-        if (!BlobsAreSizes({data}))
-            return ReportFailure(kCompInterface, kErrTooLong, "tv_if_Hash, a length is no size"), -1;
+        if (!BlobsAreSizes("tv_if_Hash", {data})) return -1;
         return Hash(algorithm, data, out, "tv_if_Hash, context is null");
     });
 }
 
 int TV_IF_CALL tv_if_cert_Hash_const(const uint32_t* algorithm, const CertBlob* data, HashResult* out) {
     return ExportBarrier("tv_if_cert_Hash_const", -1, [&] {
-        if (!BlobsAreSizes({data}))
-            return ReportFailure(kCompInterface, kErrTooLong, "tv_if_cert_Hash_const, a length is no size"),
-                   -1;
+        if (!BlobsAreSizes("tv_if_cert_Hash_const", {data})) return -1;
         if (!algorithm || !data || !out) return Refuse("tv_if_cert_Hash, context is null", -1);
         if (!AcceptedConstAlgorithm(*algorithm)) {
             ReportFailure(kCompInterface, kErrHashAlgorithm, "tv_if_cert_Hash, alg unknown");
@@ -177,10 +174,7 @@ int TV_IF_CALL tv_if_cert_Hash_const(const uint32_t* algorithm, const CertBlob* 
 int TV_IF_CALL tv_if_cert_VerifySignedData_ExtV2_Integrate(CryptoCoreContext* context, const CertBlob* in,
                                                            CertBlob* out, SignedDataVerifyRecord* record) {
     return ExportBarrier("tv_if_cert_VerifySignedData_ExtV2_Integrate", -1, [&] {
-        if (!BlobsAreSizes({in}))
-            return ReportFailure(kCompInterface, kErrTooLong,
-                                 "tv_if_cert_VerifySignedData_ExtV2_Integrate, a length is no size"),
-                   -1;
+        if (!BlobsAreSizes("tv_if_cert_VerifySignedData_ExtV2_Integrate", {in})) return -1;
         return VerifyIntegrate(context, in, out, record);
     });
 }
@@ -188,10 +182,7 @@ int TV_IF_CALL tv_if_cert_VerifySignedData_ExtV2_Integrate(CryptoCoreContext* co
 int TV_IF_CALL tv_if_cert_VerifySignedData_Ext(CryptoCoreContext* context, const CertBlob* in, CertBlob* out,
                                                SignedDataVerifyRecord* record) {
     return ExportBarrier("tv_if_cert_VerifySignedData_Ext", -1, [&] {
-        if (!BlobsAreSizes({in}))
-            return ReportFailure(kCompInterface, kErrTooLong,
-                                 "tv_if_cert_VerifySignedData_Ext, a length is no size"),
-                   -1;
+        if (!BlobsAreSizes("tv_if_cert_VerifySignedData_Ext", {in})) return -1;
         return VerifyExt(context, in, out, record);
     });
 }

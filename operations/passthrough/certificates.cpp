@@ -111,10 +111,7 @@ int TV_IF_CALL tv_if_VerifySignCertV2(const char* pem, uint32_t option) {
 
 int TV_IF_CALL tv_if_VerifySignCert_ebid(int pem, const uint8_t* certificate, uint32_t length) {
     return ExportBarrier("tv_if_VerifySignCert_ebid", 1, [&] {
-        if (!IsPlausibleSpan(certificate, length))
-            return ReportFailure(kCompInterface, kErrTooLong,
-                                 "tv_if_VerifySignCert_ebid, a length is no size"),
-                   1;
+        if (!IsPlausibleSpan("tv_if_VerifySignCert_ebid", certificate, length)) return 1;
         if (pem) {
             const std::string text = PemWithin(certificate, length);
             return CERTAPI_VerifySignCert(certificate ? text.c_str() : nullptr, kValidateAsSigner) ? 0 : 1;
@@ -128,10 +125,7 @@ int TV_IF_CALL tv_if_VerifySignCert_ebid(int pem, const uint8_t* certificate, ui
 int TV_IF_CALL tv_if_cert_VerifyCertWithR(const CertBlob* r, const char* number, const CertBlob* certificate,
                                           int pem) {
     return ExportBarrier("tv_if_cert_VerifyCertWithR", -1, [&] {
-        if (!BlobsAreSizes({r, certificate}))
-            return ReportFailure(kCompInterface, kErrTooLong,
-                                 "tv_if_cert_VerifyCertWithR, a length is no size"),
-                   -1;
+        if (!BlobsAreSizes("tv_if_cert_VerifyCertWithR", {r, certificate})) return -1;
         return VerifyCertWithR(r, number, certificate, pem);
     });
 }
@@ -171,17 +165,14 @@ int TV_IF_CALL tv_if_DownloadCRLs(const char* caPem, char** userList, char** aut
 
 int TV_IF_CALL tv_if_DnExtract(const uint8_t* der, uint32_t length, char* out) {
     return ExportBarrier("tv_if_DnExtract", 0, [&] {
-        if (!IsPlausibleSpan(der, length))
-            return ReportFailure(kCompInterface, kErrTooLong, "tv_if_DnExtract, a length is no size"), 0;
+        if (!IsPlausibleSpan("tv_if_DnExtract", der, length)) return 0;
         return DnExtract(der, length, out);
     });
 }
 
 int TV_IF_CALL tv_if_PublicKeyExtract(const uint8_t* der, uint32_t length, PublicKeyBytes* out) {
     return ExportBarrier("tv_if_PublicKeyExtract", 0, [&] {
-        if (!IsPlausibleSpan(der, length))
-            return ReportFailure(kCompInterface, kErrTooLong, "tv_if_PublicKeyExtract, a length is no size"),
-                   0;
+        if (!IsPlausibleSpan("tv_if_PublicKeyExtract", der, length)) return 0;
         return PublicKeyExtract(der, length, out);
     });
 }

@@ -47,18 +47,14 @@ int TV_IF_CALL tv_if_cert_DecodeUTF8(const char* utf8, CertBlob* out) {
 
 int TV_IF_CALL tv_if_CertExtract(const uint8_t* der, uint32_t length, CertificateInfo* info) {
     return ExportBarrier("tv_if_CertExtract", 0, [&] {
-        if (!IsPlausibleSpan(der, length))
-            return ReportFailure(kCompInterface, kErrTooLong, "tv_if_CertExtract, a length is no size"), 0;
+        if (!IsPlausibleSpan("tv_if_CertExtract", der, length)) return 0;
         return cert_ExtractSignCertificateInfo(der, length, info);
     });
 }
 
 int TV_IF_CALL tv_if_cert_EncryptDataByCert(const CertBlob* certificate, const CertBlob* in, CertBlob* out) {
     return ExportBarrier("tv_if_cert_EncryptDataByCert", kFailure, [&] {
-        if (!BlobsAreSizes({certificate, in}))
-            return ReportFailure(kCompInterface, kErrTooLong,
-                                 "tv_if_cert_EncryptDataByCert, a length is no size"),
-                   kFailure;
+        if (!BlobsAreSizes("tv_if_cert_EncryptDataByCert", {certificate, in})) return kFailure;
         return cert_EncryptDataByCert(certificate, in, out);
     });
 }
@@ -66,20 +62,14 @@ int TV_IF_CALL tv_if_cert_EncryptDataByCert(const CertBlob* certificate, const C
 int TV_IF_CALL tv_if_cert_DecryptDataByKey(const CertBlob* key, const char* password, const CertBlob* in,
                                            CertBlob* out) {
     return ExportBarrier("tv_if_cert_DecryptDataByKey", kFailure, [&] {
-        if (!BlobsAreSizes({key, in}))
-            return ReportFailure(kCompInterface, kErrTooLong,
-                                 "tv_if_cert_DecryptDataByKey, a length is no size"),
-                   kFailure;
+        if (!BlobsAreSizes("tv_if_cert_DecryptDataByKey", {key, in})) return kFailure;
         return cert_DecryptDataByKey(key, password, in, out);
     });
 }
 
 int TV_IF_CALL tv_if_cert_Get_VID_Information(const CertBlob* certificate, int* present) {
     return ExportBarrier("tv_if_cert_Get_VID_Information", kFailure, [&] {
-        if (!BlobsAreSizes({certificate}))
-            return ReportFailure(kCompInterface, kErrTooLong,
-                                 "tv_if_cert_Get_VID_Information, a length is no size"),
-                   kFailure;
+        if (!BlobsAreSizes("tv_if_cert_Get_VID_Information", {certificate})) return kFailure;
         return cert_Get_VID_Information(certificate, present);
     });
 }
@@ -87,19 +77,14 @@ int TV_IF_CALL tv_if_cert_Get_VID_Information(const CertBlob* certificate, int* 
 int TV_IF_CALL tv_if_cert_Get_R_Information(const CertBlob* certificate, const CertBlob* key,
                                             const char* password, KeyRandomInfo* r, IdentityInfo* info) {
     return ExportBarrier("tv_if_cert_Get_R_Information", kFailure, [&] {
-        if (!BlobsAreSizes({certificate, key}))
-            return ReportFailure(kCompInterface, kErrTooLong,
-                                 "tv_if_cert_Get_R_Information, a length is no size"),
-                   kFailure;
+        if (!BlobsAreSizes("tv_if_cert_Get_R_Information", {certificate, key})) return kFailure;
         return cert_Get_R_Information(certificate, key, password, r, info);
     });
 }
 
 int TV_IF_CALL tv_if_cert_Hash(int algorithm, const CertBlob* data, CertBlob* out) {
     return ExportBarrier("tv_if_cert_Hash", kFailure, [&] {
-        if (!BlobsAreSizes({data}))
-            return ReportFailure(kCompInterface, kErrTooLong, "tv_if_cert_Hash, a length is no size"),
-                   kFailure;
+        if (!BlobsAreSizes("tv_if_cert_Hash", {data})) return kFailure;
         return cert_Hash(algorithm, data, out);
     });
 }
@@ -112,29 +97,21 @@ int TV_IF_CALL tv_if_SetWrongPasswordLimit(int limit) {
 int TV_IF_CALL tv_if_cert_IdentifyCertificate(const CertBlob* certificate, const CertBlob* key,
                                               const char* password, const char* number) {
     return ExportBarrier("tv_if_cert_IdentifyCertificate", kFailure, [&] {
-        if (!BlobsAreSizes({certificate, key}))
-            return ReportFailure(kCompInterface, kErrTooLong,
-                                 "tv_if_cert_IdentifyCertificate, a length is no size"),
-                   kFailure;
+        if (!BlobsAreSizes("tv_if_cert_IdentifyCertificate", {certificate, key})) return kFailure;
         return cert_IdentifyCertificate(certificate, key, password, number);
     });
 }
 
 int TV_IF_CALL tv_if_cert_IdentifyCertificate1Hash(const CertBlob* certificate, const CertBlob* hash) {
     return ExportBarrier("tv_if_cert_IdentifyCertificate1Hash", kFailure, [&] {
-        if (!BlobsAreSizes({certificate, hash}))
-            return ReportFailure(kCompInterface, kErrTooLong,
-                                 "tv_if_cert_IdentifyCertificate1Hash, a length is no size"),
-                   kFailure;
+        if (!BlobsAreSizes("tv_if_cert_IdentifyCertificate1Hash", {certificate, hash})) return kFailure;
         return cert_VerifyECertWith1Hash(certificate, hash);
     });
 }
 
 int TV_IF_CALL tv_if_cert_download_crl(const CertBlob* certificate, CertBlob* crl) {
     return ExportBarrier("tv_if_cert_download_crl", kFailure, [&] {
-        if (!BlobsAreSizes({certificate}))
-            return ReportFailure(kCompInterface, kErrTooLong, "tv_if_cert_download_crl, a length is no size"),
-                   kFailure;
+        if (!BlobsAreSizes("tv_if_cert_download_crl", {certificate})) return kFailure;
         return cert_download_crl(certificate, crl);
     });
 }
@@ -142,10 +119,7 @@ int TV_IF_CALL tv_if_cert_download_crl(const CertBlob* certificate, CertBlob* cr
 int TV_IF_CALL tv_if_cert_CMSVerifySignedDataInfo(CryptoCoreContext* context, int mode, const CertBlob* in,
                                                   CertBlob* content, uint32_t flags, void* record) {
     return ExportBarrier("tv_if_cert_CMSVerifySignedDataInfo", kFailure, [&] {
-        if (!BlobsAreSizes({in}))
-            return ReportFailure(kCompInterface, kErrTooLong,
-                                 "tv_if_cert_CMSVerifySignedDataInfo, a length is no size"),
-                   kFailure;
+        if (!BlobsAreSizes("tv_if_cert_CMSVerifySignedDataInfo", {in})) return kFailure;
         return cert_CMSVerifySignedDataInfo(context, mode, in, content, flags,
                                             static_cast<SignerVerifyRecord*>(record));
     });
@@ -167,10 +141,7 @@ int TV_IF_CALL tv_if_GetEncryptedPassword(const char* plain, PasswordValue* out)
 
 int TV_IF_CALL tv_if_cert_VerifySignedData(CryptoCoreContext* context, const CertBlob* in, CertBlob* out) {
     return ExportBarrier("tv_if_cert_VerifySignedData", kFailure, [&] {
-        if (!BlobsAreSizes({in}))
-            return ReportFailure(kCompInterface, kErrTooLong,
-                                 "tv_if_cert_VerifySignedData, a length is no size"),
-                   kFailure;
+        if (!BlobsAreSizes("tv_if_cert_VerifySignedData", {in})) return kFailure;
         if (!in || !out) return Refuse("tv_if_cert_VerifySignedData, context null", kFailure);
         return cert_VerifySignedData(context, in, out);
     });
@@ -188,9 +159,7 @@ int TV_IF_CALL tv_if_cert_VerifySignedFile(CryptoCoreContext* context, const cha
 
 int TV_IF_CALL tv_if_cert_EncryptData(CryptoCoreContext* context, const CertBlob* in, CertBlob* out) {
     return ExportBarrier("tv_if_cert_EncryptData", kFailure, [&] {
-        if (!BlobsAreSizes({in}))
-            return ReportFailure(kCompInterface, kErrTooLong, "tv_if_cert_EncryptData, a length is no size"),
-                   kFailure;
+        if (!BlobsAreSizes("tv_if_cert_EncryptData", {in})) return kFailure;
         if (!context) return Refuse("tv_if_cert_EncryptData, context null", kFailure);
         return cert_EncryptData(context, in, out);
     });
@@ -205,9 +174,7 @@ int TV_IF_CALL tv_if_cert_GetSessionKey(CryptoCoreContext* context) {
 
 int TV_IF_CALL tv_if_cert_Encrypt(CryptoCoreContext* context, const CertBlob* in, CertBlob* out) {
     return ExportBarrier("tv_if_cert_Encrypt", kFailure, [&] {
-        if (!BlobsAreSizes({in}))
-            return ReportFailure(kCompInterface, kErrTooLong, "tv_if_cert_Encrypt, a length is no size"),
-                   kFailure;
+        if (!BlobsAreSizes("tv_if_cert_Encrypt", {in})) return kFailure;
         if (!context) return Refuse("tv_if_cert_Encrypt, context null", kFailure);
         return ZeroOrFailure(cert_Encrypt(context, in, out));
     });
@@ -215,9 +182,7 @@ int TV_IF_CALL tv_if_cert_Encrypt(CryptoCoreContext* context, const CertBlob* in
 
 int TV_IF_CALL tv_if_cert_Decrypt(CryptoCoreContext* context, const CertBlob* in, CertBlob* out) {
     return ExportBarrier("tv_if_cert_Decrypt", kFailure, [&] {
-        if (!BlobsAreSizes({in}))
-            return ReportFailure(kCompInterface, kErrTooLong, "tv_if_cert_Decrypt, a length is no size"),
-                   kFailure;
+        if (!BlobsAreSizes("tv_if_cert_Decrypt", {in})) return kFailure;
         if (!context) return Refuse("tv_if_cert_Decrypt, context null", kFailure);
         return ZeroOrFailure(cert_Decrypt(context, in, out));
     });
@@ -250,10 +215,7 @@ int TV_IF_CALL tv_if_cert_DecryptFile(CryptoCoreContext* context, const char* pa
 int TV_IF_CALL tv_if_cert_VerifySignedDataAndGetPubKey(CryptoCoreContext* context, const CertBlob* in,
                                                        CertBlob* out, CertBlob* publicKey) {
     return ExportBarrier("tv_if_cert_VerifySignedDataAndGetPubKey", kFailure, [&] {
-        if (!BlobsAreSizes({in}))
-            return ReportFailure(kCompInterface, kErrTooLong,
-                                 "tv_if_cert_VerifySignedDataAndGetPubKey, a length is no size"),
-                   kFailure;
+        if (!BlobsAreSizes("tv_if_cert_VerifySignedDataAndGetPubKey", {in})) return kFailure;
         if (!in || !out) return Refuse("tv_if_cert_VerifySign(GetPub), in/out is null", kFailure);
         return cert_VerifySignedDataAndGetPubKey(context, in, out, publicKey);
     });
@@ -262,10 +224,7 @@ int TV_IF_CALL tv_if_cert_VerifySignedDataAndGetPubKey(CryptoCoreContext* contex
 int TV_IF_CALL tv_if_cert_VerifySignedDataUsingPubKey(CryptoCoreContext* context, const CertBlob* in,
                                                       CertBlob* out, const CertBlob* publicKey) {
     return ExportBarrier("tv_if_cert_VerifySignedDataUsingPubKey", kFailure, [&] {
-        if (!BlobsAreSizes({in, publicKey}))
-            return ReportFailure(kCompInterface, kErrTooLong,
-                                 "tv_if_cert_VerifySignedDataUsingPubKey, a length is no size"),
-                   kFailure;
+        if (!BlobsAreSizes("tv_if_cert_VerifySignedDataUsingPubKey", {in, publicKey})) return kFailure;
         if (!in || !out) return Refuse("tv_if_cert_VerifySign(usePub), in/out null", kFailure);
         return cert_VerifySignedDataUsingPubKey(context, in, out, publicKey);
     });
@@ -274,10 +233,7 @@ int TV_IF_CALL tv_if_cert_VerifySignedDataUsingPubKey(CryptoCoreContext* context
 int TV_IF_CALL tv_if_cert_GetCaCertififcates(const CertBlob* certificate, CertBlob* caCertificate,
                                              CertBlob* rootCertificate) {
     return ExportBarrier("tv_if_cert_GetCaCertififcates", kFailure, [&] {
-        if (!BlobsAreSizes({certificate}))
-            return ReportFailure(kCompInterface, kErrTooLong,
-                                 "tv_if_cert_GetCaCertififcates, a length is no size"),
-                   kFailure;
+        if (!BlobsAreSizes("tv_if_cert_GetCaCertififcates", {certificate})) return kFailure;
         if (!certificate || !caCertificate || !rootCertificate)
             return Refuse("tv_if_cert_GetCaCertes, in/out null", kFailure);
         return cert_GetCaCertififcates(certificate, caCertificate, rootCertificate);
@@ -287,10 +243,7 @@ int TV_IF_CALL tv_if_cert_GetCaCertififcates(const CertBlob* certificate, CertBl
 int TV_IF_CALL tv_if_cert_VerifySignedFileWithSignature(CryptoCoreContext* context, const CertBlob* signature,
                                                         const char* file, uint32_t flags) {
     return ExportBarrier("tv_if_cert_VerifySignedFileWithSignature", kFailure, [&] {
-        if (!BlobsAreSizes({signature}))
-            return ReportFailure(kCompInterface, kErrTooLong,
-                                 "tv_if_cert_VerifySignedFileWithSignature, a length is no size"),
-                   kFailure;
+        if (!BlobsAreSizes("tv_if_cert_VerifySignedFileWithSignature", {signature})) return kFailure;
         if (!signature) return Refuse("tv_if_cert_VerifyFileWithSig, signinfo null", kFailure);
         return cert_VerifySignedFileWithSignature(context, signature, file, flags);
     });
@@ -299,10 +252,7 @@ int TV_IF_CALL tv_if_cert_VerifySignedFileWithSignature(CryptoCoreContext* conte
 int TV_IF_CALL tv_if_cert_VerifySignedData_ExtV2(CryptoCoreContext* context, const CertBlob* in,
                                                  CertBlob* out, void* record) {
     return ExportBarrier("tv_if_cert_VerifySignedData_ExtV2", kFailure, [&] {
-        if (!BlobsAreSizes({in}))
-            return ReportFailure(kCompInterface, kErrTooLong,
-                                 "tv_if_cert_VerifySignedData_ExtV2, a length is no size"),
-                   kFailure;
+        if (!BlobsAreSizes("tv_if_cert_VerifySignedData_ExtV2", {in})) return kFailure;
         if (!in || !out) return Refuse("tv_if_cert_VerifySign(E), in/out null", kFailure);
         return cert_VerifySignedData_Ext(context, in, out, static_cast<SignerVerifyRecord*>(record));
     });
@@ -311,10 +261,8 @@ int TV_IF_CALL tv_if_cert_VerifySignedData_ExtV2(CryptoCoreContext* context, con
 int TV_IF_CALL tv_if_cert_VerifySignedData_notDecode(CryptoCoreContext* context, const CertBlob* data,
                                                      const CertBlob* signature, const CertBlob* certificate) {
     return ExportBarrier("tv_if_cert_VerifySignedData_notDecode", kFailure, [&] {
-        if (!BlobsAreSizes({data, signature, certificate}))
-            return ReportFailure(kCompInterface, kErrTooLong,
-                                 "tv_if_cert_VerifySignedData_notDecode, a length is no size"),
-                   kFailure;
+        if (!BlobsAreSizes("tv_if_cert_VerifySignedData_notDecode", {data, signature, certificate}))
+            return kFailure;
         if (!data || !signature) return Refuse("tv_if_cert_VerifySignedData(nd), context is null", kFailure);
         return cert_VerifyData_notDecode(context, data, signature, certificate);
     });

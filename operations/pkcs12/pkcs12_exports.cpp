@@ -36,9 +36,7 @@ int TV_IF_CALL tv_if_cert_importp12_New(const char* password, const char* file, 
 int TV_IF_CALL tv_if_cert_importp12(const char* password, const CertBlob* pkcs12, CertBlob* key,
                                     CertBlob* certificate, CertBlob* caCertificates) {
     return ExportBarrier("tv_if_cert_importp12", -1, [&] {
-        if (!BlobsAreSizes({pkcs12}))
-            return ReportFailure(kCompInterface, kErrTooLong, "tv_if_cert_importp12, a length is no size"),
-                   -1;
+        if (!BlobsAreSizes("tv_if_cert_importp12", {pkcs12})) return -1;
         DpiUnawareScope dpi;
         CAnsiString typed;
         if (!password || !*password) {
@@ -68,9 +66,7 @@ int TV_IF_CALL tv_if_StoreContextP12(SD_API_CONTEXT_NEW* context) {
 int TV_IF_CALL tv_if_cert_exportp12(const char* password, const CertBlob* key, const CertBlob* certificate,
                                     CertBlob* out) {
     return ExportBarrier("tv_if_cert_exportp12", -1, [&] {
-        if (!BlobsAreSizes({key, certificate}))
-            return ReportFailure(kCompInterface, kErrTooLong, "tv_if_cert_exportp12, a length is no size"),
-                   -1;
+        if (!BlobsAreSizes("tv_if_cert_exportp12", {key, certificate})) return -1;
         DpiUnawareScope dpi;
         return ExportP12(password, key, certificate, nullptr, nullptr, out, false);
     });
@@ -80,10 +76,7 @@ int TV_IF_CALL tv_if_cert_exportp12_New(const char* password, const CertBlob* ke
                                         const CertBlob* certificate, const CertBlob* kmKey,
                                         const CertBlob* kmCertificate, CertBlob* out) {
     return ExportBarrier("tv_if_cert_exportp12_New", -1, [&] {
-        if (!BlobsAreSizes({key, certificate, kmKey, kmCertificate}))
-            return ReportFailure(kCompInterface, kErrTooLong,
-                                 "tv_if_cert_exportp12_New, a length is no size"),
-                   -1;
+        if (!BlobsAreSizes("tv_if_cert_exportp12_New", {key, certificate, kmKey, kmCertificate})) return -1;
         DpiUnawareScope dpi;
         return ExportP12ToFile(password, key, certificate, kmKey, kmCertificate, out);
     });

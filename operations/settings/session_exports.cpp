@@ -188,9 +188,7 @@ int TV_IF_CALL tv_if_SessionDelete(void* record) {
 
 int TV_IF_CALL tv_if_SessionPutData(void* record, const CertBlob* data) {
     return ExportBarrier("tv_if_SessionPutData", -1, [&] {
-        if (!BlobsAreSizes({data}))
-            return ReportFailure(kCompInterface, kErrTooLong, "tv_if_SessionPutData, a length is no size"),
-                   -1;
+        if (!BlobsAreSizes("tv_if_SessionPutData", {data})) return -1;
         if (!record) {
             ReportFailure(kCompInterface, kErrSession, "check session manager,session point is Null ");
             return -1;

@@ -30,8 +30,7 @@ int TV_IF_CALL tv_if_cert_preset_context(CryptoCoreContext* context, CertKeySetB
 int TV_IF_CALL tv_if_cert_SignData(CryptoCoreContext* context, const PasswordValue* password,
                                    const CertBlob* data, CertBlob* out) {
     return WindowExport("tv_if_cert_SignData", -1, [&](CStatusBar& progress) {
-        if (!BlobsAreSizes({data}))
-            return ReportFailure(kCompInterface, kErrTooLong, "tv_if_cert_SignData, a length is no size"), -1;
+        if (!BlobsAreSizes("tv_if_cert_SignData", {data})) return -1;
         return SIGN_DATA_FUNC(&progress, context, password, data, out, false, nullptr, 0, nullptr);
     });
 }
@@ -39,10 +38,7 @@ int TV_IF_CALL tv_if_cert_SignData(CryptoCoreContext* context, const PasswordVal
 int TV_IF_CALL tv_if_cert_SignDataWithR(CryptoCoreContext* context, const PasswordValue* password,
                                         const CertBlob* data, CertBlob* out, int rOption) {
     return WindowExport("tv_if_cert_SignDataWithR", -1, [&](CStatusBar& progress) {
-        if (!BlobsAreSizes({data}))
-            return ReportFailure(kCompInterface, kErrTooLong,
-                                 "tv_if_cert_SignDataWithR, a length is no size"),
-                   -1;
+        if (!BlobsAreSizes("tv_if_cert_SignDataWithR", {data})) return -1;
         return SIGN_DATA_FUNC(&progress, context, password, data, out, false, nullptr, rOption, nullptr);
     });
 }
@@ -53,10 +49,7 @@ int TV_IF_CALL tv_if_cert_SignDataWith1HashedVID(CryptoCoreContext* context, con
     return WindowExport("tv_if_cert_SignDataWith1HashedVID", -1, [&](CStatusBar& progress) {
         // A missing core context is refused before the number is asked for.
         if (!context) return ReportFailure(kCompInterface, kErrMissingArgument, SignDataMember.nullText), -1;
-        if (!BlobsAreSizes({data}))
-            return ReportFailure(kCompInterface, kErrTooLong,
-                                 "tv_if_cert_SignDataWith1HashedVID, a length is no size"),
-                   -1;
+        if (!BlobsAreSizes("tv_if_cert_SignDataWith1HashedVID", {data})) return -1;
         CAnsiString asked;
         if (!number || !*number) {
             if (AskRegistrationNumber(asked) != kPromptAccepted) {
@@ -85,9 +78,7 @@ int TV_IF_CALL tv_if_cert_SignFile(CryptoCoreContext* context, const PasswordVal
 int TV_IF_CALL tv_if_cert_DecryptData(CryptoCoreContext* context, const PasswordValue* password,
                                       const CertBlob* in, CertBlob* out) {
     return WindowExport("tv_if_cert_DecryptData", -1, [&](CStatusBar& progress) {
-        if (!BlobsAreSizes({in}))
-            return ReportFailure(kCompInterface, kErrTooLong, "tv_if_cert_DecryptData, a length is no size"),
-                   -1;
+        if (!BlobsAreSizes("tv_if_cert_DecryptData", {in})) return -1;
         return RunSigningMember(
             &progress, DecryptDataMember, context, password,
             [&](CryptoCoreContext* c, CertKeySetBlock&) { return cert_DecryptData(c, in, out); });
@@ -97,10 +88,7 @@ int TV_IF_CALL tv_if_cert_DecryptData(CryptoCoreContext* context, const Password
 int TV_IF_CALL tv_if_cert_SignData_notEncode(CryptoCoreContext* context, const PasswordValue* password,
                                              const CertBlob* data, CertBlob* signature, int flags) {
     return WindowExport("tv_if_cert_SignData_notEncode", -1, [&](CStatusBar& progress) {
-        if (!BlobsAreSizes({data}))
-            return ReportFailure(kCompInterface, kErrTooLong,
-                                 "tv_if_cert_SignData_notEncode, a length is no size"),
-                   -1;
+        if (!BlobsAreSizes("tv_if_cert_SignData_notEncode", {data})) return -1;
         return RunSigningMember(&progress, SignNotEncodeMember, context, password,
                                 [&](CryptoCoreContext* c, CertKeySetBlock&) {
                                     return cert_SignData_notEncode(c, data, signature, flags);
@@ -112,10 +100,7 @@ int TV_IF_CALL tv_if_cert_CMSSignDataInfo(CryptoCoreContext* context, const Pass
                                           const CertBlob* data, CertBlob* out, uint32_t flags,
                                           const CertBlob* extraCertificates) {
     return WindowExport("tv_if_cert_CMSSignDataInfo", -1, [&](CStatusBar& progress) {
-        if (!BlobsAreSizes({data, extraCertificates}))
-            return ReportFailure(kCompInterface, kErrTooLong,
-                                 "tv_if_cert_CMSSignDataInfo, a length is no size"),
-                   -1;
+        if (!BlobsAreSizes("tv_if_cert_CMSSignDataInfo", {data, extraCertificates})) return -1;
         return RunSigningMember(&progress, CmsSignMember, context, password,
                                 [&](CryptoCoreContext* c, CertKeySetBlock&) {
                                     return cert_CMSSignDataInfo(c, data, out, flags, extraCertificates);
@@ -127,10 +112,7 @@ int TV_IF_CALL tv_if_cert_CMSSignDataInfo_directCM(CryptoCoreContext* context, u
                                                    CertBlob* out, uint32_t flags,
                                                    const CertBlob* extraCertificates) {
     return ExportBarrier("tv_if_cert_CMSSignDataInfo_directCM", -1, [&] {
-        if (!BlobsAreSizes({data, extraCertificates}))
-            return ReportFailure(kCompInterface, kErrTooLong,
-                                 "tv_if_cert_CMSSignDataInfo_directCM, a length is no size"),
-                   -1;
+        if (!BlobsAreSizes("tv_if_cert_CMSSignDataInfo_directCM", {data, extraCertificates})) return -1;
         if (!context)
             return ReportFailure(kCompInterface, kErrMissingArgument, "CMSSIGN_DATA_FUNC, context null"), -1;
         return cert_CMSSignDataInfo(context, data, out, flags, extraCertificates) == 0 ? 0 : -1;

@@ -127,10 +127,7 @@ using namespace tarvo::relay;
 int TV_IF_CALL tv_if_cert_export_mobile(uint32_t, const CertBlob* key, const CertBlob* certificate,
                                         const CertBlob* kmKey, const CertBlob* kmCertificate) {
     return ExportBarrier("tv_if_cert_export_mobile", -1, [&] {
-        if (!BlobsAreSizes({key, certificate, kmKey, kmCertificate}))
-            return ReportFailure(kCompInterface, kErrTooLong,
-                                 "tv_if_cert_export_mobile, a length is no size"),
-                   -1;
+        if (!BlobsAreSizes("tv_if_cert_export_mobile", {key, certificate, kmKey, kmCertificate})) return -1;
         std::uint32_t slot = ReadRelayServerSlot();
         DpiUnawareScope dpi;
         return ExportCertToMobile(slot, key, certificate, kmKey, kmCertificate);
