@@ -44,6 +44,7 @@ enum ErrorCode : int {
     kErrNoCertificate = 2500,
     kErrCancelled = 2501,
     kErrNoSpace = 3999,
+    kErrTokenSourceRefused = 7103,    // a token or USIM set cannot move: its key never leaves the medium
     kErrSession = 1028,               // the session service failed
     kErrSessionFile = 9900,           // a session file was not deleted
     kErrKeySafer = 9999,              // the keyboard-security kit is off or failed

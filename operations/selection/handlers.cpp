@@ -157,7 +157,9 @@ int SelectForBackup(CStatusBar* progress, CertEngineContext* engine) {
     if (!IsContextComplete(&work) && SelectionLoop(progress, engine, kTitleBackup, true) != 0) return -2;
     CertKeySetBlock& sign = work.sign;
     if (IsToken(sign.medium))
-        return ReportFailure(kCompInterface, 7103, " Backup is out of service in Security(HSM) Token. !"), -1;
+        return ReportFailure(kCompInterface, kErrTokenSourceRefused,
+                             " Backup is out of service in Security(HSM) Token. !"),
+               -1;
     static const std::uint8_t kRemovableOnly[] = {3, 2, 1, 4};
     static const std::uint8_t kDisketteAndDrives[] = {3, 1, 4};
     static const std::uint8_t kOneDrive[] = {3, 1, 4, 128};
@@ -182,7 +184,7 @@ int SelectForRecover(CStatusBar* progress, CertEngineContext* engine) {
     if (!IsContextComplete(&work) && SelectionLoop(progress, engine, kTitleRecover, false) != 0) return -2;
     CertKeySetBlock& sign = work.sign;
     if (IsToken(sign.medium))
-        return ReportFailure(kCompInterface, 7103,
+        return ReportFailure(kCompInterface, kErrTokenSourceRefused,
                              " Backup/Recover is out of service in Security(HSM) Token. !"),
                -1;
     const std::uint8_t target = sign.targetMedium;

@@ -37,7 +37,6 @@ constexpr int kTokenExportMark = 8000;
 constexpr std::uint32_t kRemoveLoginFlags = 0x22000000u;
 constexpr std::uint32_t kRemoveExtLoginFlags = 0x02000000u;
 constexpr int kRestoreKeyFailed = 7777;
-constexpr int kTokenSourceRefused = 7103;
 constexpr int kErrNoDirectoryCertificate = 2078; // the directory holds none for this key
 const char* const kSignCertItem[] = {"signcert", nullptr};
 
@@ -113,7 +112,7 @@ int ChangeMedia(MediaIoTarget* target) {
     const std::uint8_t medium = context->sign.medium, goal = context->sign.targetMedium;
     // A token's or USIM's key never leaves it: its key field is a reference.
     if (medium == TV_MEDIUM_PKCS11 || medium == TV_MEDIUM_USIM)
-        return ReportFailure(kCompInterface, kTokenSourceRefused,
+        return ReportFailure(kCompInterface, kErrTokenSourceRefused,
                              "ChangeMedia, P11 cant't export private key"),
                -1;
     if (!IsKnownMediaType(medium))
