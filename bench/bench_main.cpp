@@ -331,11 +331,7 @@ int FloorRows() {
 } // namespace
 
 int main() {
-    HKEY key = nullptr;
-    if (tarvo::RegOpenConfigKey(&key, tarvo::kConfigKeyPath, tarvo::kConfigSubkey) == ERROR_SUCCESS) {
-        tarvo::RegSetDword(key, "STATUS_BAR_ON", 0);
-        tarvo::RegCloseKeyPair(&key);
-    }
+    tarvo::WriteConfigDword("STATUS_BAR_ON", 0);
     HMODULE library = ::LoadLibraryA("TarvoIF.dll");
     if (!library) {
         std::printf("TarvoIF.dll does not load\n");
@@ -423,10 +419,7 @@ int main() {
     // loaded again at the next; the stand-in module, built with this
     // toolchain, keeps a handle at each load, which is not the library's.
     // The counts below are taken with smart cards switched off.
-    if (tarvo::RegOpenConfigKey(&key, tarvo::kConfigKeyPath, tarvo::kConfigSubkey) == ERROR_SUCCESS) {
-        tarvo::RegSetString(key, "USE_SMARTCARD", "f");
-        tarvo::RegCloseKeyPair(&key);
-    }
+    tarvo::WriteConfigText("USE_SMARTCARD", "f");
     const bool looking = tarvo::test::LookInFreedBlocksFor(tarvo::test::kSetPassword);
     met &= bench::ReportFlat("select and sign, 1,000 rounds", 1000, [&] {
         if (!selectOnce()) return false;
@@ -539,10 +532,7 @@ int main() {
         };
         for (const auto& [work, open] : dialogs) met &= window(work, open);
     }
-    if (tarvo::RegOpenConfigKey(&key, tarvo::kConfigKeyPath, tarvo::kConfigSubkey) == ERROR_SUCCESS) {
-        tarvo::RegSetString(key, "USE_SMARTCARD", "t");
-        tarvo::RegCloseKeyPair(&key);
-    }
+    tarvo::WriteConfigText("USE_SMARTCARD", "t");
     selectOnce();
 
     // The rows of 100 sets, then of 1,000, the lone set among them.

@@ -7,10 +7,7 @@
 
 namespace tarvo {
 
-inline void FreeCoreMemory(char* text) {
-    cert_MemFree(text);
-}
 // A text the core allocated, such as a CA's home folder.
-using CoreText = Owner<char*, FreeCoreMemory>;
+using CoreText = Owner<char*, &cert_MemFree>;
 
 } // namespace tarvo

@@ -45,10 +45,6 @@ const IsWow64ProcessFn g_isWow64Process =
 const IsWow64Process2Fn g_isWow64Process2 =
     Lookup<IsWow64Process2Fn>(::GetModuleHandleA("kernel32.dll"), "IsWow64Process2");
 
-void CloseToken(HANDLE token) {
-    ::CloseHandle(token);
-}
-
 } // namespace
 
 int OsVersionCodeFor(DWORD platform, DWORD major, DWORD minor) {
@@ -67,16 +63,15 @@ int QueryOsVersionCode() {
 }
 
 void MigrateIcConfig() {
-    HKEY key = nullptr;
-    if (RegOpenConfigKey(&key, kConfigKeyPath, kConfigSubkey) != ERROR_SUCCESS) return;
+    const RegKey key = RegOpenConfigKey(kConfigKeyPath, kConfigSubkey);
+    if (!key) return;
     DWORD level = 0;
-    RegGetDword(key, kIcMediaCheck, &level, 0);
+    RegGetDword(key.get(), kIcMediaCheck, &level, 0);
     if (level < kIcConfigLevel) {
-        RegDeleteValueLocked(key, kIcInterface);
-        RegDeleteValueLocked(key, kIcMediaList);
-        RegSetDword(key, kIcMediaCheck, kIcConfigLevel);
+        RegDeleteValueLocked(key.get(), kIcInterface);
+        RegDeleteValueLocked(key.get(), kIcMediaList);
+        RegSetDword(key.get(), kIcMediaCheck, kIcConfigLevel);
     }
-    RegCloseKeyPair(&key);
 }
 
 void InitEnvironment() {
@@ -97,12 +92,11 @@ void InitEnvironment() {
     CAnsiString logPath;
     logPath.Format("%s\\%s", dataFolder, kLogFileName);
 
-    HKEY key = nullptr;
-    if (RegOpenConfigKey(&key, kReportKeyPath, kReportSubkey) != ERROR_SUCCESS) return;
+    const RegKey key = RegOpenConfigKey(kReportKeyPath, kReportSubkey);
+    if (!key) return;
     char current[kLogPathMax + 1];
-    if (RegGetString(key, kLogFileValue, current, nullptr, kLogPathMax) != ERROR_SUCCESS)
-        RegSetString(key, kLogFileValue, logPath);
-    RegCloseKeyPair(&key);
+    if (RegGetString(key.get(), kLogFileValue, current, nullptr, kLogPathMax) != ERROR_SUCCESS)
+        RegSetString(key.get(), kLogFileValue, logPath);
 }
 
 void CleanupCacheDir() {
@@ -110,7 +104,7 @@ void CleanupCacheDir() {
 }
 
 int GetIntegrityLevel(HANDLE process) {
-    Owner<HANDLE, CloseToken> token;
+    KernelHandle token;
     if (!::OpenProcessToken(process ? process : ::GetCurrentProcess(), TOKEN_QUERY, token.put())) return -3;
     DWORD size = 0;
     if (::GetTokenInformation(token.get(), TokenIntegrityLevel, nullptr, 0, &size) ||

@@ -90,36 +90,32 @@ void ReportEscapedException(const char* where, bool outOfMemory) noexcept {
 
 long LogErrorReport(int component, int code, const char* message) {
     const char* text = message ? message : kNullMessage;
-    HKEY key = nullptr;
-    if (RegOpenConfigKey(&key, kReportKeyPath, kReportSubkey) != ERROR_SUCCESS) return 0;
+    RegKey key = RegOpenConfigKey(kReportKeyPath, kReportSubkey);
+    if (!key) return 0;
     if (code != 0) {
         const ValueNames names = NamesFor(component);
-        if (RegSetDword(key, kLastCallValue, static_cast<DWORD>(component)) != ERROR_SUCCESS ||
+        if (RegSetDword(key.get(), kLastCallValue, static_cast<DWORD>(component)) != ERROR_SUCCESS ||
             (component != kCompAppLog &&
-             RegSetDword(key, names.code, static_cast<DWORD>(code)) != ERROR_SUCCESS))
-            return RegCloseKeyPair(&key);
-        RegSetString(key, names.message, text);
+             RegSetDword(key.get(), names.code, static_cast<DWORD>(code)) != ERROR_SUCCESS))
+            return RegCloseKeyPair(key);
+        RegSetString(key.get(), names.message, text);
     }
-    AppendLogLine(key, component, code, text);
-    return RegCloseKeyPair(&key);
+    AppendLogLine(key.get(), component, code, text);
+    return RegCloseKeyPair(key);
 }
 
 int ReadLastErrorReport(char* message, unsigned size) {
-    HKEY key = nullptr;
-    if (RegOpenConfigKey(&key, kReportKeyPath, kReportSubkey) != ERROR_SUCCESS) return 0;
+    const RegKey key = RegOpenConfigKey(kReportKeyPath, kReportSubkey);
+    if (!key) return 0;
     DWORD component = 0;
-    if (RegGetDword(key, kLastCallValue, &component, 0) != ERROR_SUCCESS) {
-        RegCloseKeyPair(&key);
-        return 0;
-    }
+    if (RegGetDword(key.get(), kLastCallValue, &component, 0) != ERROR_SUCCESS) return 0;
     const ValueNames names = NamesFor(static_cast<int>(component));
     DWORD code = 0;
-    if (RegGetDword(key, names.code, &code, 0) == ERROR_SUCCESS && message && size > 0) {
+    if (RegGetDword(key.get(), names.code, &code, 0) == ERROR_SUCCESS && message && size > 0) {
         // The reader writes up to maximum + 1 bytes: the terminator must
         // still fall inside the caller's buffer.
-        RegGetString(key, names.message, message, kNoErrorFound, size - 1);
+        RegGetString(key.get(), names.message, message, kNoErrorFound, size - 1);
     }
-    RegCloseKeyPair(&key);
     return static_cast<int>(code);
 }
 

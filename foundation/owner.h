@@ -3,6 +3,7 @@
 #pragma once
 
 #include <windows.h>
+#include <commctrl.h>
 
 #include <utility>
 
@@ -49,38 +50,18 @@ private:
     T value_ = None::Value();
 };
 
-namespace detail {
-inline void CloseKernelHandle(HANDLE h) {
-    ::CloseHandle(h);
-}
-inline void CloseRegKey(HKEY k) {
-    ::RegCloseKey(k);
-}
-inline void FreeModuleHandle(HMODULE m) {
-    ::FreeLibrary(m);
-}
-inline void DeleteGdiObject(HGDIOBJ o) {
-    ::DeleteObject(o);
-}
-inline void CloseFind(HANDLE h) {
-    ::FindClose(h);
-}
-inline void DestroyWindowHandle(HWND w) {
-    ::DestroyWindow(w);
-}
-inline void DeleteDc(HDC dc) {
-    ::DeleteDC(dc);
-}
-} // namespace detail
-
-using KernelHandle = Owner<HANDLE, detail::CloseKernelHandle>;
+// Each closes with the platform's own call.
+using KernelHandle = Owner<HANDLE, &::CloseHandle>;
 // Files and finds use INVALID_HANDLE_VALUE for "none".
-using FileHandle = Owner<HANDLE, detail::CloseKernelHandle, InvalidHandleValue>;
-using FindHandle = Owner<HANDLE, detail::CloseFind, InvalidHandleValue>;
-using RegKey = Owner<HKEY, detail::CloseRegKey>;
-using ModuleHandle = Owner<HMODULE, detail::FreeModuleHandle>;
-using GdiObject = Owner<HGDIOBJ, detail::DeleteGdiObject>;
-using WindowHandle = Owner<HWND, detail::DestroyWindowHandle>;
-using MemoryDc = Owner<HDC, detail::DeleteDc>;
+using FileHandle = Owner<HANDLE, &::CloseHandle, InvalidHandleValue>;
+using FindHandle = Owner<HANDLE, &::FindClose, InvalidHandleValue>;
+using RegKey = Owner<HKEY, &::RegCloseKey>;
+using ModuleHandle = Owner<HMODULE, &::FreeLibrary>;
+// A GDI object of a known type, and the untyped one a dialog keeps.
+template <typename T> using GdiHandle = Owner<T, &::DeleteObject>;
+using GdiObject = GdiHandle<HGDIOBJ>;
+// A memory DC: whatever was selected into it must be selected out first.
+using MemoryDc = Owner<HDC, &::DeleteDC>;
+using ImageListHandle = Owner<HIMAGELIST, &::ImageList_Destroy>;
 
 } // namespace tarvo

@@ -28,7 +28,7 @@ PtrStack::PtrStack() {
     char name[64];
     std::snprintf(name, sizeof name, "TarvoIFPtrStack_%p_on_%d", static_cast<void*>(this),
                   static_cast<int>(::GetCurrentProcessId()));
-    semaphore_ = ::CreateSemaphoreA(nullptr, 1, 1, name);
+    semaphore_.reset(::CreateSemaphoreA(nullptr, 1, 1, name));
 }
 
 PtrStack::~PtrStack() {
@@ -38,16 +38,15 @@ PtrStack::~PtrStack() {
         block = next;
     }
     first_.next = nullptr;
-    if (semaphore_) ::CloseHandle(semaphore_);
 }
 
 int PtrStack::Lock() {
-    ::WaitForSingleObject(semaphore_, INFINITE);
+    ::WaitForSingleObject(semaphore_.get(), INFINITE);
     return 1;
 }
 
 int PtrStack::Unlock() {
-    ::ReleaseSemaphore(semaphore_, 1, nullptr);
+    ::ReleaseSemaphore(semaphore_.get(), 1, nullptr);
     return 1;
 }
 

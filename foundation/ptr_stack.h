@@ -3,6 +3,8 @@
 // stack never owns what its pointers designate.
 #pragma once
 
+#include "foundation/owner.h"
+
 #include <windows.h>
 
 namespace tarvo {
@@ -32,7 +34,7 @@ public:
     void* Top(unsigned* count = nullptr);
 
 private:
-    HANDLE semaphore_;
+    KernelHandle semaphore_;
     PtrStackBlock first_;
 };
 

@@ -43,30 +43,28 @@ int GetOsFamily() {
     return g_osFamily;
 }
 
-LONG RegOpenKeyUnder(HKEY* key, HKEY root, const char* path, const char* subkey) {
-    *key = nullptr;
+RegKey RegOpenKeyUnder(HKEY root, const char* path, const char* subkey, LONG* result) {
     std::string full = path ? path : "";
     if (GetOsFamily() == 1) {
         const std::size_t at = full.find(kRedirectWord);
         if (at != std::string::npos) full = kRedirectRoot + full.substr(at);
     }
     if (subkey && *subkey) full += '\\', full += subkey;
-    HKEY opened = nullptr;
-    const LONG result = ::RegCreateKeyExA(root, full.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                                          KEY_ALL_ACCESS, nullptr, &opened, nullptr);
-    if (result == ERROR_SUCCESS) *key = opened;
-    return result;
+    RegKey key;
+    const LONG created = ::RegCreateKeyExA(root, full.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                                           KEY_ALL_ACCESS, nullptr, key.put(), nullptr);
+    if (created != ERROR_SUCCESS) key.release();
+    if (result) *result = created;
+    return key;
 }
 
-LONG RegOpenConfigKey(HKEY* key, const char* path, const char* subkey) {
-    return RegOpenKeyUnder(key, HKEY_CURRENT_USER, path, subkey);
+RegKey RegOpenConfigKey(const char* path, const char* subkey, LONG* result) {
+    return RegOpenKeyUnder(HKEY_CURRENT_USER, path, subkey, result);
 }
 
-LONG RegCloseKeyPair(HKEY* key) {
-    if (!key || !*key) return ERROR_INVALID_HANDLE;
-    const LONG result = ::RegCloseKey(*key);
-    *key = nullptr;
-    return result;
+LONG RegCloseKeyPair(RegKey& key) {
+    if (!key) return ERROR_INVALID_HANDLE;
+    return ::RegCloseKey(key.release());
 }
 
 LONG RegGetDword(HKEY key, const char* name, DWORD* out, DWORD defaultValue) {
@@ -148,12 +146,11 @@ LONG RegDeleteValueLocked(HKEY key, const char* name) {
 }
 
 HANDLE LockRegistry() {
-    HANDLE mutex = ::CreateMutexA(nullptr, FALSE, kRegistryMutexName);
+    KernelHandle mutex(::CreateMutexA(nullptr, FALSE, kRegistryMutexName));
     if (!mutex) return nullptr;
-    if (::WaitForSingleObject(mutex, kRegistryLockWaitMs) == WAIT_OBJECT_0) return mutex;
+    if (::WaitForSingleObject(mutex.get(), kRegistryLockWaitMs) == WAIT_OBJECT_0) return mutex.release();
     // Timed out, abandoned or failed: the write goes ahead unlocked.
-    ::ReleaseMutex(mutex);
-    ::CloseHandle(mutex);
+    ::ReleaseMutex(mutex.get());
     return nullptr;
 }
 
@@ -167,12 +164,29 @@ bool ReadConfigSwitch(const char* name, const char* defaultText) {
     // The first character decides; a longer text is cut, which changes nothing.
     constexpr DWORD kSwitchTextMax = 10;
     char text[kSwitchTextMax + 1] = {};
-    HKEY key = nullptr;
-    RegOpenConfigKey(&key, kConfigKeyPath, kConfigSubkey);
+    const RegKey key = RegOpenConfigKey(kConfigKeyPath, kConfigSubkey);
     // Without a key the read fails and gives the default.
-    RegGetString(key, name, text, defaultText, kSwitchTextMax);
-    if (key) RegCloseKeyPair(&key);
+    RegGetString(key.get(), name, text, defaultText, kSwitchTextMax);
     return text[0] == 't';
+}
+
+DWORD ReadConfigDword(const char* name, DWORD defaultValue) {
+    DWORD value = defaultValue;
+    if (const RegKey key = RegOpenConfigKey(kConfigKeyPath, kConfigSubkey))
+        RegGetDword(key.get(), name, &value, defaultValue);
+    return value;
+}
+
+LONG WriteConfigText(const char* name, const char* text) {
+    LONG opened;
+    const RegKey key = RegOpenConfigKey(kConfigKeyPath, kConfigSubkey, &opened);
+    return key ? RegSetString(key.get(), name, text) : opened;
+}
+
+LONG WriteConfigDword(const char* name, DWORD value) {
+    LONG opened;
+    const RegKey key = RegOpenConfigKey(kConfigKeyPath, kConfigSubkey, &opened);
+    return key ? RegSetDword(key.get(), name, value) : opened;
 }
 
 } // namespace tarvo

@@ -3,6 +3,8 @@
 // every process of the session are serialised by one named mutex.
 #pragma once
 
+#include "foundation/owner.h"
+
 #include <windows.h>
 
 namespace tarvo {
@@ -19,13 +21,13 @@ inline constexpr LONG kRegTextTooLong = 0xBF00;
 inline constexpr LONG kRegWrongType = 1606;
 
 // Opens or creates HKCU\path[\subkey], with the Vista-and-later redirect of
-// paths holding "Kestrelia" to "Software\AppDataLow\". Returns the platform's
-// result (0 on success); *key is null on failure.
-LONG RegOpenConfigKey(HKEY* key, const char* path, const char* subkey);
+// paths holding "Kestrelia" to "Software\AppDataLow\". The key is empty on
+// failure; *result, when asked, is the platform's result (0 on success).
+RegKey RegOpenConfigKey(const char* path, const char* subkey, LONG* result = nullptr);
 // The same under a root key the caller names.
-LONG RegOpenKeyUnder(HKEY* key, HKEY root, const char* path, const char* subkey);
-// Closes the key and clears the variable.
-LONG RegCloseKeyPair(HKEY* key);
+RegKey RegOpenKeyUnder(HKEY root, const char* path, const char* subkey, LONG* result = nullptr);
+// Closes the key now and empties it; the close result.
+LONG RegCloseKeyPair(RegKey& key);
 
 // Typed readers; a missing value gets the default, which is written back.
 LONG RegGetDword(HKEY key, const char* name, DWORD* out, DWORD defaultValue);
@@ -40,6 +42,12 @@ LONG RegDeleteValueLocked(HKEY key, const char* name);
 // A configuration switch of the client settings: on when its text begins
 // with 't'; a missing one gets its default, which is written back.
 bool ReadConfigSwitch(const char* name, const char* defaultText);
+// A number of the client settings: the default when the key cannot be had;
+// a missing one gets its default, which is written back.
+DWORD ReadConfigDword(const char* name, DWORD defaultValue);
+// One value of the client settings; the platform's result (0 on success).
+LONG WriteConfigText(const char* name, const char* text);
+LONG WriteConfigDword(const char* name, DWORD value);
 
 // The registry lock: the handle, or null when the write goes ahead without it.
 HANDLE LockRegistry();

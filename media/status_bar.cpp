@@ -11,12 +11,7 @@ constexpr DWORD kStatusBarDefault = 1;
 } // namespace
 
 int CStatusBar::Show(const char* text, HWND parent) {
-    DWORD on = kStatusBarDefault;
-    HKEY key = nullptr;
-    if (RegOpenConfigKey(&key, kConfigKeyPath, kConfigSubkey) == ERROR_SUCCESS) {
-        RegGetDword(key, kStatusBarValue, &on, kStatusBarDefault);
-        RegCloseKeyPair(&key);
-    }
+    const DWORD on = ReadConfigDword(kStatusBarValue, kStatusBarDefault);
     if (on != 0 && enabled != 0 && window_ == nullptr) window_ = OpenProgressWindow(text ? text : "", parent);
     return 0;
 }

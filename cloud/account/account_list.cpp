@@ -2,10 +2,10 @@
 
 namespace tarvo::cloud {
 
-HIMAGELIST SetUpAccountList(HWND list, int rowHeight, std::span<const ListColumn> columns) {
+ImageListHandle SetUpAccountList(HWND list, int rowHeight, std::span<const ListColumn> columns) {
     // A one-pixel-wide image list is what gives the rows their height.
-    HIMAGELIST images = ::ImageList_Create(1, rowHeight, ILC_COLOR, 1, 1);
-    ::SendMessageA(list, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(images));
+    ImageListHandle images(::ImageList_Create(1, rowHeight, ILC_COLOR, 1, 1));
+    ::SendMessageA(list, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(images.get()));
     ::SendMessageA(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
     int index = 0;
     for (const ListColumn& c : columns) {

@@ -3,6 +3,8 @@
 // answer to the user's clicks.
 #pragma once
 
+#include "foundation/owner.h"
+
 #include <windows.h>
 #include <commctrl.h>
 
@@ -16,8 +18,8 @@ struct ListColumn {
     int format;
 };
 
-// Sets the list up; the image list is the caller's to destroy.
-HIMAGELIST SetUpAccountList(HWND list, int rowHeight, std::span<const ListColumn> columns);
+// Sets the list up; the image list it gives the rows goes with the caller.
+ImageListHandle SetUpAccountList(HWND list, int rowHeight, std::span<const ListColumn> columns);
 // Adds a row at the end with its first cell; the row's index, or -1.
 int AddListRow(HWND list, const char* first);
 void SetListCell(HWND list, int row, int column, const char* text);

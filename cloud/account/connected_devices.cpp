@@ -49,10 +49,6 @@ constexpr TextSkin kTexts[] = {{IDC_CA_DL_HEADER, kCloudTextAmber, kCloudBackgro
 CCloudConnectedDeviceList::CCloudConnectedDeviceList(HWND parent)
     : CCloudAccountDialog(IDD_CA_DEVICE_LIST, parent) {}
 
-CCloudConnectedDeviceList::~CCloudConnectedDeviceList() {
-    if (images_) ::ImageList_Destroy(images_);
-}
-
 void CCloudConnectedDeviceList::SetUserName(const char* name) {
     nameCut_ = CutCloudUserName(name, userName_, sizeof userName_) ? 1 : 0;
 }

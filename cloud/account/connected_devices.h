@@ -17,7 +17,6 @@ inline constexpr int kDeviceListSwitchUser = -3;
 class CCloudConnectedDeviceList : public CCloudAccountDialog {
 public:
     explicit CCloudConnectedDeviceList(HWND parent);
-    ~CCloudConnectedDeviceList() override;
 
     void OnNotify(int controlId, NMHDR* header, LRESULT& result) override;
     void OnOK() override;
@@ -50,7 +49,7 @@ private:
     char userName_[256] = {};
     const char* ownDeviceId_ = nullptr;
     std::uint32_t nameCut_ = 0;
-    HIMAGELIST images_ = nullptr;
+    ImageListHandle images_;
     HWND list_ = nullptr;
     EntityList* devices_ = nullptr;
     int selected_ = -1;

@@ -41,7 +41,6 @@ ICCWClient* CCloudNAtionCodeList::client = nullptr;
 CCloudNAtionCodeList::CCloudNAtionCodeList(HWND parent) : CCloudAccountDialog(IDD_CA_NATION_LIST, parent) {}
 
 CCloudNAtionCodeList::~CCloudNAtionCodeList() {
-    if (images_) ::ImageList_Destroy(images_);
     if (countries_ && client) client->vtbl->ReleaseEntity(client, countries_);
 }
 

@@ -36,7 +36,7 @@ private:
     char code_[kNationCodeSize] = {};
     int result_ = -1;
     HWND list_ = nullptr;
-    HIMAGELIST images_ = nullptr;
+    ImageListHandle images_;
     EntityList* countries_ = nullptr;
     int selected_ = -1;
 };

@@ -33,8 +33,6 @@ CCloudUserInfoView::CCloudUserInfoView(HWND parent) : CCloudAccountDialog(IDD_CA
 CCloudUserInfoView::~CCloudUserInfoView() {
     SecureZero(name_, sizeof name_);
     SecureZero(phone_, sizeof phone_);
-    if (patternBrush_) ::DeleteObject(patternBrush_);
-    if (pattern_) ::DeleteObject(pattern_);
 }
 
 void CCloudUserInfoView::SetUserInfo(const char* name, const char* phone) {
@@ -92,10 +90,10 @@ INT_PTR CCloudUserInfoView::OnCommand(int controlId, HWND, int) {
 HBRUSH CCloudUserInfoView::OnCtlColor(HDC dc, HWND control, int kind) {
     if (kind == kCtlColorDialog) {
         if (!pattern_) {
-            pattern_ =
+            pattern_ = KeepGdiObject(
                 static_cast<HBITMAP>(::LoadImageA(ui::DialogModule(), MAKEINTRESOURCEA(IDB_CA_USER_VIEW_BACK),
-                                                  IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR));
-            if (pattern_) patternBrush_ = ::CreatePatternBrush(pattern_);
+                                                  IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR)));
+            if (pattern_) patternBrush_ = KeepGdiObject(::CreatePatternBrush(pattern_));
         }
         ::SetBkColor(dc, kCloudBackground);
         if (patternBrush_) return patternBrush_;

@@ -15,13 +15,7 @@ constexpr DWORD kStatusBarDefault = 1;
 CCloudDelayMsgDlg* g_waitBox = nullptr;
 
 bool WaitBoxWanted() {
-    DWORD on = kStatusBarDefault;
-    HKEY key = nullptr;
-    if (RegOpenConfigKey(&key, kConfigKeyPath, kConfigSubkey) == ERROR_SUCCESS) {
-        RegGetDword(key, kStatusBarValue, &on, kStatusBarDefault);
-        RegCloseKeyPair(&key);
-    }
-    return on != 0;
+    return ReadConfigDword(kStatusBarValue, kStatusBarDefault) != 0;
 }
 
 // Client codes the library reports under codes of its own.

@@ -33,6 +33,20 @@ constexpr CCloudComment::Look kComment2Look{kCloudComment2Template,
                                             150};
 constexpr int kComment2CancelWidth = 150;
 
+GdiHandle<HBITMAP> LoadModuleBitmap(WORD bitmapId) {
+    return GdiHandle<HBITMAP>{static_cast<HBITMAP>(
+        ::LoadImageA(ui::DialogModule(), MAKEINTRESOURCEA(bitmapId), IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR))};
+}
+
+// The colour halfway down the picture's right edge.
+COLORREF RightEdgeColour(HDC target, HBITMAP bitmap, int width, int height) {
+    const MemoryDc memory{::CreateCompatibleDC(target)};
+    HGDIOBJ old = ::SelectObject(memory.get(), bitmap);
+    const COLORREF edge = ::GetPixel(memory.get(), width - 1, height / 2);
+    ::SelectObject(memory.get(), old);
+    return edge;
+}
+
 } // namespace
 
 HBRUSH MakeCloudBrush(COLORREF colour) {
@@ -50,17 +64,12 @@ int DrawTransparentBitmap(HWND window, HBITMAP bitmap, int width, int height) {
 }
 
 int DrawModuleBitmap(HWND window, WORD bitmapId, int width, int height) {
-    HBITMAP bitmap = static_cast<HBITMAP>(
-        ::LoadImageA(ui::DialogModule(), MAKEINTRESOURCEA(bitmapId), IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR));
-    if (!bitmap) return 0;
-    const int drawn = DrawTransparentBitmap(window, bitmap, width, height);
-    ::DeleteObject(bitmap);
-    return drawn;
+    const GdiHandle<HBITMAP> bitmap = LoadModuleBitmap(bitmapId);
+    return bitmap ? DrawTransparentBitmap(window, bitmap.get(), width, height) : 0;
 }
 
 int DrawButtonBitmap(HWND button, WORD bitmapId, int width, int height) {
-    HBITMAP bitmap = static_cast<HBITMAP>(
-        ::LoadImageA(ui::DialogModule(), MAKEINTRESOURCEA(bitmapId), IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR));
+    const GdiHandle<HBITMAP> bitmap = LoadModuleBitmap(bitmapId);
     if (!bitmap) return 0;
     // Dialog units come out wider with some fonts than the pictures were
     // drawn for: the bar's own colour carries on to the button's right edge.
@@ -68,22 +77,14 @@ int DrawButtonBitmap(HWND button, WORD bitmapId, int width, int height) {
     ::GetClientRect(button, &area);
     if (area.right > width) {
         HDC target = ::GetDC(button);
-        HDC memory = ::CreateCompatibleDC(target);
-        HGDIOBJ old = ::SelectObject(memory, bitmap);
-        const COLORREF edge = ::GetPixel(memory, width - 1, height / 2);
-        ::SelectObject(memory, old);
-        ::DeleteDC(memory);
+        const COLORREF edge = RightEdgeColour(target, bitmap.get(), width, height);
         if (edge != CLR_INVALID && edge != kTransparentMagenta) {
-            HBRUSH fill = ::CreateSolidBrush(edge);
             RECT rest{width, 0, area.right, std::min<LONG>(area.bottom, height)};
-            ::FillRect(target, &rest, fill);
-            ::DeleteObject(fill);
+            ::FillRect(target, &rest, GdiHandle<HBRUSH>{::CreateSolidBrush(edge)}.get());
         }
         ::ReleaseDC(button, target);
     }
-    const int drawn = DrawTransparentBitmap(button, bitmap, width, height);
-    ::DeleteObject(bitmap);
-    return drawn;
+    return DrawTransparentBitmap(button, bitmap.get(), width, height);
 }
 
 void DragDialogOnLButtonDown(CDialogSet& dialog, UINT keyFlags, int x, int y) {

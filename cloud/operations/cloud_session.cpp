@@ -279,10 +279,8 @@ bool MatchSubjectDn(EntityList* list, const char* text, bool skipDelegated, Cert
 }
 
 void WriteRecentCertDn(const char* dn) {
-    HKEY key = nullptr;
-    if (RegOpenConfigKey(&key, kConfigKeyPath, kConfigSubkey) != ERROR_SUCCESS) return;
-    RegSetString(key, "RECENT_USED_CERTDN", dn ? dn : "");
-    RegCloseKeyPair(&key);
+    if (const RegKey key = RegOpenConfigKey(kConfigKeyPath, kConfigSubkey))
+        RegSetString(key.get(), "RECENT_USED_CERTDN", dn ? dn : "");
 }
 
 } // namespace tarvo::cloud

@@ -86,10 +86,8 @@ HBITMAP LoadModuleBitmap(WORD id) {
 }
 
 void DrawModulePicture(HWND control, WORD id, int width, int height, int selector) {
-    HBITMAP bitmap = LoadModuleBitmap(id);
-    if (!bitmap) return;
-    DrawTransparentBitmapColor(control, bitmap, width, height, selector);
-    ::DeleteObject(bitmap);
+    if (const GdiHandle<HBITMAP> bitmap{LoadModuleBitmap(id)})
+        DrawTransparentBitmapColor(control, bitmap.get(), width, height, selector);
 }
 
 } // namespace

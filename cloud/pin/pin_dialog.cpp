@@ -682,11 +682,8 @@ void CloudPinDialog::ChangeStoredPin() {
         EndWith(kDialogCancelled);
         return;
     }
-    HKEY key = nullptr;
-    if (RegOpenConfigKey(&key, kConfigKeyPath, kConfigSubkey) == ERROR_SUCCESS && key) {
-        RegSetString(key, kRecentDnValue, subjectDn_);
-        RegCloseKeyPair(&key);
-    }
+    if (const RegKey key = RegOpenConfigKey(kConfigKeyPath, kConfigSubkey))
+        RegSetString(key.get(), kRecentDnValue, subjectDn_);
     EndWith(kDialogAccepted);
 }
 

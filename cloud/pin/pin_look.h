@@ -56,18 +56,9 @@ inline void PressOnTypedPinDialog(HWND dialog, HWND edit, const HWND* bullets, i
 
 class PinBrushes {
 public:
-    PinBrushes() = default;
-    PinBrushes(const PinBrushes&) = delete;
-    PinBrushes& operator=(const PinBrushes&) = delete;
-    ~PinBrushes() {
-        for (auto& [colour, brush] : solid_) ::DeleteObject(brush);
-        if (pattern_) ::DeleteObject(pattern_);
-        if (bitmap_) ::DeleteObject(bitmap_);
-    }
-
     HBRUSH Solid(COLORREF colour) {
         for (auto& [c, brush] : solid_)
-            if (c == colour) return brush;
+            if (c == colour) return brush.get();
         HBRUSH brush = ::CreateSolidBrush(colour);
         if (brush) solid_.emplace_back(colour, brush);
         return brush;
@@ -76,16 +67,18 @@ public:
     // the grey when the picture cannot be had.
     HBRUSH Background(HINSTANCE module, WORD bitmapId) {
         if (!pattern_ && !bitmap_) {
-            bitmap_ = ::LoadBitmapA(module, MAKEINTRESOURCEA(bitmapId));
-            if (bitmap_) pattern_ = ::CreatePatternBrush(bitmap_);
+            bitmap_.reset(::LoadBitmapA(module, MAKEINTRESOURCEA(bitmapId)));
+            if (bitmap_) pattern_.reset(::CreatePatternBrush(bitmap_.get()));
         }
-        return pattern_ ? pattern_ : Solid(kPinGrey);
+        return pattern_ ? pattern_.get() : Solid(kPinGrey);
     }
 
 private:
-    std::vector<std::pair<COLORREF, HBRUSH>> solid_;
-    HBITMAP bitmap_ = nullptr;
-    HBRUSH pattern_ = nullptr;
+    // Declared in the reverse of their deletion: the solid brushes, the
+    // pattern, then its picture.
+    GdiHandle<HBITMAP> bitmap_;
+    GdiHandle<HBRUSH> pattern_;
+    std::vector<std::pair<COLORREF, GdiHandle<HBRUSH>>> solid_;
 };
 
 // A bitmap button of a PIN dialog: its picture, drawn magenta transparent,

@@ -28,8 +28,6 @@ CCertInfoView::~CCertInfoView() {
     SecureZero(validity_, sizeof(validity_));
     SecureZero(organisation_, sizeof(organisation_));
     SecureZero(userName_, sizeof(userName_));
-    if (headerFont_) ::DeleteObject(headerFont_);
-    if (holderFont_) ::DeleteObject(holderFont_);
 }
 
 void CCertInfoView::SetCloudUserName(const char* name) {
@@ -42,8 +40,8 @@ void CCertInfoView::SetCertInfo(const CertificateInfo* info) {
 
 INT_PTR CCertInfoView::OnInitDialog(HWND window, WPARAM wParam, LPARAM lParam) {
     CDialogSet::OnInitDialog(window, wParam, lParam);
-    headerFont_ = MakeCloudFont(kHeaderFontHeight, FW_BOLD);
-    holderFont_ = MakeCloudFont(kHolderFontHeight, FW_BOLD);
+    headerFont_ = KeepGdiObject(MakeCloudFont(kHeaderFontHeight, FW_BOLD));
+    holderFont_ = KeepGdiObject(MakeCloudFont(kHolderFontHeight, FW_BOLD));
     std::string header = userName_;
     if (nameCut_) header += "···";
     header += "님의 클라우드 서비스입니다.";
@@ -105,11 +103,9 @@ HBRUSH CCertInfoView::OnCtlColor(HDC dc, HWND control, int kind) {
     const int id = control ? ::GetDlgCtrlID(control) : 0;
     if (kind == kCtlColorDialog) {
         if (!background_) {
-            HBITMAP pattern = ::LoadBitmapA(ui::DialogModule(), MAKEINTRESOURCEA(IDB_CLOUD_INFO_BACKGROUND));
-            if (pattern) {
-                background_ = KeepGdiObject(::CreatePatternBrush(pattern));
-                ::DeleteObject(pattern);
-            }
+            const GdiHandle<HBITMAP> pattern{
+                ::LoadBitmapA(ui::DialogModule(), MAKEINTRESOURCEA(IDB_CLOUD_INFO_BACKGROUND))};
+            if (pattern) background_ = KeepGdiObject(::CreatePatternBrush(pattern.get()));
         }
         ::SetBkColor(dc, kCloudBackground);
         return background_ ? background_ : grey_;

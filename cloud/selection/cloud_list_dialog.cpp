@@ -85,8 +85,6 @@ bool TakeBlob(CertBlob& target, std::uint8_t* store, const std::uint8_t* data, s
 CCommonCloudCertSetSelect::CCommonCloudCertSetSelect(HWND parent) : CDialogSet(IDD_CLOUD_CERT_LIST, parent) {}
 
 CCommonCloudCertSetSelect::~CCommonCloudCertSetSelect() {
-    if (images_) ImageList_Destroy(images_);
-    if (listFont_) ::DeleteObject(listFont_);
     SecureZero(userName_, sizeof(userName_));
     ClearCredentials();
 }
@@ -132,14 +130,13 @@ INT_PTR CCommonCloudCertSetSelect::OnInitDialog(HWND window, WPARAM wParam, LPAR
     list_ = item(IDC_CLOUD_LIST_VIEW);
     header_ = item(IDC_CLOUD_LIST_HEADER);
     uploadButton_ = item(IDC_CLOUD_LIST_UPLOAD);
-    images_ = ImageList_Create(32, 32, ILC_COLOR24 | ILC_MASK, 3, 0);
+    images_.reset(ImageList_Create(32, 32, ILC_COLOR24 | ILC_MASK, 3, 0));
     for (WORD id : {WORD{IDB_CLOUD_ROW_NORMAL}, WORD{IDB_CLOUD_ROW_EXPIRED}, WORD{IDB_CLOUD_ROW_WARNING}}) {
-        HBITMAP bitmap = ::LoadBitmapA(ui::DialogModule(), MAKEINTRESOURCEA(id));
-        ImageList_AddMasked(images_, bitmap, RGB(255, 0, 255));
-        if (bitmap) ::DeleteObject(bitmap);
+        const GdiHandle<HBITMAP> bitmap{::LoadBitmapA(ui::DialogModule(), MAKEINTRESOURCEA(id))};
+        ImageList_AddMasked(images_.get(), bitmap.get(), RGB(255, 0, 255));
     }
-    ImageList_SetBkColor(images_, CLR_NONE);
-    ListView_SetImageList(list_, images_, LVSIL_SMALL);
+    ImageList_SetBkColor(images_.get(), CLR_NONE);
+    ListView_SetImageList(list_, images_.get(), LVSIL_SMALL);
     ListView_SetExtendedListViewStyle(list_, LVS_EX_FULLROWSELECT);
 
     rowCount_ = entries_ ? entries_->vtbl->Count(entries_) : 0;
@@ -154,7 +151,7 @@ INT_PTR CCommonCloudCertSetSelect::OnInitDialog(HWND window, WPARAM wParam, LPAR
         column.iSubItem = i;
         ListView_InsertColumn(list_, i, &column);
     }
-    listFont_ = MakeCloudFont(kListFontHeight, FW_BOLD);
+    listFont_ = KeepGdiObject(MakeCloudFont(kListFontHeight, FW_BOLD));
     ::SendMessageA(list_, WM_SETFONT, reinterpret_cast<WPARAM>(listFont_), TRUE);
 
     if (entries_) {
@@ -189,11 +186,8 @@ INT_PTR CCommonCloudCertSetSelect::OnInitDialog(HWND window, WPARAM wParam, LPAR
 void CCommonCloudCertSetSelect::FillCertList(int count) {
     ListView_DeleteAllItems(list_);
     char recent[kRecentDnMax + 1] = {};
-    HKEY key = nullptr;
-    if (RegOpenConfigKey(&key, kConfigKeyPath, kConfigSubkey) == ERROR_SUCCESS) {
-        RegGetString(key, "RECENT_USED_CERTDN", recent, "", kRecentDnMax);
-        RegCloseKeyPair(&key);
-    }
+    if (const RegKey key = RegOpenConfigKey(kConfigKeyPath, kConfigSubkey))
+        RegGetString(key.get(), "RECENT_USED_CERTDN", recent, "", kRecentDnMax);
     bool recentActive = recent[0] != '\0';
     int remembered = -1;
     int position = 0;
@@ -578,11 +572,10 @@ LRESULT CCommonCloudCertSetSelect::DrawSelectedRow(NMLVCUSTOMDRAW* draw) {
     ListView_GetItemRect(list_, row, &bounds, LVIR_BOUNDS);
     bounds.left += 2;
     bounds.bottom -= 1;
-    HBRUSH fill = ::CreateSolidBrush(kSelectedRowColour);
-    ::FillRect(dc, &bounds, fill);
-    ::DeleteObject(fill);
+    ::FillRect(dc, &bounds, GdiHandle<HBRUSH>{::CreateSolidBrush(kSelectedRowColour)}.get());
     const int image = RowImage(row);
-    ImageList_Draw(images_, image < 0 ? normalImage_ : image, dc, bounds.left, bounds.top, ILD_TRANSPARENT);
+    ImageList_Draw(images_.get(), image < 0 ? normalImage_ : image, dc, bounds.left, bounds.top,
+                   ILD_TRANSPARENT);
     HGDIOBJ oldFont = ::SelectObject(dc, listFont_);
     ::SetTextColor(dc, RGB(255, 255, 255));
     ::SetBkMode(dc, TRANSPARENT);

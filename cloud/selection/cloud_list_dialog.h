@@ -89,7 +89,7 @@ private:
     char userName_[256] = {};
     HWND uploadButton_ = nullptr;
     std::uint32_t nameCut_ = 0;
-    HIMAGELIST images_ = nullptr;
+    ImageListHandle images_;
     int normalImage_ = 0;
     int expiredImage_ = 1;
     int warningImage_ = 2;

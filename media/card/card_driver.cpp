@@ -180,10 +180,9 @@ int SMC_delete(MediaItemPart* part) {
 void SMC_onfail() {
     constexpr DWORD kNameMax = 32;
     char name[kNameMax + 1] = {};
-    HKEY key = nullptr;
-    if (RegOpenConfigKey(&key, kConfigKeyPath, kConfigSubkey) != ERROR_SUCCESS) return;
-    RegGetString(key, "IC_INTERFACE", name, "TarvoIC.dll", kNameMax);
-    RegCloseKeyPair(&key);
+    const RegKey key = RegOpenConfigKey(kConfigKeyPath, kConfigSubkey);
+    if (!key) return;
+    RegGetString(key.get(), "IC_INTERFACE", name, "TarvoIC.dll", kNameMax);
     if (SmartCardsEnabled()) return;
     CAnsiString text;
     text.Format("%s loading disabled !!", name);

@@ -24,12 +24,11 @@ bool SmartCardsEnabled() {
 void LoadSmartCardModule() {
     if (cardModule) return;
     char name[kModuleNameMax + 1] = {};
-    HKEY key = nullptr;
-    if (RegOpenConfigKey(&key, kConfigKeyPath, kConfigSubkey) != ERROR_SUCCESS) return;
+    const RegKey key = RegOpenConfigKey(kConfigKeyPath, kConfigSubkey);
+    if (!key) return;
     char use[kSwitchMax + 1] = "t";
-    RegGetString(key, kUseSmartCardValue, use, "t", kSwitchMax);
-    const LONG got = RegGetString(key, kCardModuleValue, name, kCardModuleDefault, kModuleNameMax);
-    RegCloseKeyPair(&key);
+    RegGetString(key.get(), kUseSmartCardValue, use, "t", kSwitchMax);
+    const LONG got = RegGetString(key.get(), kCardModuleValue, name, kCardModuleDefault, kModuleNameMax);
     if (use[0] != 't' || got != ERROR_SUCCESS || !name[0]) return;
     cardModule = ::LoadLibraryA(name);
 }

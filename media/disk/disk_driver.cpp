@@ -21,7 +21,6 @@ const MediaDriver DiskDriver = {STD_init, MEDIA_nop, STD_check, STD_delete, STD_
 namespace {
 
 constexpr char kUseDisketteValue[] = "USE_DISKETTE";
-constexpr DWORD kSwitchMax = 5;
 constexpr std::uint32_t kCaNoUserLevel = 0x80000000u;
 constexpr int kElevate = 1;
 
@@ -102,13 +101,7 @@ int ReadFileItem(const char* path, MediaItemPart* part, int i) {
 
 int STD_init(MediaRequest* request) {
     if (request->medium != TV_MEDIUM_DISKETTE) return 0;
-    char value[kSwitchMax + 1] = "t";
-    HKEY key = nullptr;
-    if (RegOpenConfigKey(&key, kConfigKeyPath, kConfigSubkey) == ERROR_SUCCESS) {
-        RegGetString(key, kUseDisketteValue, value, "t", kSwitchMax);
-        RegCloseKeyPair(&key);
-    }
-    if (value[0] != 't')
+    if (!ReadConfigSwitch(kUseDisketteValue, "t"))
         return ReportFailure(kCompStorage, kErrMediumOff, "STD_init, removable disabled"), -1;
     return 0;
 }

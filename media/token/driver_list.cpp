@@ -1,5 +1,6 @@
 #include "media/token/driver_list.h"
 
+#include "foundation/owner.h"
 #include "foundation/seh_guard.h"
 
 #include <windows.h>
@@ -58,13 +59,10 @@ void ReadDriverConfig(HsmDriverList& list, const char* path) {
 
 bool DriverLoads(const char* name) {
     if (!name || !*name) return false;
-    HMODULE module = nullptr;
+    ModuleHandle module;
     // Loading runs the driver's own start-up code: a leaf under the frame.
-    auto load = [&] { module = ::LoadLibraryA(name); };
-    if (!RunGuarded(load)) return false;
-    if (!module) return false;
-    ::FreeLibrary(module);
-    return true;
+    auto load = [&] { module.reset(::LoadLibraryA(name)); };
+    return RunGuarded(load) && module;
 }
 
 int LoadDriverList(HsmDriverList& list, TokenDriverChoice& choice) {

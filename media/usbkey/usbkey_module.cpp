@@ -25,18 +25,8 @@ constexpr DWORD kListMax = 1024;
 HMODULE miscModule = nullptr;
 
 bool ReadConfigText(const char* name, char* out, const char* defaultText, DWORD maximum) {
-    HKEY key = nullptr;
-    if (RegOpenConfigKey(&key, kConfigKeyPath, kConfigSubkey) != ERROR_SUCCESS) return false;
-    const LONG result = RegGetString(key, name, out, defaultText, maximum);
-    RegCloseKeyPair(&key);
-    return result == ERROR_SUCCESS;
-}
-
-void WriteConfigText(const char* name, const char* text) {
-    HKEY key = nullptr;
-    if (RegOpenConfigKey(&key, kConfigKeyPath, kConfigSubkey) != ERROR_SUCCESS) return;
-    RegSetString(key, name, text);
-    RegCloseKeyPair(&key);
+    const RegKey key = RegOpenConfigKey(kConfigKeyPath, kConfigSubkey);
+    return key && RegGetString(key.get(), name, out, defaultText, maximum) == ERROR_SUCCESS;
 }
 
 CAnsiString DefaultList() {

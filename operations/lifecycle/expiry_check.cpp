@@ -46,19 +46,15 @@ std::string NowText(std::int64_t now) {
 
 // The per-certificate switch of the notice; 1 (written back) when missing.
 DWORD WarningSwitch(const char* serial) {
-    HKEY key = nullptr;
     DWORD value = kWarnOn;
-    if (RegOpenConfigKey(&key, kConfigKeyPath, kWarnSubkey) != ERROR_SUCCESS) return value;
-    RegGetDword(key, serial, &value, kWarnOn);
-    RegCloseKeyPair(&key);
+    if (const RegKey key = RegOpenConfigKey(kConfigKeyPath, kWarnSubkey))
+        RegGetDword(key.get(), serial, &value, kWarnOn);
     return value;
 }
 
 void TurnWarningOff(const char* serial) {
-    HKEY key = nullptr;
-    if (RegOpenConfigKey(&key, kConfigKeyPath, kWarnSubkey) != ERROR_SUCCESS) return;
-    RegSetDword(key, serial, kWarnOff);
-    RegCloseKeyPair(&key);
+    if (const RegKey key = RegOpenConfigKey(kConfigKeyPath, kWarnSubkey))
+        RegSetDword(key.get(), serial, kWarnOff);
 }
 
 // Only the authority's own classes other than corporate and personal hear of

@@ -1,5 +1,5 @@
-// The user's configuration values that the settings exports read and write,
-// each through one opening of the configuration key.
+// The names and switch texts of the user's configuration values that the
+// settings exports read and write.
 #pragma once
 
 #include "foundation/registry.h"
@@ -16,9 +16,5 @@ inline constexpr char kIcInterface[] = "IC_INTERFACE";
 inline constexpr char kIcSerialPortScan[] = "IC_SERIALPORT_SCAN";
 inline constexpr char kSwitchOn[] = "t";
 inline constexpr char kSwitchOff[] = "f";
-
-// The platform's result of the write (0 on success).
-LONG WriteConfigText(const char* name, const char* text);
-LONG WriteConfigDword(const char* name, DWORD value);
 
 } // namespace tarvo

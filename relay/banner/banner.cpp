@@ -35,10 +35,7 @@ bool IsRefusedStatus(DWORD status) {
     return (status >= 400 && status <= 406) || status == 500 || status == 501;
 }
 
-void CloseInternet(HINTERNET h) {
-    ::InternetCloseHandle(h);
-}
-using InternetHandle = Owner<HINTERNET, CloseInternet>;
+using InternetHandle = Owner<HINTERNET, &::InternetCloseHandle>;
 
 std::string CertFolder(int& error) {
     char folder[MAX_PATH] = {};

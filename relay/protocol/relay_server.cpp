@@ -19,13 +19,7 @@ char RelayServerAddress[2][kRelayAddressSize] = {TARVO_RELAY_PRIMARY_SERVER, TAR
 std::uint32_t RelayServerPort = deployment::kRelayServerPort;
 
 std::uint32_t ReadRelayServerSlot() {
-    HKEY key = nullptr;
-    DWORD value = 0;
-    if (RegOpenConfigKey(&key, kConfigKeyPath, kConfigSubkey) == ERROR_SUCCESS) {
-        RegGetDword(key, kRelaySlotValue, &value, 0);
-        RegCloseKeyPair(&key);
-    }
-    return value;
+    return ReadConfigDword(kRelaySlotValue, 0);
 }
 
 const char* RelayServerForSlot(std::uint32_t slot) {

@@ -31,10 +31,7 @@ class AccountHostTest : public ::testing::Test {
 protected:
     void SetUp() override {
         // No wait box between the steps: the host would hide it, this test cannot.
-        HKEY key = nullptr;
-        ASSERT_EQ(RegOpenConfigKey(&key, kConfigKeyPath, kConfigSubkey), ERROR_SUCCESS);
-        RegSetDword(key, "STATUS_BAR_ON", 0);
-        RegCloseKeyPair(&key);
+        ASSERT_EQ(WriteConfigDword("STATUS_BAR_ON", 0), ERROR_SUCCESS);
         ASSERT_TRUE(library.loaded());
         confirm = library.Get<ConfirmFn>("tv_if_Connected_CloudUser_Confirm");
         lastError = library.Get<ErrorFn>("tv_if_GetLastErrorCode");

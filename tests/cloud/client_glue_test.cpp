@@ -196,10 +196,7 @@ TEST_F(CloudGlueTest, ClientCodesMapToTheLibrarys) {
 // ---- the wait box -------------------------------------------------------------------
 
 void SetStatusBar(DWORD on) {
-    HKEY key = nullptr;
-    ASSERT_EQ(RegOpenConfigKey(&key, kConfigKeyPath, kConfigSubkey), ERROR_SUCCESS);
-    RegSetDword(key, "STATUS_BAR_ON", on);
-    RegCloseKeyPair(&key);
+    ASSERT_EQ(WriteConfigDword("STATUS_BAR_ON", on), ERROR_SUCCESS);
 }
 
 TEST_F(CloudGlueTest, TheWaitBoxIsOneWindowAndTheSettingSuppressesIt) {

@@ -342,11 +342,10 @@ TEST_F(CloudPinModes, ChangeProvesThePinThenAsksTheNewOneTwice) {
     EXPECT_EQ(result, kDialogAccepted);
     EXPECT_EQ(CheckPin("975318"), 1);
     EXPECT_EQ(CheckPin(kPin), 0);
-    HKEY key = nullptr;
-    ASSERT_EQ(RegOpenConfigKey(&key, kConfigKeyPath, kConfigSubkey), ERROR_SUCCESS);
+    const RegKey key = RegOpenConfigKey(kConfigKeyPath, kConfigSubkey);
+    ASSERT_TRUE(key);
     char dn[512] = {};
-    RegGetString(key, "RECENT_USED_CERTDN", dn, "", sizeof dn - 1);
-    RegCloseKeyPair(&key);
+    RegGetString(key.get(), "RECENT_USED_CERTDN", dn, "", sizeof dn - 1);
     EXPECT_STREQ(dn, kHolderDn);
 }
 

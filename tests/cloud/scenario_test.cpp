@@ -62,17 +62,11 @@ constexpr char kContent[] = "the host's message";
 constexpr char kDownloadPassword[] = "Dn7#kq9!vx2m";
 
 void SetConfigDword(const char* name, DWORD value) {
-    HKEY key = nullptr;
-    ASSERT_EQ(RegOpenConfigKey(&key, kConfigKeyPath, kConfigSubkey), 0);
-    RegSetDword(key, name, value);
-    RegCloseKeyPair(&key);
+    ASSERT_EQ(WriteConfigDword(name, value), ERROR_SUCCESS);
 }
 
 void SetConfigText(const char* name, const char* text) {
-    HKEY key = nullptr;
-    ASSERT_EQ(RegOpenConfigKey(&key, kConfigKeyPath, kConfigSubkey), 0);
-    RegSetString(key, name, text);
-    RegCloseKeyPair(&key);
+    ASSERT_EQ(WriteConfigText(name, text), ERROR_SUCCESS);
 }
 
 // Every value under a key, as text, for the search for secrets; however

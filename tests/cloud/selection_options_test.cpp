@@ -37,13 +37,7 @@ const char* const kDns[] = {
 };
 
 void SetConfig(const char* name, const char* text, DWORD value, bool isText) {
-    HKEY key = nullptr;
-    ASSERT_EQ(RegOpenConfigKey(&key, kConfigKeyPath, kConfigSubkey), 0);
-    if (isText)
-        RegSetString(key, name, text);
-    else
-        RegSetDword(key, name, value);
-    RegCloseKeyPair(&key);
+    ASSERT_EQ(isText ? WriteConfigText(name, text) : WriteConfigDword(name, value), ERROR_SUCCESS);
 }
 
 std::string RowText(HWND list, int row, int column) {

@@ -71,11 +71,9 @@ protected:
         MakeDirectoryTree(scratch_.c_str());
         CacheFolder = (scratch_ + "\\cache").c_str();
         log_ = scratch_ + "\\tvapi.log";
-        HKEY key = nullptr;
-        RegOpenConfigKey(&key, kReportKeyPath, kReportSubkey);
-        RegSetString(key, "LOG_FLAG", "t");
-        RegSetString(key, kLogFileValue, log_.c_str());
-        RegCloseKeyPair(&key);
+        const RegKey key = RegOpenConfigKey(kReportKeyPath, kReportSubkey);
+        RegSetString(key.get(), "LOG_FLAG", "t");
+        RegSetString(key.get(), kLogFileValue, log_.c_str());
     }
     // The log lines written since the last call.
     std::string NewLog() {

@@ -33,20 +33,18 @@ bool ValueExists(const std::string& rawPath, const char* name, DWORD* type = nul
 class Registry : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_EQ(RegOpenConfigKey(&key_, kConfigKeyPath, "RegistryTest"), ERROR_SUCCESS);
-        ASSERT_NE(key_, nullptr);
+        key_ = RegOpenConfigKey(kConfigKeyPath, "RegistryTest");
+        ASSERT_TRUE(key_.get());
     }
-    void TearDown() override {
-        ::RegDeleteTreeA(key_, nullptr);
-        RegCloseKeyPair(&key_);
-    }
+    void TearDown() override { ::RegDeleteTreeA(key_.get(), nullptr); }
     void Raw(const char* name, DWORD type, const void* data, DWORD size) {
-        ASSERT_EQ(::RegSetValueExA(key_, name, 0, type, static_cast<const BYTE*>(data), size), ERROR_SUCCESS);
+        ASSERT_EQ(::RegSetValueExA(key_.get(), name, 0, type, static_cast<const BYTE*>(data), size),
+                  ERROR_SUCCESS);
     }
     bool Has(const char* name) {
-        return ::RegQueryValueExA(key_, name, nullptr, nullptr, nullptr, nullptr) == 0;
+        return ::RegQueryValueExA(key_.get(), name, nullptr, nullptr, nullptr, nullptr) == 0;
     }
-    HKEY key_ = nullptr;
+    RegKey key_;
 };
 
 TEST_F(Registry, RedirectFollowsWindowsVersionAndExactWord) {
@@ -61,11 +59,13 @@ TEST_F(Registry, RedirectFollowsWindowsVersionAndExactWord) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
-        HKEY key = nullptr;
-        ASSERT_EQ(RegOpenConfigKey(&key, c.path, "pkiclient"), ERROR_SUCCESS);
-        ASSERT_EQ(RegSetDword(key, "RedirectProbe", 7), ERROR_SUCCESS);
-        EXPECT_EQ(RegCloseKeyPair(&key), ERROR_SUCCESS);
-        EXPECT_EQ(key, nullptr);
+        LONG opened = -1;
+        RegKey key = RegOpenConfigKey(c.path, "pkiclient", &opened);
+        ASSERT_EQ(opened, ERROR_SUCCESS);
+        ASSERT_EQ(RegSetDword(key.get(), "RedirectProbe", 7), ERROR_SUCCESS);
+        EXPECT_EQ(RegCloseKeyPair(key), ERROR_SUCCESS);
+        EXPECT_FALSE(key);
+        EXPECT_EQ(RegCloseKeyPair(key), ERROR_INVALID_HANDLE);
         const std::string direct = std::string(c.path) + "\\pkiclient";
         const std::string expected = c.redirected ? Redirected(direct) : direct;
         EXPECT_TRUE(ValueExists(expected, "RedirectProbe")) << expected;
@@ -81,23 +81,23 @@ TEST_F(Registry, RedirectFollowsWindowsVersionAndExactWord) {
 
 TEST_F(Registry, DwordReader) {
     DWORD out = 0;
-    EXPECT_EQ(RegGetDword(key_, "Missing", &out, 42), ERROR_SUCCESS);
+    EXPECT_EQ(RegGetDword(key_.get(), "Missing", &out, 42), ERROR_SUCCESS);
     EXPECT_EQ(out, 42u);
     EXPECT_TRUE(Has("Missing")) << "the default is written back";
-    EXPECT_EQ(RegGetDword(key_, "Missing", &out, 5), ERROR_SUCCESS);
+    EXPECT_EQ(RegGetDword(key_.get(), "Missing", &out, 5), ERROR_SUCCESS);
     EXPECT_EQ(out, 42u);
 
     const DWORD unset = 65535, all = 0xFFFFFFFF;
     Raw("Unset", REG_DWORD, &unset, sizeof unset);
-    EXPECT_EQ(RegGetDword(key_, "Unset", &out, 9), ERROR_SUCCESS);
+    EXPECT_EQ(RegGetDword(key_.get(), "Unset", &out, 9), ERROR_SUCCESS);
     EXPECT_EQ(out, 9u);
     Raw("AllOnes", REG_DWORD, &all, sizeof all);
-    EXPECT_EQ(RegGetDword(key_, "AllOnes", &out, 9), ERROR_SUCCESS);
+    EXPECT_EQ(RegGetDword(key_.get(), "AllOnes", &out, 9), ERROR_SUCCESS);
     EXPECT_EQ(out, 0xFFFFFFFFu);
 
     Raw("Text", REG_SZ, "12", 3);
     out = 77;
-    EXPECT_EQ(RegGetDword(key_, "Text", &out, 9), kRegWrongType);
+    EXPECT_EQ(RegGetDword(key_.get(), "Text", &out, 9), kRegWrongType);
     EXPECT_EQ(out, 77u);
 
     HKEY none = nullptr;
@@ -107,45 +107,45 @@ TEST_F(Registry, DwordReader) {
 
 TEST_F(Registry, StringReader) {
     char out[16];
-    ASSERT_EQ(RegSetString(key_, "Flag", "t"), ERROR_SUCCESS);
-    EXPECT_EQ(RegGetString(key_, "Flag", out, "f", 1), ERROR_SUCCESS);
+    ASSERT_EQ(RegSetString(key_.get(), "Flag", "t"), ERROR_SUCCESS);
+    EXPECT_EQ(RegGetString(key_.get(), "Flag", out, "f", 1), ERROR_SUCCESS);
     EXPECT_STREQ(out, "t");
 
-    ASSERT_EQ(RegSetString(key_, "Long", "abcdef"), ERROR_SUCCESS);
+    ASSERT_EQ(RegSetString(key_.get(), "Long", "abcdef"), ERROR_SUCCESS);
     std::memset(out, 'z', sizeof out);
-    EXPECT_EQ(RegGetString(key_, "Long", out, nullptr, 4), kRegTextTooLong);
+    EXPECT_EQ(RegGetString(key_.get(), "Long", out, nullptr, 4), kRegTextTooLong);
     EXPECT_STREQ(out, "abcd");
     EXPECT_EQ(out[5], 'z') << "nothing past maximum + 1";
 
     Raw("Empty", REG_SZ, "", 1);
-    EXPECT_EQ(RegGetString(key_, "Empty", out, "dflt", 10), ERROR_SUCCESS);
+    EXPECT_EQ(RegGetString(key_.get(), "Empty", out, "dflt", 10), ERROR_SUCCESS);
     EXPECT_STREQ(out, "dflt");
     DWORD size = 0;
-    ::RegQueryValueExA(key_, "Empty", nullptr, nullptr, nullptr, &size);
+    ::RegQueryValueExA(key_.get(), "Empty", nullptr, nullptr, nullptr, &size);
     EXPECT_LE(size, 1u) << "a stored empty text is not overwritten";
 
-    EXPECT_EQ(RegGetString(key_, "Missing", out, "dflt", 10), ERROR_SUCCESS);
+    EXPECT_EQ(RegGetString(key_.get(), "Missing", out, "dflt", 10), ERROR_SUCCESS);
     EXPECT_STREQ(out, "dflt");
     EXPECT_TRUE(Has("Missing"));
-    EXPECT_EQ(RegGetString(key_, "TooLongDefault", out, "0123456789x", 10), kRegTextTooLong);
+    EXPECT_EQ(RegGetString(key_.get(), "TooLongDefault", out, "0123456789x", 10), kRegTextTooLong);
     EXPECT_STREQ(out, "");
     EXPECT_FALSE(Has("TooLongDefault"));
-    EXPECT_EQ(RegGetString(key_, "NoDefault", out, nullptr, 10), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(RegGetString(key_.get(), "NoDefault", out, nullptr, 10), ERROR_FILE_NOT_FOUND);
     EXPECT_FALSE(Has("NoDefault"));
 
     const DWORD number = 1;
     Raw("Number", REG_DWORD, &number, sizeof number);
-    EXPECT_EQ(RegGetString(key_, "Number", out, "dflt", 10), kRegWrongType);
+    EXPECT_EQ(RegGetString(key_.get(), "Number", out, "dflt", 10), kRegWrongType);
     EXPECT_STREQ(out, "dflt");
 
     // Korean text in the system code page goes through unchanged.
-    ASSERT_EQ(RegSetString(key_, "Korean", "\xc7\xd1\xb1\xdb"), ERROR_SUCCESS);
-    EXPECT_EQ(RegGetString(key_, "Korean", out, nullptr, 10), ERROR_SUCCESS);
+    ASSERT_EQ(RegSetString(key_.get(), "Korean", "\xc7\xd1\xb1\xdb"), ERROR_SUCCESS);
+    EXPECT_EQ(RegGetString(key_.get(), "Korean", out, nullptr, 10), ERROR_SUCCESS);
     EXPECT_STREQ(out, "\xc7\xd1\xb1\xdb");
 
-    EXPECT_EQ(RegSetString(key_, "Null", nullptr), ERROR_SUCCESS);
+    EXPECT_EQ(RegSetString(key_.get(), "Null", nullptr), ERROR_SUCCESS);
     EXPECT_FALSE(Has("Null"));
-    EXPECT_EQ(RegDeleteValueLocked(key_, "Korean"), ERROR_SUCCESS);
+    EXPECT_EQ(RegDeleteValueLocked(key_.get(), "Korean"), ERROR_SUCCESS);
     EXPECT_FALSE(Has("Korean"));
 }
 
@@ -156,7 +156,7 @@ DWORD WINAPI WriteOnce(void* key) {
 TEST_F(Registry, WritesWaitForTheSessionMutex) {
     HANDLE held = ::CreateMutexA(nullptr, TRUE, "MutexToProtRegistry");
     ASSERT_NE(held, nullptr);
-    HANDLE writer = ::CreateThread(nullptr, 0, WriteOnce, key_, 0, nullptr);
+    HANDLE writer = ::CreateThread(nullptr, 0, WriteOnce, key_.get(), 0, nullptr);
     EXPECT_EQ(::WaitForSingleObject(writer, 300), static_cast<DWORD>(WAIT_TIMEOUT));
     EXPECT_FALSE(Has("Locked"));
     ::ReleaseMutex(held);
@@ -170,33 +170,31 @@ TEST_F(Registry, WritesWaitForTheSessionMutex) {
 class ErrorReport : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_EQ(RegOpenConfigKey(&key_, kReportKeyPath, kReportSubkey), ERROR_SUCCESS);
+        key_ = RegOpenConfigKey(kReportKeyPath, kReportSubkey);
+        ASSERT_TRUE(key_.get());
         logPath_ = test::RunFolder();
         if (logPath_.back() != '\\') logPath_ += '\\';
         logPath_ += "report-test.log";
         std::remove(logPath_.c_str());
     }
-    void TearDown() override {
-        ::RegDeleteTreeA(key_, nullptr);
-        RegCloseKeyPair(&key_);
-    }
+    void TearDown() override { ::RegDeleteTreeA(key_.get(), nullptr); }
     void LogOn() {
-        RegSetString(key_, "LOG_FLAG", "t");
-        RegSetString(key_, kLogFileValue, logPath_.c_str());
+        RegSetString(key_.get(), "LOG_FLAG", "t");
+        RegSetString(key_.get(), kLogFileValue, logPath_.c_str());
     }
     std::string LogBytes() {
         std::ifstream in(logPath_, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
     bool Has(const char* name) {
-        return ::RegQueryValueExA(key_, name, nullptr, nullptr, nullptr, nullptr) == 0;
+        return ::RegQueryValueExA(key_.get(), name, nullptr, nullptr, nullptr, nullptr) == 0;
     }
     DWORD Dword(const char* name) {
         DWORD v = 0, size = sizeof v;
-        ::RegQueryValueExA(key_, name, nullptr, nullptr, reinterpret_cast<BYTE*>(&v), &size);
+        ::RegQueryValueExA(key_.get(), name, nullptr, nullptr, reinterpret_cast<BYTE*>(&v), &size);
         return v;
     }
-    HKEY key_ = nullptr;
+    RegKey key_;
     std::string logPath_;
 };
 
@@ -264,7 +262,7 @@ TEST_F(ErrorReport, LogLines) {
     EXPECT_TRUE(Has("LOG_FLAG")) << "the switch is written back with its default";
 
     LogOn();
-    ::RegDeleteValueA(key_, "lastcall_app_id");
+    ::RegDeleteValueA(key_.get(), "lastcall_app_id");
     LogErrorReport(kCompStorage, 0, "zero code");
     EXPECT_FALSE(Has("lastcall_app_id")) << "code 0 writes no registry value";
     LogErrorReport(kCompSmartCard, 2022, "\xc7\xd1 card");
@@ -275,8 +273,8 @@ TEST_F(ErrorReport, LogLines) {
     EXPECT_EQ(log[4], '-');
     EXPECT_EQ(log[19], '*');
 
-    ::RegDeleteValueA(key_, kLogFileValue);
-    RegSetString(key_, kLogFileValue, "Q:\\no\\such\\folder\\x.log");
+    ::RegDeleteValueA(key_.get(), kLogFileValue);
+    RegSetString(key_.get(), kLogFileValue, "Q:\\no\\such\\folder\\x.log");
     EXPECT_EQ(LogErrorReport(kCompInterface, 3, "unwritable log"), ERROR_SUCCESS);
 }
 

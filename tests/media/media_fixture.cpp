@@ -37,10 +37,7 @@ void RemoveTree(const std::string& folder) {
 }
 
 void SetConfig(const char* name, const char* value) {
-    HKEY key = nullptr;
-    ASSERT_EQ(RegOpenConfigKey(&key, kConfigKeyPath, kConfigSubkey), ERROR_SUCCESS);
-    RegSetString(key, name, value);
-    RegCloseKeyPair(&key);
+    ASSERT_EQ(WriteConfigText(name, value), ERROR_SUCCESS);
 }
 
 void SetCard(const char* state, const char* pin, int tries) {

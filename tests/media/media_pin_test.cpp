@@ -339,13 +339,10 @@ TEST_F(MediaPin, ProgressIsShownUnlessSwitchedOff) {
     EXPECT_TRUE(holder.showing());
     EXPECT_EQ(holder.Close(), 1);
     EXPECT_FALSE(holder.showing());
-    HKEY key = nullptr;
-    ASSERT_EQ(RegOpenConfigKey(&key, kConfigKeyPath, kConfigSubkey), ERROR_SUCCESS);
-    RegSetDword(key, "STATUS_BAR_ON", 0);
+    ASSERT_EQ(WriteConfigDword("STATUS_BAR_ON", 0), ERROR_SUCCESS);
     holder.Show("hidden", nullptr);
     EXPECT_FALSE(holder.showing());
-    RegSetDword(key, "STATUS_BAR_ON", 1);
-    RegCloseKeyPair(&key);
+    WriteConfigDword("STATUS_BAR_ON", 1);
 }
 
 // A token set is read through the core after a login.

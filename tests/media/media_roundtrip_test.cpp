@@ -235,10 +235,9 @@ TEST_F(UsbKeyMaps, ReadinessCheckFindsTheModuleThatSeesTheKey) {
     SetConfig("MISC_MEDIA_LIST", "rozarizida.dll;MLTQKey.dll");
     EXPECT_EQ(MiscCheck(), 0);
     char name[64] = {};
-    HKEY key = nullptr;
-    ASSERT_EQ(RegOpenConfigKey(&key, kConfigKeyPath, kConfigSubkey), ERROR_SUCCESS);
-    RegGetString(key, "MISC_MEDIA_API", name, "", sizeof(name) - 1);
-    RegCloseKeyPair(&key);
+    const RegKey key = RegOpenConfigKey(kConfigKeyPath, kConfigSubkey);
+    ASSERT_TRUE(key);
+    RegGetString(key.get(), "MISC_MEDIA_API", name, "", sizeof(name) - 1);
     EXPECT_STREQ(name, "MLTQKey.dll");
     EXPECT_EQ(MiscCheck(), 0);
 }

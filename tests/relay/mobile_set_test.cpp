@@ -58,10 +58,7 @@ protected:
         ::WSAStartup(MAKEWORD(2, 2), &data);
         // No token driver is installed here: the token scan stays off, so
         // that the all-media selection asks nothing about a driver.
-        HKEY key = nullptr;
-        ASSERT_EQ(RegOpenConfigKey(&key, kConfigKeyPath, kConfigSubkey), ERROR_SUCCESS);
-        RegSetString(key, "USE_PKCS11", "f");
-        RegCloseKeyPair(&key);
+        ASSERT_EQ(WriteConfigText("USE_PKCS11", "f"), ERROR_SUCCESS);
     }
 
     void SetUp() override {

@@ -142,11 +142,9 @@ void FailKitAt(const char* points) {
 
 std::string LogToFile(const char* name) {
     const std::string log = RunFolder() + "\\" + name;
-    HKEY report = nullptr;
-    RegOpenConfigKey(&report, kReportKeyPath, kReportSubkey);
-    RegSetString(report, "LOG_FLAG", "t");
-    RegSetString(report, kLogFileValue, log.c_str());
-    RegCloseKeyPair(&report);
+    const RegKey report = RegOpenConfigKey(kReportKeyPath, kReportSubkey);
+    RegSetString(report.get(), "LOG_FLAG", "t");
+    RegSetString(report.get(), kLogFileValue, log.c_str());
     return log;
 }
 

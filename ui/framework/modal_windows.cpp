@@ -17,7 +17,7 @@ ThreadParentWindowManager::ThreadParentWindowManager() {
     char name[96];
     std::snprintf(name, sizeof name, "TarvoIFThreadParentWindowManager_%p_on_%d", static_cast<void*>(this),
                   static_cast<int>(::GetCurrentProcessId()));
-    semaphore_ = ::CreateSemaphoreA(nullptr, 1, 1, name);
+    semaphore_.reset(::CreateSemaphoreA(nullptr, 1, 1, name));
 }
 
 ThreadParentWindowManager::~ThreadParentWindowManager() {
@@ -26,15 +26,14 @@ ThreadParentWindowManager::~ThreadParentWindowManager() {
         delete r;
         r = next;
     }
-    if (semaphore_) ::CloseHandle(semaphore_);
 }
 
 void ThreadParentWindowManager::Lock() {
-    if (semaphore_) ::WaitForSingleObject(semaphore_, INFINITE);
+    if (semaphore_) ::WaitForSingleObject(semaphore_.get(), INFINITE);
 }
 
 void ThreadParentWindowManager::Unlock() {
-    if (semaphore_) ::ReleaseSemaphore(semaphore_, 1, nullptr);
+    if (semaphore_) ::ReleaseSemaphore(semaphore_.get(), 1, nullptr);
 }
 
 int ThreadParentWindowManager::AddThreadWindow(HWND hostWindow) {

@@ -45,7 +45,7 @@ private:
     void Unlink(ThreadParentRecord* record);
     ThreadParentRecord* first_ = nullptr;
     ThreadParentRecord* last_ = nullptr;
-    HANDLE semaphore_ = nullptr;
+    KernelHandle semaphore_;
 };
 
 ThreadParentWindowManager& ThreadParentWindows();

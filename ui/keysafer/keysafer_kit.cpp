@@ -483,7 +483,7 @@ void KeySaferKit::AttachKeySaferKit(HWND dialog, const HWND* edits, int count) {
     if (!ops || !(profile_.servedKits & (1u << kit))) return;
     a_.activeKit = kit;
     S().entry = {};
-    a_.module = keysafer::LoadKitModule(kit);
+    a_.module.reset(keysafer::LoadKitModule(kit));
     if (!a_.module) {
         a_.activeKit = kKitNone;
         return;
@@ -491,7 +491,7 @@ void KeySaferKit::AttachKeySaferKit(HWND dialog, const HWND* edits, int count) {
     // A kit that faults counts as one that could not be loaded.
     bool ready = false;
     auto start = [&] {
-        ready = ops->bind(a_.module, profile_) && ops->initialise(a_, profile_) &&
+        ready = ops->bind(a_.module.get(), profile_) && ops->initialise(a_, profile_) &&
                 ops->protect(a_, profile_) != Protection::kDropped;
     };
     if (!KitStage(start) || !ready) {
@@ -502,8 +502,7 @@ void KeySaferKit::AttachKeySaferKit(HWND dialog, const HWND* edits, int count) {
 }
 
 void KeySaferKit::DropKit() {
-    if (a_.module) ::FreeLibrary(a_.module);
-    a_.module = nullptr;
+    a_.module.reset();
     a_.activeKit = kKitNone;
 }
 
@@ -594,8 +593,7 @@ void KeySaferKit::ReleaseKeySaferKit() {
         auto release = [&] { ops->release(a_, profile_); };
         KitStage(release);
     }
-    ::FreeLibrary(a_.module);
-    a_.module = nullptr;
+    a_.module.reset();
 }
 
 namespace {

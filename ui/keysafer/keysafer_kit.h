@@ -70,7 +70,7 @@ static_assert(offsetof(KitEditRegistration, collect) == 24);
 struct KitAttachment {
     static constexpr int kMaxEdits = 3;
     int activeKit = kKitNone; // the setting at attach; 0 whenever the kit cannot be used
-    HMODULE module = nullptr;
+    ModuleHandle module;
     HWND dialog = nullptr;
     HWND edits[kMaxEdits] = {};
     int editCount = 0;
@@ -107,7 +107,7 @@ public:
     int activeKit() const { return a_.activeKit; }
     // Kit 7 is loaded but its module has no entry that clears an edit.
     bool Kit7LacksClear() const;
-    HMODULE module() const { return a_.module; }
+    HMODULE module() const { return a_.module.get(); }
     const KitDialogProfile& profile() const { return profile_; }
 
 private:

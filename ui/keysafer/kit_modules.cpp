@@ -1,5 +1,6 @@
 #include "ui/keysafer/kit_modules.h"
 
+#include "foundation/owner.h"
 #include "ui/framework/ui_environment.h"
 
 #include <shlobj.h>
@@ -19,14 +20,14 @@ constexpr char kKit10Folder[] = "\\INCAInternet\\nProtect Online Security\\npk\\
 // A text value of a registry key; "" when it cannot be read.
 void ReadRegistryText(HKEY root, const char* path, const char* name, REGSAM access, char (&out)[MAX_PATH]) {
     out[0] = '\0';
-    HKEY key = nullptr;
-    if (::RegOpenKeyExA(root, path, 0, access, &key) != ERROR_SUCCESS) return;
+    RegKey key;
+    if (::RegOpenKeyExA(root, path, 0, access, key.put()) != ERROR_SUCCESS) return;
     DWORD type = 0, size = sizeof out - 1;
-    if (::RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(out), &size) != ERROR_SUCCESS ||
+    if (::RegQueryValueExA(key.get(), name, nullptr, &type, reinterpret_cast<BYTE*>(out), &size) !=
+            ERROR_SUCCESS ||
         (type != REG_SZ && type != REG_EXPAND_SZ))
         out[0] = '\0';
     out[sizeof out - 1] = '\0';
-    ::RegCloseKey(key);
 }
 
 // Kits 1 and 5: the kit folder when set, then the system search.

@@ -60,7 +60,6 @@ CGetAuthCodeDlg::CGetAuthCodeDlg(HWND parent) : CDialogSet(IDD_AUTH_CODE, parent
 CGetAuthCodeDlg::~CGetAuthCodeDlg() {
     for (CAnsiString& part : parts) part.SecureEmpty();
     code.SecureEmpty();
-    if (font_) ::DeleteObject(font_);
 }
 
 INT_PTR CGetAuthCodeDlg::OnInitDialog(HWND window, WPARAM wParam, LPARAM lParam) {
@@ -69,7 +68,8 @@ INT_PTR CGetAuthCodeDlg::OnInitDialog(HWND window, WPARAM wParam, LPARAM lParam)
     HDC screen = ::GetDC(nullptr);
     const int height = -::MulDiv(kCodeFontPoints, ::GetDeviceCaps(screen, LOGPIXELSY), kPointsPerInch);
     ::ReleaseDC(nullptr, screen);
-    font_ = ::CreateFontA(height, 0, 0, 0, FW_NORMAL, 0, 0, 0, HANGEUL_CHARSET, 0, 0, 0, 0, "굴림");
+    font_ = KeepGdiObject(
+        ::CreateFontA(height, 0, 0, 0, FW_NORMAL, 0, 0, 0, HANGEUL_CHARSET, 0, 0, 0, 0, "굴림"));
     for (int i = 0; i < 3; ++i) {
         edits_[i] = item(kPartEdits[i]);
         if (font_) ::SendMessageA(edits_[i], WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
@@ -119,14 +119,13 @@ void CGetAuthCodeDlg::OnCodeChange(int editId) {
 
 HBRUSH CGetAuthCodeDlg::OnCtlColor(HDC dc, HWND control, int kind) {
     if (kind == kCtlColorStatic && control == item(IDC_AUTH_DIRECTION)) {
-        HBITMAP picture = static_cast<HBITMAP>(::LoadImageA(
+        const GdiHandle<HBITMAP> picture{static_cast<HBITMAP>(::LoadImageA(
             ui::DialogModule(), MAKEINTRESOURCEA(displayMode_ ? IDB_AUTH_FROM_PHONE : IDB_AUTH_TO_PHONE),
-            IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR));
+            IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR))};
         if (picture) {
             RECT area{};
             ::GetClientRect(control, &area);
-            PaintTransparentBitmap(control, picture, area.right, area.bottom);
-            ::DeleteObject(picture);
+            PaintTransparentBitmap(control, picture.get(), area.right, area.bottom);
         }
         // A hollow brush, so that the static does not paint over the picture.
         ::SetBkMode(dc, TRANSPARENT);

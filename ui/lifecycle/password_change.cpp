@@ -129,7 +129,6 @@ CCertSignPasswdDlg::~CCertSignPasswdDlg() {
     confirmation.SecureEmpty();
     newPassword.SecureEmpty();
     DestroyCapsLockNotice();
-    if (ruleBrush_) ::DeleteObject(ruleBrush_);
 }
 
 int CCertSignPasswdDlg::ShowPasswordRuleError(const char* current, const char* newText, HWND owner) {
@@ -195,7 +194,7 @@ HBRUSH CCertSignPasswdDlg::OnCtlColor(HDC dc, HWND control, int kind) {
     if (control == item(IDC_PWC_RULE)) {
         ::SetTextColor(dc, kRuleColour);
         ::SetBkColor(dc, ::GetSysColor(COLOR_BTNFACE));
-        if (!ruleBrush_) ruleBrush_ = ::CreateSolidBrush(::GetSysColor(COLOR_BTNFACE));
+        if (!ruleBrush_) ruleBrush_ = KeepGdiObject(::CreateSolidBrush(::GetSysColor(COLOR_BTNFACE)));
         return ruleBrush_;
     }
     return CDialogSet::OnCtlColor(dc, control, kind);

@@ -90,15 +90,6 @@ bool StartsWith(const char* text, const char* prefix) {
     return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
 }
 
-DWORD ConfigDword(const char* name) {
-    HKEY key = nullptr;
-    DWORD value = 0;
-    if (RegOpenConfigKey(&key, kConfigKeyPath, kConfigSubkey) == ERROR_SUCCESS && key)
-        RegGetDword(key, name, &value, 0);
-    RegCloseKeyPair(&key);
-    return value;
-}
-
 std::string EntryText(HWND list, int index) {
     char text[256] = {};
     LVITEMA item{};
@@ -163,9 +154,7 @@ CCertSaveStorageDlg::CCertSaveStorageDlg(WORD templateId, HWND parent, const Sto
 
 CCertSaveStorageDlg::~CCertSaveStorageDlg() {
     SecureZero(&pin, sizeof(pin));
-    if (images_) ::ImageList_Destroy(images_);
     if (driveMenu_) ::DestroyMenu(driveMenu_);
-    if (descriptionBrush_) ::DeleteObject(descriptionBrush_);
 }
 
 void CCertSaveStorageDlg::SetDescription(const char* text) {
@@ -190,13 +179,11 @@ INT_PTR CCertSaveStorageDlg::OnInitDialog(HWND window, WPARAM wParam, LPARAM lPa
     listPreviousProc = reinterpret_cast<WNDPROC>(
         ::SetWindowLongPtrA(list_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ListViewEnterProc)));
     SetListViewView(list_, LVS_ICON);
-    images_ = ::ImageList_Create(kImageWidth, kImageHeight, ILC_COLORDDB | ILC_MASK, kImageCount, 0);
-    if (HBITMAP strip = static_cast<HBITMAP>(
-            ::LoadImageA(ui::DialogModule(), MAKEINTRESOURCEA(IDB_MEDIA_STRIP), IMAGE_BITMAP, 0, 0, 0))) {
-        ::ImageList_AddMasked(images_, strip, RGB(255, 0, 255));
-        ::DeleteObject(strip);
-    }
-    ::SendMessageA(list_, LVM_SETIMAGELIST, LVSIL_NORMAL, reinterpret_cast<LPARAM>(images_));
+    images_.reset(::ImageList_Create(kImageWidth, kImageHeight, ILC_COLORDDB | ILC_MASK, kImageCount, 0));
+    if (const GdiHandle<HBITMAP> strip{static_cast<HBITMAP>(
+            ::LoadImageA(ui::DialogModule(), MAKEINTRESOURCEA(IDB_MEDIA_STRIP), IMAGE_BITMAP, 0, 0, 0))})
+        ::ImageList_AddMasked(images_.get(), strip.get(), RGB(255, 0, 255));
+    ::SendMessageA(list_, LVM_SETIMAGELIST, LVSIL_NORMAL, reinterpret_cast<LPARAM>(images_.get()));
     ::SendMessageA(list_, LVM_SETBKCOLOR, 0, ::GetSysColor(COLOR_BTNFACE));
     ::SendMessageA(list_, LVM_SETTEXTBKCOLOR, 0, ::GetSysColor(COLOR_BTNFACE));
     ::SendMessageA(list_, LVM_SETICONSPACING, 0, MAKELPARAM(kIconSpacingX, kIconSpacingY));
@@ -229,7 +216,7 @@ void CCertSaveStorageDlg::InsertEntry(int tableIndex) {
 void CCertSaveStorageDlg::BuildDriveMenu() {
     char roots[kDriveListSize] = {};
     media_.getDriveList(roots);
-    const bool localDisks = ConfigDword("LOCALDISK_USE_ON") != 0;
+    const bool localDisks = ReadConfigDword("LOCALDISK_USE_ON", 0) != 0;
     for (const char* root = roots; *root && root < roots + sizeof(roots) - 4; root += 4) {
         const UINT type = media_.driveType(root);
         std::string label = root;
@@ -495,7 +482,8 @@ HBRUSH CCertSaveStorageDlg::OnCtlColor(HDC dc, HWND control, int kind) {
         if (label == kHardDisk) {
             ::SetTextColor(dc, kWarningColour);
             ::SetBkColor(dc, ::GetSysColor(COLOR_BTNFACE));
-            if (!descriptionBrush_) descriptionBrush_ = ::CreateSolidBrush(::GetSysColor(COLOR_BTNFACE));
+            if (!descriptionBrush_)
+                descriptionBrush_ = KeepGdiObject(::CreateSolidBrush(::GetSysColor(COLOR_BTNFACE)));
             return descriptionBrush_;
         }
     }

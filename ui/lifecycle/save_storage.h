@@ -105,7 +105,7 @@ private:
     bool passed_ = false;
     bool changingSelection_ = false;
     HWND okButton_ = nullptr;
-    HIMAGELIST images_ = nullptr;
+    ImageListHandle images_;
     HBRUSH descriptionBrush_ = nullptr;
 };
 

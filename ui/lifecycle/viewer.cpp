@@ -64,15 +64,6 @@ template <std::size_t N> std::string Bounded(const std::uint8_t (&field)[N]) {
                        strnlen(reinterpret_cast<const char*>(field), N));
 }
 
-DWORD CertNotifySetting() {
-    HKEY key = nullptr;
-    DWORD value = 0;
-    if (RegOpenConfigKey(&key, "SoftWare\\Kestrelia\\Configuration", "pkiclient") == ERROR_SUCCESS && key)
-        RegGetDword(key, "CERT_NOTIFY", &value, 0);
-    RegCloseKeyPair(&key);
-    return value;
-}
-
 } // namespace
 
 CAnsiString ViewerPositionText(const SD_API_CONTEXT_NEW& context) {
@@ -108,7 +99,6 @@ CCertViewDetail::CCertViewDetail(CStatusBar* holder, UINT titleStringId, bool ro
 
 CCertViewDetail::~CCertViewDetail() {
     ReleasePolicies();
-    if (images_) ::ImageList_Destroy(images_);
 }
 
 void CCertViewDetail::ReleasePolicies() {
@@ -142,15 +132,15 @@ INT_PTR CCertViewDetail::OnInitDialog(HWND window, WPARAM wParam, LPARAM lParam)
         SetCaption("Certificate Detail Information", 0);
     }
     if (!images_) {
-        images_ = ::ImageList_Create(kIconSize, kIconSize, ILC_COLOR4 | ILC_MASK, 1, 0);
+        images_.reset(::ImageList_Create(kIconSize, kIconSize, ILC_COLOR4 | ILC_MASK, 1, 0));
         if (HICON icon = static_cast<HICON>(::LoadImageA(ui::DialogModule(), MAKEINTRESOURCEA(IDI_TOKEN),
                                                          IMAGE_ICON, kIconSize, kIconSize, 0))) {
-            ::ImageList_AddIcon(images_, icon);
+            ::ImageList_AddIcon(images_.get(), icon);
             ::DestroyIcon(icon);
         }
-        ::ImageList_SetBkColor(images_, CLR_NONE);
+        ::ImageList_SetBkColor(images_.get(), CLR_NONE);
     }
-    ::SendMessageA(list_, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(images_));
+    ::SendMessageA(list_, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(images_.get()));
     ::SendMessageA(list_, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
     // The attribute column is widened to its longest label; the value column
     // takes the rest of the list, and the detail box shows its whole text.
@@ -199,7 +189,7 @@ void CCertViewDetail::FillAttributeList() {
             cpsAddress_.Assign(cps.c_str());
         }
     }
-    if (!notice.empty() && !ui::IsEnglish() && CertNotifySetting() != 0) {
+    if (!notice.empty() && !ui::IsEnglish() && ReadConfigDword("CERT_NOTIFY", 0) != 0) {
         CPolicyInfoView view(window_);
         view.text.Assign(notice.c_str());
         view.DoModal();

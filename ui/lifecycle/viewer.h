@@ -41,7 +41,7 @@ public:
 private:
     void ReleasePolicies();
 
-    HIMAGELIST images_ = nullptr;
+    ImageListHandle images_;
     HWND detailEdit_ = nullptr;
     HWND list_ = nullptr;
     CAnsiString detailText_;

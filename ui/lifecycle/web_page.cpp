@@ -1,6 +1,7 @@
 #include "ui/lifecycle/web_page.h"
 
 #include "foundation/error_report.h"
+#include "foundation/owner.h"
 #include "ui/framework/ui_environment.h"
 #include "ui/lifecycle/rules.h"
 
@@ -20,12 +21,12 @@ constexpr INT_PTR kShellSuccessFloor = 32;
 // Read only: the browser's registration is the system's, never written here.
 std::string RegisteredBrowserCommand() {
     const std::string path = std::string(kBrowserKey) + "\\command";
-    HKEY key = nullptr;
-    if (::RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return {};
+    RegKey key;
+    if (::RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, key.put()) != ERROR_SUCCESS) return {};
     char text[kBrowserCommandMax + 1] = {};
     DWORD size = kBrowserCommandMax, type = 0;
-    const LONG read = ::RegQueryValueExA(key, nullptr, nullptr, &type, reinterpret_cast<BYTE*>(text), &size);
-    ::RegCloseKey(key);
+    const LONG read =
+        ::RegQueryValueExA(key.get(), nullptr, nullptr, &type, reinterpret_cast<BYTE*>(text), &size);
     if (read != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ)) return {};
     return text;
 }

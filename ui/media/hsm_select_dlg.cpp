@@ -29,10 +29,6 @@ constexpr TextPair kCancel = {"취소", "Cancel"};
 CHsmSelectDlg::CHsmSelectDlg(HWND parent, HsmDriverList& list, TokenDriverChoice& choice)
     : CDialogSet(IDD_HSM_SELECT, parent), list_(list), choice_(choice) {}
 
-CHsmSelectDlg::~CHsmSelectDlg() {
-    if (images_) ::ImageList_Destroy(images_);
-}
-
 const HsmDriverRecord* CHsmSelectDlg::RecordOfRow(int row) const {
     for (const HsmDriverRecord& record : list_.records)
         if (static_cast<int>(record.number) == row) return &record;
@@ -64,13 +60,13 @@ INT_PTR CHsmSelectDlg::OnInitDialog(HWND window, WPARAM wParam, LPARAM lParam) {
     ok_ = item(IDOK);
     ::EnableWindow(ok_, FALSE);
     if (!images_) {
-        images_ = ::ImageList_Create(kIconSize, kIconSize, ILC_MASK | ILC_COLOR32, 1, 1);
+        images_.reset(::ImageList_Create(kIconSize, kIconSize, ILC_MASK | ILC_COLOR32, 1, 1));
         HICON icon = static_cast<HICON>(::LoadImageA(ui::DialogModule(), MAKEINTRESOURCEA(IDI_TOKEN),
                                                      IMAGE_ICON, kIconSize, kIconSize, 0));
-        if (images_ && icon) ::ImageList_AddIcon(images_, icon);
+        if (images_ && icon) ::ImageList_AddIcon(images_.get(), icon);
         if (icon) ::DestroyIcon(icon);
     }
-    ::SendMessageA(listView_, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(images_));
+    ::SendMessageA(listView_, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(images_.get()));
     ::SendMessageA(listView_, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
     LVCOLUMNA column = {};
     column.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT;

@@ -14,7 +14,6 @@ public:
     // The list must have been loaded (LoadDriverList); the choice receives
     // the chosen driver when the dialog ends with 1.
     CHsmSelectDlg(HWND parent, HsmDriverList& list, TokenDriverChoice& choice);
-    ~CHsmSelectDlg() override;
 
     void OnNotify(int controlId, NMHDR* header, LRESULT& result) override;
     void OnOK() override;
@@ -39,7 +38,7 @@ private:
     HWND listView_ = nullptr;
     HWND status_ = nullptr;
     HWND ok_ = nullptr;
-    HIMAGELIST images_ = nullptr;
+    ImageListHandle images_;
 };
 
 } // namespace tarvo

@@ -72,12 +72,9 @@ constexpr int kRowIconSize = 16;
 
 // The first letter of a medium's switch under "pkiclient" ("t" when unset).
 char SwitchLetter(const char* name) {
-    HKEY key = nullptr;
     char value[16] = {};
-    if (RegOpenConfigKey(&key, kConfigKeyPath, kConfigSubkey) == ERROR_SUCCESS) {
-        RegGetString(key, name, value, "t", sizeof(value) - 1);
-        RegCloseKeyPair(&key);
-    }
+    if (const RegKey key = RegOpenConfigKey(kConfigKeyPath, kConfigSubkey))
+        RegGetString(key.get(), name, value, "t", sizeof(value) - 1);
     return value[0];
 }
 

@@ -48,13 +48,12 @@ std::unique_ptr<CertificateInfo> Info(std::int64_t secondsLeft, const char* dn =
 }
 
 DWORD StoredSwitch(const char* serial) {
-    HKEY key = nullptr;
     DWORD value = 0xFFFF;
-    if (RegOpenConfigKey(&key, kConfigKeyPath, "pkiclient\\EXPIRED_CERT_WARN") == 0) {
+    if (const RegKey key = RegOpenConfigKey(kConfigKeyPath, "pkiclient\\EXPIRED_CERT_WARN")) {
         DWORD size = sizeof value;
-        if (::RegQueryValueExA(key, serial, nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size) != 0)
+        if (::RegQueryValueExA(key.get(), serial, nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size) !=
+            0)
             value = 0xFFFF;
-        RegCloseKeyPair(&key);
     }
     return value;
 }

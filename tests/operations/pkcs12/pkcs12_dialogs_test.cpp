@@ -35,10 +35,7 @@ protected:
         HostSuite::SetUpTestSuite();
         // No token driver is installed here: the token scan stays off, so
         // that the selection over every medium asks nothing about one.
-        HKEY key = nullptr;
-        ASSERT_EQ(RegOpenConfigKey(&key, kConfigKeyPath, kConfigSubkey), ERROR_SUCCESS);
-        RegSetString(key, "USE_PKCS11", "f");
-        RegCloseKeyPair(&key);
+        ASSERT_EQ(WriteConfigText("USE_PKCS11", "f"), ERROR_SUCCESS);
         ASSERT_EQ(IssueSet(first_, "REF-X001", kFirstDn), 1);
         ASSERT_EQ(IssueSet(second_, "REF-X002", kSecondDn), 1);
     }

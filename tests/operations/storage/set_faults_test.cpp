@@ -414,11 +414,9 @@ protected:
         tally.calls = calls;
         if (const char* one = std::getenv("TARVO_FAULT_AT")) {
             // One call, to look at: the library's reports go to the run's log.
-            HKEY key = nullptr;
-            if (RegOpenConfigKey(&key, kReportKeyPath, kReportSubkey) == ERROR_SUCCESS) {
-                RegSetString(key, "LOG_FLAG", "t");
-                RegSetString(key, "LOG_FILE", (RunFolder() + "\\faults.log").c_str());
-                RegCloseKeyPair(&key);
+            if (const RegKey key = RegOpenConfigKey(kReportKeyPath, kReportSubkey)) {
+                RegSetString(key.get(), "LOG_FLAG", "t");
+                RegSetString(key.get(), "LOG_FILE", (RunFolder() + "\\faults.log").c_str());
             }
             Run(s, std::atol(one), tally, notes);
         } else {

@@ -38,10 +38,7 @@ std::string Folder(uint32_t medium) {
 }
 
 void SetSwitch(const char* name, const char* value) {
-    HKEY key = nullptr;
-    ASSERT_EQ(RegOpenConfigKey(&key, kConfigKeyPath, kConfigSubkey), ERROR_SUCCESS);
-    RegSetString(key, name, value);
-    RegCloseKeyPair(&key);
+    ASSERT_EQ(WriteConfigText(name, value), ERROR_SUCCESS);
 }
 
 using Storage = HostSuite;

@@ -61,10 +61,7 @@ protected:
         SetSwitch("USE_MISCMEDIA", "f");
     }
     static void SetSwitch(const char* name, const char* value) {
-        HKEY key = nullptr;
-        ASSERT_EQ(RegOpenConfigKey(&key, kConfigKeyPath, kConfigSubkey), ERROR_SUCCESS);
-        RegSetString(key, name, value);
-        RegCloseKeyPair(&key);
+        ASSERT_EQ(WriteConfigText(name, value), ERROR_SUCCESS);
     }
 };
 

@@ -202,10 +202,7 @@ TEST_F(ViewerTest, UnreadableCertificateLeavesOutTheCaPagesAfterTheErrorBox) {
 }
 
 TEST_F(ViewerTest, IssuerNoticeIsShownInKoreanWhenTheSettingAsksForIt) {
-    HKEY key = nullptr;
-    ASSERT_EQ(RegOpenConfigKey(&key, "SoftWare\\Kestrelia\\Configuration", "pkiclient"), ERROR_SUCCESS);
-    RegSetDword(key, "CERT_NOTIFY", 1);
-    RegCloseKeyPair(&key);
+    ASSERT_EQ(WriteConfigDword("CERT_NOTIFY", 1), ERROR_SUCCESS);
     SD_API_CONTEXT_NEW signOnly = set_;
     signOnly.keySetKind = TV_KEYSET_SIGN_ONLY;
     RunViewer(signOnly, [&](DialogDriver& d) {
@@ -218,9 +215,7 @@ TEST_F(ViewerTest, IssuerNoticeIsShownInKoreanWhenTheSettingAsksForIt) {
         d.Click(sheet, IDOK);
         d.WaitGone(sheet);
     });
-    ASSERT_EQ(RegOpenConfigKey(&key, "SoftWare\\Kestrelia\\Configuration", "pkiclient"), ERROR_SUCCESS);
-    RegSetDword(key, "CERT_NOTIFY", 0);
-    RegCloseKeyPair(&key);
+    ASSERT_EQ(WriteConfigDword("CERT_NOTIFY", 0), ERROR_SUCCESS);
 }
 
 TEST_F(ViewerTest, ExportShowsTheViewerAndIgnoresANullContext) {

@@ -481,9 +481,7 @@ TEST_F(SelectionWindow, OlderKeyFormIsStoredAgainInTheCurrentOne) {
 }
 
 TEST_F(SelectionWindow, SwitchedOffMediumAndAShortViewOrder) {
-    HKEY key = nullptr;
-    ASSERT_EQ(RegOpenConfigKey(&key, kConfigKeyPath, kConfigSubkey), ERROR_SUCCESS);
-    RegSetString(key, "USE_DISKETTE", "f");
+    ASSERT_EQ(WriteConfigText("USE_DISKETTE", "f"), ERROR_SUCCESS);
     engine.Store(TV_MEDIUM_HARDDISK, set_);
     engine.Store(TV_MEDIUM_REMOVABLE + 'E', other_);
     {
@@ -496,8 +494,7 @@ TEST_F(SelectionWindow, SwitchedOffMediumAndAShortViewOrder) {
             d.Click(w, IDCANCEL);
         });
     }
-    RegSetString(key, "USE_DISKETTE", "t");
-    RegCloseKeyPair(&key);
+    WriteConfigText("USE_DISKETTE", "t");
 
     const DeviceOrder saved = {};
     std::uint8_t before[kMaxDeviceOrder + 1];
