@@ -98,10 +98,6 @@ int DrawTransparentBitmapColor(HWND control, HBITMAP bitmap, int width, int heig
 
 CApiKeyPadPin::CApiKeyPadPin(HWND parent) : CloudPinDialog(kKeypadPinTemplate, parent, "ApiKeyPadPin") {}
 
-CApiKeyPadPin::~CApiKeyPadPin() {
-    entry_.SecureEmpty();
-}
-
 char CApiKeyPadPin::ButtonDigit(int index) {
     return index >= 0 && index < kKeyCount ? gButtons[index].digit : 0;
 }
@@ -266,7 +262,6 @@ void CApiKeyPadPin::OnDigitKey(int controlId) {
     const std::size_t length = std::strlen(gDigits);
     if (length + 1 >= sizeof gDigits) return;
     gDigits[length] = digit;
-    entry_.SecureEmpty();
     entry_.Assign(gDigits);
     if (++gDigitCount == kCloudPinLength) SecureZero(gDigits, sizeof gDigits);
     UpdatePinBullets();
@@ -276,7 +271,6 @@ void CApiKeyPadPin::OnRemoveDigit() {
     const std::size_t length = std::strlen(gDigits);
     if (length) gDigits[length - 1] = '\0';
     if (gDigitCount > 0) --gDigitCount;
-    entry_.SecureEmpty();
     entry_.Assign(gDigits);
     UpdatePinBullets();
 }
@@ -344,7 +338,6 @@ void CApiKeyPadPin::OnNewPinEntered() {
             ResetPinDisplay();
             return;
         }
-        NewPin.SecureEmpty();
         NewPin.Assign(entry_);
         SetEntryStage(window_, 2);
         return;
@@ -356,7 +349,6 @@ void CApiKeyPadPin::OnNewPinEntered() {
         SetEntryStage(window_, 1);
         return;
     }
-    NewPin.SecureEmpty();
     NewPin.Assign(entry_);
     entry_.SecureEmpty();
     confirmed_ = 1;

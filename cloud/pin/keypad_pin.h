@@ -13,7 +13,6 @@ inline constexpr WORD kKeypadPinTemplate = 2369;
 class CApiKeyPadPin : public CloudPinDialog {
 public:
     explicit CApiKeyPadPin(HWND parent);
-    ~CApiKeyPadPin() override;
 
     void OnOK() override;
     void OnCancel() override;

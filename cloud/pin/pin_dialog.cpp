@@ -117,16 +117,15 @@ struct PlainKey {
         if (!opened) length = 0;
         return opened;
     }
-    // Encrypted again under the key password into out (2,048 bytes).
-    bool Seal(const char* keyPassword, std::uint8_t* out, std::uint32_t& outLength) {
+    // Encrypted again under the key password into out (at most 2,048 bytes).
+    bool Seal(const char* keyPassword, SecretBytes& out) {
         SecretBuffer<kPlainKeyMax> sealed;
         std::uint32_t sealedLength = kPlainKeyMax;
         if (cert_EncryptPriKey(reinterpret_cast<const std::uint8_t*>(bytes.data()), length, &r, keyPassword,
                                reinterpret_cast<std::uint8_t*>(sealed.data()), &sealedLength) != 0 ||
             sealedLength > kKeyBufferSize)
             return false;
-        std::memcpy(out, sealed.data(), sealedLength);
-        outLength = sealedLength;
+        out.Assign(sealed.data(), sealedLength);
         return true;
     }
 };
@@ -141,12 +140,12 @@ bool CopyPlainBlob(const CloudBlob& from, CertBlob* to) {
     return true;
 }
 
-bool CopySecretBlob(const std::uint8_t* bytes, std::uint32_t length, CertBlob* to) {
+bool CopySecretBlob(const void* bytes, std::size_t length, CertBlob* to) {
     if (!to || !to->data) return true;
     if (length > kKeyBufferSize) return false;
     std::memset(to->data, 0, kKeyBufferSize);
-    std::memcpy(to->data, bytes, length);
-    to->length = length;
+    if (length) std::memcpy(to->data, bytes, length);
+    to->length = static_cast<std::uint32_t>(length);
     return true;
 }
 
@@ -160,21 +159,11 @@ CloudPinDialog::CloudPinDialog(WORD templateId, HWND parent, const char* logName
     : CDialogSet(templateId, parent), logName_(logName) {}
 
 CloudPinDialog::~CloudPinDialog() {
-    Pin.SecureEmpty();
-    NewPin.SecureEmpty();
-    WipeKeys();
     if (entities_ && Client()) Client()->vtbl->ReleaseEntity(Client(), entities_);
-    entities_ = nullptr;
-    SecureZero(userName_, sizeof userName_);
-    SecureZero(holder_, sizeof holder_);
-    SecureZero(subjectDn_, sizeof subjectDn_);
-    SecureZero(validityEnd_, sizeof validityEnd_);
-    SecureZero(issuer_, sizeof issuer_);
-    SecureZero(&derivationSeed_, sizeof derivationSeed_);
 }
 
 void CloudPinDialog::SetCloudUserName(const char* name) {
-    nameCut_ = CutCloudUserName(name, userName_, sizeof userName_) ? 1 : 0;
+    nameCut_ = CutCloudUserName(name, userName_.data(), userName_.size()) ? 1 : 0;
 }
 
 void CloudPinDialog::SetCertEntities(ICCWEntity* certificate, const wchar_t* certId) {
@@ -184,18 +173,15 @@ void CloudPinDialog::SetCertEntities(ICCWEntity* certificate, const wchar_t* cer
 
 void CloudPinDialog::SetCertDisplayInfo(const char* holder, const char* subjectDn, const char* validityEnd,
                                         const char* issuer) {
-    CopyText(holder_, sizeof holder_, holder);
-    CopyText(subjectDn_, sizeof subjectDn_, subjectDn);
-    CopyText(validityEnd_, sizeof validityEnd_, validityEnd);
-    CopyText(issuer_, sizeof issuer_, issuer);
+    CopyText(holder_.data(), holder_.size(), holder);
+    CopyText(subjectDn_.data(), subjectDn_.size(), subjectDn);
+    CopyText(validityEnd_.data(), validityEnd_.size(), validityEnd);
+    CopyText(issuer_.data(), issuer_.size(), issuer);
 }
 
 void CloudPinDialog::SetCachedSignKey(const std::uint8_t* key, std::uint32_t length) {
-    SecureZero(signKey_, sizeof signKey_);
-    signKeyLength_ = 0;
-    if (!key || length > kKeyBufferSize) return;
-    std::memcpy(signKey_, key, length);
-    signKeyLength_ = length;
+    signKey_.Clear();
+    if (key && length <= kKeyBufferSize) signKey_.Assign(key, length);
 }
 
 void CloudPinDialog::SetDerivationSeed(std::uint32_t seed) {
@@ -211,19 +197,19 @@ int CloudPinDialog::CheckPinLocally(const char* pin) {
     ScopedWipe wipePassword(password);
     if (!DerivePinPasswordWithSeed(pin, derivationSeed_, password)) return -1;
     SecretBuffer<kStoreKeyMax> key;
-    std::memcpy(key.data(), signKey_, signKeyLength_);
+    std::copy_n(signKey_.data(), signKey_.size(), key.data());
     SecretBuffer<kPlainKeyMax> plain;
     std::uint32_t plainLength = kPlainKeyMax;
     KeyRandomInfo r{};
     ScopedWipe wipeR(r);
-    const int rc = DecryptPriKeyWithPassLen(reinterpret_cast<const std::uint8_t*>(key.data()), signKeyLength_,
-                                            password, kPinPasswordLength,
+    const int rc = DecryptPriKeyWithPassLen(reinterpret_cast<const std::uint8_t*>(key.data()),
+                                            signKey_.size(), password, kPinPasswordLength,
                                             reinterpret_cast<std::uint8_t*>(plain.data()), &plainLength, &r);
     if (rc != 0) {
         ++WrongTries;
         return -1;
     }
-    std::memcpy(keyPassword_, password, kPinPasswordBuffer);
+    std::memcpy(keyPassword_.data(), password, kPinPasswordBuffer);
     keyPasswordLength_ = kPinPasswordLength;
     return 0;
 }
@@ -232,9 +218,7 @@ int CloudPinDialog::GetCredentials(CertBlob* keyPassword, CertBlob* signCert, Ce
                                    CertBlob* kmCert, CertBlob* kmKey) {
     int result = 0;
     if (PinMode == kPinModeOffline) {
-        if (!CopySecretBlob(reinterpret_cast<const std::uint8_t*>(keyPassword_), keyPasswordLength_,
-                            keyPassword))
-            result = -1;
+        if (!CopySecretBlob(keyPassword_.data(), keyPasswordLength_, keyPassword)) result = -1;
         WipeKeys();
         return result;
     }
@@ -248,9 +232,8 @@ int CloudPinDialog::GetCredentials(CertBlob* keyPassword, CertBlob* signCert, Ce
     std::uint32_t length = 0;
     CloudBlob sealed{};
     if (PinMode == kPinModeUse) {
-        if (!CopySecretBlob(reinterpret_cast<const std::uint8_t*>(keyPassword_), keyPasswordLength_,
-                            keyPassword) ||
-            !CopySecretBlob(signKey_, signKeyLength_, signKey))
+        if (!CopySecretBlob(keyPassword_.data(), keyPasswordLength_, keyPassword) ||
+            !CopySecretBlob(signKey_.data(), signKey_.size(), signKey))
             result = -1;
     } else {
         auto* bytes = reinterpret_cast<std::uint8_t*>(work.data());
@@ -269,7 +252,7 @@ int CloudPinDialog::GetCredentials(CertBlob* keyPassword, CertBlob* signCert, Ce
     c->vtbl->GetKmCert(c, &km);
     if (km.length != 0) {
         if (PinMode == kPinModeUse) {
-            if (!CopySecretBlob(kmKey_, kmKeyLength_, kmKey)) result = -1;
+            if (!CopySecretBlob(kmKey_.data(), kmKey_.size(), kmKey)) result = -1;
         } else {
             auto* bytes = reinterpret_cast<std::uint8_t*>(work.data());
             if (!UnwrapInto(*c->vtbl->GetKmKey(c, &sealed), bytes, kStoreKeyMax, length) ||
@@ -287,12 +270,10 @@ int CloudPinDialog::GetCredentials(CertBlob* keyPassword, CertBlob* signCert, Ce
 }
 
 void CloudPinDialog::WipeKeys() {
-    SecureZero(keyPassword_, sizeof keyPassword_);
+    keyPassword_.clear();
     keyPasswordLength_ = 0;
-    SecureZero(signKey_, sizeof signKey_);
-    signKeyLength_ = 0;
-    SecureZero(kmKey_, sizeof kmKey_);
-    kmKeyLength_ = 0;
+    signKey_.Clear();
+    kmKey_.Clear();
 }
 
 const char* CloudPinDialog::UnlockedText() const {
@@ -325,14 +306,15 @@ void CloudPinDialog::PlaceLabels(const LabelIds& ids) {
     HFONT small = PinFont(kDetailFont);
     ::SendMessageA(item(ids.validity), WM_SETFONT, reinterpret_cast<WPARAM>(small), TRUE);
     ::SendMessageA(item(ids.issuer), WM_SETFONT, reinterpret_cast<WPARAM>(small), TRUE);
-    if (holder_[0] && validityEnd_[0] && issuer_[0]) {
+    char* issuer = issuer_.data();
+    if (holder_.data()[0] && validityEnd_.data()[0] && issuer[0]) {
         CAnsiString holder;
-        holder.Format("%.*s 인증서", static_cast<int>(FittingLength(holder_, kHolderShownMax + 1)), holder_);
+        holder.Format("%.*s 인증서", static_cast<int>(FittingLength(holder_.data(), kHolderShownMax + 1)),
+                      holder_.data());
         ::SetDlgItemTextA(window_, ids.holder, holder);
-        ::SetDlgItemTextA(window_, ids.validity, validityEnd_);
-        if (std::strlen(issuer_) > kIssuerShownMax)
-            issuer_[FittingLength(issuer_, kIssuerShownMax + 1)] = '\0';
-        ::SetDlgItemTextA(window_, ids.issuer, issuer_);
+        ::SetDlgItemTextA(window_, ids.validity, validityEnd_.data());
+        if (std::strlen(issuer) > kIssuerShownMax) issuer[FittingLength(issuer, kIssuerShownMax + 1)] = '\0';
+        ::SetDlgItemTextA(window_, ids.issuer, issuer);
     } else {
         ::SetDlgItemTextA(window_, ids.holder, " 인증서");
         ::SetDlgItemTextA(window_, ids.validity, "0000-00-00");
@@ -340,8 +322,8 @@ void CloudPinDialog::PlaceLabels(const LabelIds& ids) {
     }
     if (PinMode == kPinModeUse) {
         CAnsiString end;
-        end.Format("%s 23:59:59", validityEnd_);
-        if (CheckCertExpiry(end, subjectDn_) == 1) ::ShowWindow(item(ids.renewalHint), SW_SHOW);
+        end.Format("%s 23:59:59", validityEnd_.data());
+        if (CheckCertExpiry(end, subjectDn_.data()) == 1) ::ShowWindow(item(ids.renewalHint), SW_SHOW);
     }
     HWND userLine = item(ids.userLine);
     ::SendMessageA(userLine, WM_SETFONT, reinterpret_cast<WPARAM>(PinFont(kDetailFont)), TRUE);
@@ -350,7 +332,7 @@ void CloudPinDialog::PlaceLabels(const LabelIds& ids) {
         return;
     }
     CAnsiString line;
-    line.Format("%s%s님의 클라우드 서비스입니다.", userName_, nameCut_ ? kCutMark : "");
+    line.Format("%s%s님의 클라우드 서비스입니다.", userName_.data(), nameCut_ ? kCutMark : "");
     ::SetWindowTextA(userLine, line);
 }
 
@@ -394,10 +376,8 @@ void CloudPinDialog::OnCancel() {
 
 void CloudPinDialog::SubmitPin() {
     if (PinMode == kPinModeOffline) {
-        CAnsiString copy(Pin.GetBuffer());
+        const int checked = CheckPinLocally(Pin);
         Pin.SecureEmpty();
-        const int checked = CheckPinLocally(copy);
-        copy.SecureEmpty();
         if (checked == 0) {
             WrongTries = 0;
             EndWith(kDialogAccepted);
@@ -497,15 +477,10 @@ bool CloudPinDialog::AskDownloadPassword(CloudBlob*& second) {
     dialog.SetAskCurrentPassword(false).SetChangePassword(true).SetChangeAllowed(false);
     const INT_PTR result = dialog.DoModal();
     if (result != kDialogAccepted) {
-        dialog.newPassword.SecureEmpty();
-        dialog.confirmation.SecureEmpty();
         ReportFailure(kCompInterface, kErrCancelled, "GetPassword, Cancel (pwd inputbox pressed cancel) ");
         return false;
     }
     second = ProtectText(dialog.newPassword);
-    dialog.newPassword.SecureEmpty();
-    dialog.confirmation.SecureEmpty();
-    dialog.currentPassword.SecureEmpty();
     return true;
 }
 
@@ -558,9 +533,9 @@ void CloudPinDialog::TakeFetchedKeys() {
         return;
     }
 
-    const bool derived = DerivePinPassword(Pin, keyPassword_);
+    const bool derived = DerivePinPassword(Pin, keyPassword_.data());
     Pin.SecureEmpty();
-    if (!derived || !plain.Seal(keyPassword_, signKey_, signKeyLength_)) {
+    if (!derived || !plain.Seal(keyPassword_.data(), signKey_)) {
         // The user may try again: nothing of this try is kept.
         WipeKeys();
         if (entities_) Client()->vtbl->ReleaseEntity(Client(), entities_);
@@ -582,10 +557,8 @@ void CloudPinDialog::TakeFetchedKeys() {
                         kStoreKeyMax, keyLength) ||
             !kmPlain.Open(reinterpret_cast<const std::uint8_t*>(key.data()), keyLength, storePassword.data(),
                           storePasswordLength) ||
-            !kmPlain.Seal(keyPassword_, kmKey_, kmKeyLength_)) {
-            SecureZero(kmKey_, sizeof kmKey_);
-            kmKeyLength_ = 0;
-        }
+            !kmPlain.Seal(keyPassword_.data(), kmKey_))
+            kmKey_.Clear();
     }
     EndWith(kDialogAccepted);
 }
@@ -683,7 +656,7 @@ void CloudPinDialog::ChangeStoredPin() {
         return;
     }
     if (const RegKey key = RegOpenConfigKey(kConfigKeyPath, kConfigSubkey))
-        RegSetString(key.get(), kRecentDnValue, subjectDn_);
+        RegSetString(key.get(), kRecentDnValue, subjectDn_.data());
     EndWith(kDialogAccepted);
 }
 

@@ -8,6 +8,7 @@
 #include "cloud/pin/pin_look.h"
 #include "cloud/pin/pin_password.h"
 #include "foundation/error_report.h"
+#include "foundation/secret.h"
 #include "outside/ZizodIDOZ.h"
 #include "tarvoif.h"
 #include "ui/framework/dialog_set.h"
@@ -119,18 +120,16 @@ protected:
     const wchar_t* certId_ = nullptr;
     EntityList* entities_ = nullptr;
     ICCWCertificate* certificate_ = nullptr;
-    char userName_[1024] = {};
+    SecretBuffer<1024> userName_;
     std::uint32_t nameCut_ = 0;
-    char holder_[256] = {};
-    char subjectDn_[1024] = {};
-    char validityEnd_[40] = {};
-    char issuer_[256] = {};
-    char keyPassword_[kPinPasswordBuffer] = {};
+    SecretBuffer<256> holder_;
+    SecretBuffer<1024> subjectDn_;
+    SecretBuffer<40> validityEnd_;
+    SecretBuffer<256> issuer_;
+    SecretBuffer<kPinPasswordBuffer> keyPassword_;
     std::uint32_t keyPasswordLength_ = 0;
-    std::uint8_t signKey_[kKeyBufferSize] = {};
-    std::uint32_t signKeyLength_ = 0;
-    std::uint8_t kmKey_[kKeyBufferSize] = {};
-    std::uint32_t kmKeyLength_ = 0;
+    SecretBytes signKey_; // at most kKeyBufferSize bytes, as is kmKey_
+    SecretBytes kmKey_;
     std::uint32_t derivationSeed_ = 0;
 
 private:

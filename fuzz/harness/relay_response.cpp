@@ -9,6 +9,7 @@
 #include <cstring>
 
 using namespace tarvo::relay;
+using tarvo::SecretBytes;
 
 namespace {
 
@@ -49,15 +50,16 @@ void CheckResponse(const char type[2], const std::uint8_t* body, std::size_t len
 void CheckCipher(const std::uint8_t* cipher, std::size_t length) {
     static const std::uint8_t key[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
     static const std::uint8_t iv[16] = {16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1};
-    std::vector<std::uint8_t> plain;
+    SecretBytes plain;
     if (!SeedCbcDecrypt(key, iv, cipher, length, plain)) {
         FUZZ_CHECK(plain.empty());
         return;
     }
     FUZZ_CHECK(length % kSeedBlock == 0 && plain.size() <= length && plain.size() + kSeedBlock >= length);
-    const std::vector<std::uint8_t> again = SeedCbcEncrypt(key, iv, plain.data(), plain.size());
-    std::vector<std::uint8_t> back;
-    FUZZ_CHECK(SeedCbcDecrypt(key, iv, again.data(), again.size(), back) && back == plain);
+    const SecretBytes again = SeedCbcEncrypt(key, iv, plain.data(), plain.size());
+    SecretBytes back;
+    FUZZ_CHECK(SeedCbcDecrypt(key, iv, again.data(), again.size(), back) && back.size() == plain.size() &&
+               std::memcmp(back.data(), plain.data(), plain.size()) == 0);
 }
 
 // A payload that parses is rebuilt into exactly the bytes it was read from.
@@ -67,7 +69,7 @@ void CheckPayload(const std::uint8_t* plain, std::size_t length) {
     FUZZ_CHECK(rc == kIcrpOk || rc == kIcrpInvalidResponse);
     if (rc != kIcrpOk) return;
     FUZZ_CHECK(set.hasSign);
-    WipedBytes rebuilt;
+    SecretBytes rebuilt;
     FUZZ_CHECK(BuildIcrpPayload(set, set.hasKm, rebuilt));
     FUZZ_CHECK(rebuilt.size() <= length);
     FUZZ_CHECK(std::memcmp(rebuilt.data(), plain, rebuilt.size()) == 0);

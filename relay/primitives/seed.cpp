@@ -3,6 +3,7 @@
 #include "foundation/secret.h"
 
 #include <cstring>
+#include <utility>
 
 namespace tarvo::relay {
 namespace {
@@ -105,17 +106,17 @@ void Seed128::DecryptBlock(const std::uint8_t in[16], std::uint8_t out[16]) cons
     Rounds(k_, true, in, out);
 }
 
-std::vector<std::uint8_t> SeedCbcEncrypt(const std::uint8_t key[16], const std::uint8_t iv[16],
-                                         const std::uint8_t* data, std::size_t length) {
+SecretBytes SeedCbcEncrypt(const std::uint8_t key[16], const std::uint8_t iv[16], const std::uint8_t* data,
+                           std::size_t length) {
     std::size_t pad = kSeedBlock - length % kSeedBlock;
-    std::vector<std::uint8_t> out(length + pad);
-    if (length) std::memcpy(out.data(), data, length);
+    SecretBytes out(data, length);
+    out.Resize(length + pad);
     std::memset(out.data() + length, static_cast<int>(pad), pad);
     Seed128 cipher(key);
     std::uint8_t chain[kSeedBlock];
     std::memcpy(chain, iv, kSeedBlock);
     for (std::size_t at = 0; at < out.size(); at += kSeedBlock) {
-        for (std::size_t i = 0; i < kSeedBlock; ++i) chain[i] ^= out[at + i];
+        for (std::size_t i = 0; i < kSeedBlock; ++i) chain[i] ^= out.data()[at + i];
         cipher.EncryptBlock(chain, chain);
         std::memcpy(out.data() + at, chain, kSeedBlock);
     }
@@ -124,26 +125,23 @@ std::vector<std::uint8_t> SeedCbcEncrypt(const std::uint8_t key[16], const std::
 }
 
 bool SeedCbcDecrypt(const std::uint8_t key[16], const std::uint8_t iv[16], const std::uint8_t* cipher,
-                    std::size_t length, std::vector<std::uint8_t>& plain) {
-    plain.clear();
+                    std::size_t length, SecretBytes& plain) {
+    plain.Clear();
     if (length == 0 || length % kSeedBlock != 0) return false;
-    std::vector<std::uint8_t> out(length);
+    SecretBytes out;
+    out.Resize(length);
     Seed128 seed(key);
     std::uint8_t chain[kSeedBlock];
     std::memcpy(chain, iv, kSeedBlock);
     for (std::size_t at = 0; at < length; at += kSeedBlock) {
         seed.DecryptBlock(cipher + at, out.data() + at);
-        for (std::size_t i = 0; i < kSeedBlock; ++i) out[at + i] ^= chain[i];
+        for (std::size_t i = 0; i < kSeedBlock; ++i) out.data()[at + i] ^= chain[i];
         std::memcpy(chain, cipher + at, kSeedBlock);
     }
-    std::size_t pad = out.back();
-    if (pad > kSeedBlock) {
-        SecureZero(out.data(), out.size());
-        return false;
-    }
-    SecureZero(out.data() + length - pad, pad);
-    out.resize(length - pad);
-    plain.swap(out);
+    std::size_t pad = out.data()[length - 1];
+    if (pad > kSeedBlock) return false;
+    out.Resize(length - pad);
+    plain = std::move(out);
     return true;
 }
 

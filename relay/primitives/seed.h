@@ -2,9 +2,10 @@
 // the relay payload uses it.
 #pragma once
 
+#include "foundation/secret.h"
+
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 namespace tarvo::relay {
 
@@ -24,8 +25,8 @@ private:
 };
 
 // PKCS#7: p = 16 - length mod 16 bytes of value p, a whole block when aligned.
-std::vector<std::uint8_t> SeedCbcEncrypt(const std::uint8_t key[16], const std::uint8_t iv[16],
-                                         const std::uint8_t* data, std::size_t length);
+SecretBytes SeedCbcEncrypt(const std::uint8_t key[16], const std::uint8_t iv[16], const std::uint8_t* data,
+                           std::size_t length);
 
 // Deciphers a cipher of whole blocks into plain and drops the padding its
 // last byte counts. False for an empty or partial-block cipher and for a
@@ -33,6 +34,6 @@ std::vector<std::uint8_t> SeedCbcEncrypt(const std::uint8_t key[16], const std::
 // themselves are not checked, so a count of 0 drops nothing: peers rely on
 // that leniency.
 bool SeedCbcDecrypt(const std::uint8_t key[16], const std::uint8_t iv[16], const std::uint8_t* cipher,
-                    std::size_t length, std::vector<std::uint8_t>& plain);
+                    std::size_t length, SecretBytes& plain);
 
 } // namespace tarvo::relay

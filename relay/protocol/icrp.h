@@ -5,12 +5,12 @@
 // other. Every exchange is one request and one response on a new connection.
 #pragma once
 
+#include "foundation/secret.h"
 #include "tarvoif.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <vector>
 
 namespace tarvo::relay {
 
@@ -50,29 +50,6 @@ inline constexpr unsigned kIcrpTimeoutMax = 60;
 inline constexpr std::size_t kIcrpNameMax = 10;
 inline constexpr std::size_t kIcrpServerMessageMax = 80;
 
-// Bytes that are overwritten with zeros when they go.
-class WipedBytes {
-public:
-    WipedBytes() = default;
-    WipedBytes(const void* data, std::size_t length);
-    ~WipedBytes();
-    WipedBytes(const WipedBytes&) = delete;
-    WipedBytes& operator=(const WipedBytes&) = delete;
-    WipedBytes(WipedBytes&& other) noexcept;
-    WipedBytes& operator=(WipedBytes&& other) noexcept;
-    void Assign(const void* data, std::size_t length);
-    void Append(const void* data, std::size_t length);
-    void Clear();
-    const std::uint8_t* data() const { return bytes_.data(); }
-    std::uint8_t* data() { return bytes_.data(); }
-    std::size_t size() const { return bytes_.size(); }
-    bool empty() const { return bytes_.empty(); }
-    std::vector<std::uint8_t>& vector() { return bytes_; }
-
-private:
-    std::vector<std::uint8_t> bytes_;
-};
-
 // Four groups of decimal digits, each at most 255, three dots, nothing else.
 // The groups are read as decimal numbers, leading zeros included, so that a
 // text that passes the check always names the address it reads as.
@@ -93,24 +70,24 @@ bool MakeIcrpNumber(char number[kIcrpNumberLength]);
 
 // The payload: items of a 16-bit big-endian length and their bytes.
 struct IcrpCertSet {
-    WipedBytes certificate, key, kmCertificate, kmKey;
+    SecretBytes certificate, key, kmCertificate, kmKey;
     bool hasSign = false, hasKm = false;
 };
 // Certificate and key, then the key-management pair when withKm.
-bool BuildIcrpPayload(const IcrpCertSet& set, bool withKm, WipedBytes& out);
+bool BuildIcrpPayload(const IcrpCertSet& set, bool withKm, SecretBytes& out);
 // The signing pair must come whole; a key-management pair when bytes remain.
 int ParseIcrpPayload(const std::uint8_t* plain, std::size_t length, IcrpCertSet& out);
 
 // Requests, from the type on: "R1"/"R2" with the (empty) name, "S1" the
 // cipher, "S2" name, 1, option byte and cipher.
-bool BuildIcrpRequest(const char type[2], const char* sessionId, const WipedBytes* cipher, WipedBytes& out);
+bool BuildIcrpRequest(const char type[2], const char* sessionId, const SecretBytes* cipher, SecretBytes& out);
 
 // What a response said.
 struct IcrpResponse {
     std::string status;
     bool hasServerMessage = false;
     std::string serverMessage;
-    WipedBytes cipher; // "R2" with a success status
+    SecretBytes cipher; // "R2" with a success status
 };
 // Parses a response body (after the type and length) in the order peers
 // rely on: session id, status, server message, then the cipher of "R2".
@@ -124,7 +101,7 @@ const char* IcrpErrorText(int code);
 // One exchange on a new connection: sends type and body, receives the
 // response type, its length and body.
 int IcrpExchange(const char* server, std::uint16_t port, unsigned timeoutSeconds, const char type[2],
-                 const WipedBytes& request, WipedBytes& responseBody);
+                 const SecretBytes& request, SecretBytes& responseBody);
 // Opens and closes a connection to see that the server is there.
 int IcrpProbeServer(const char* server, std::uint16_t port, unsigned timeoutSeconds);
 

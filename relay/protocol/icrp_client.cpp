@@ -88,8 +88,8 @@ bool BlobHasData(const CertBlob* blob) {
 }
 
 // Owned copies of a pair whose two blobs both hold data.
-int CopyPair(const CertBlob* certificate, const CertBlob* key, WipedBytes& certificateOut,
-             WipedBytes& keyOut) {
+int CopyPair(const CertBlob* certificate, const CertBlob* key, SecretBytes& certificateOut,
+             SecretBytes& keyOut) {
     if (!BlobHasData(certificate) || !BlobHasData(key)) return kIcrpInvalidInput;
     certificateOut.Assign(certificate->data, certificate->length);
     keyOut.Assign(key->data, key->length);
@@ -125,9 +125,9 @@ void DropNumber(IcrpSession& s) {
     s.flags &= static_cast<std::uint8_t>(~kHasNumber);
 }
 
-int IcrpTransact(IcrpSession& s, const char type[2], const WipedBytes* cipher) {
+int IcrpTransact(IcrpSession& s, const char type[2], const SecretBytes* cipher) {
     s.last = IcrpResponse{};
-    WipedBytes request, body;
+    SecretBytes request, body;
     if (!BuildIcrpRequest(type, s.keys.sessionId, cipher, request)) return kIcrpInvalidInput;
     int rc = IcrpExchange(s.server, s.port, s.timeout, type, request, body);
     if (rc != kIcrpOk) return rc;
@@ -135,13 +135,11 @@ int IcrpTransact(IcrpSession& s, const char type[2], const WipedBytes* cipher) {
     if (rc != kIcrpOk || type[0] != 'R' || type[1] != '2') return rc;
     // Nothing to decipher is an input the cipher refuses, as on sending.
     if (s.last.cipher.empty()) return kIcrpInvalidInput;
-    std::vector<std::uint8_t> plain;
+    SecretBytes plain;
     if (!SeedCbcDecrypt(s.keys.key, s.keys.iv, s.last.cipher.data(), s.last.cipher.size(), plain))
         return kIcrpDecryptFailed;
-    WipedBytes wiped(plain.data(), plain.size());
-    SecureZero(plain.data(), plain.size());
     IcrpCertSet received;
-    rc = ParseIcrpPayload(wiped.data(), wiped.size(), received);
+    rc = ParseIcrpPayload(plain.data(), plain.size(), received);
     if (rc != kIcrpOk) return rc;
     s.set = std::move(received);
     s.flags |= kHasSignPair | (s.set.hasKm ? kHasKmPair : 0);
@@ -149,11 +147,9 @@ int IcrpTransact(IcrpSession& s, const char type[2], const WipedBytes* cipher) {
 }
 
 int SendWithType(IcrpSession& s, bool withKm) {
-    WipedBytes plain;
+    SecretBytes plain;
     if (!BuildIcrpPayload(s.set, withKm, plain)) return kIcrpEncryptFailed;
-    std::vector<std::uint8_t> cipherBytes = SeedCbcEncrypt(s.keys.key, s.keys.iv, plain.data(), plain.size());
-    WipedBytes cipher(cipherBytes.data(), cipherBytes.size());
-    SecureZero(cipherBytes.data(), cipherBytes.size());
+    const SecretBytes cipher = SeedCbcEncrypt(s.keys.key, s.keys.iv, plain.data(), plain.size());
     return IcrpTransact(s, withKm ? "S2" : "S1", &cipher);
 }
 
@@ -197,7 +193,7 @@ int Finish(IcrpSession& s, int rc) {
 }
 
 // A heap copy of the bytes with one zero byte after them, for the host.
-int GiveBlob(const WipedBytes& from, CertBlob* to) {
+int GiveBlob(const SecretBytes& from, CertBlob* to) {
     auto* p = static_cast<std::uint8_t*>(std::malloc(from.size() + 1));
     if (!p) return kIcrpNoMemory;
     if (from.size()) std::memcpy(p, from.data(), from.size());

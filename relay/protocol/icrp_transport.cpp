@@ -137,7 +137,7 @@ int IcrpProbeServer(const char* server, std::uint16_t port, unsigned timeoutSeco
 }
 
 int IcrpExchange(const char* server, std::uint16_t port, unsigned timeoutSeconds, const char type[2],
-                 const WipedBytes& request, WipedBytes& responseBody) {
+                 const SecretBytes& request, SecretBytes& responseBody) {
     responseBody.Clear();
     WinsockScope winsock;
     if (!winsock.started()) return kIcrpConnectFailed;
@@ -154,7 +154,7 @@ int IcrpExchange(const char* server, std::uint16_t port, unsigned timeoutSeconds
     std::uint8_t lengthBytes[2];
     if (ReceiveAll(s.get(), lengthBytes, 2, timeoutSeconds) != 2) return kIcrpReceiveLengthFailed;
     std::size_t length = (std::size_t{lengthBytes[0]} << 8) | lengthBytes[1];
-    responseBody.vector().resize(length);
+    responseBody.Resize(length);
     if (ReceiveAll(s.get(), responseBody.data(), length, timeoutSeconds) != length) {
         responseBody.Clear();
         return kIcrpReceiveBodyFailed;

@@ -7,52 +7,8 @@
 #include "relay/primitives/sha1.h"
 
 #include <cstring>
-#include <utility>
 
 namespace tarvo::relay {
-
-WipedBytes::WipedBytes(const void* data, std::size_t length) {
-    Assign(data, length);
-}
-
-WipedBytes::~WipedBytes() {
-    Clear();
-}
-
-WipedBytes::WipedBytes(WipedBytes&& other) noexcept : bytes_(std::move(other.bytes_)) {
-    other.bytes_.clear();
-}
-
-WipedBytes& WipedBytes::operator=(WipedBytes&& other) noexcept {
-    if (this != &other) {
-        Clear();
-        bytes_ = std::move(other.bytes_);
-        other.bytes_.clear();
-    }
-    return *this;
-}
-
-void WipedBytes::Assign(const void* data, std::size_t length) {
-    Clear();
-    Append(data, length);
-}
-
-void WipedBytes::Append(const void* data, std::size_t length) {
-    if (length == 0) return;
-    // Grows into a new buffer so that the old one can be wiped first.
-    std::vector<std::uint8_t> grown;
-    grown.reserve(bytes_.size() + length);
-    grown.insert(grown.end(), bytes_.begin(), bytes_.end());
-    auto* p = static_cast<const std::uint8_t*>(data);
-    grown.insert(grown.end(), p, p + length);
-    Clear();
-    bytes_.swap(grown);
-}
-
-void WipedBytes::Clear() {
-    SecureZero(bytes_.data(), bytes_.capacity());
-    bytes_.clear();
-}
 
 bool ParseDottedQuad(const char* text, std::uint8_t (&address)[4]) {
     if (!text) return false;
@@ -108,12 +64,12 @@ bool MakeIcrpNumber(char number[kIcrpNumberLength]) {
 
 namespace {
 
-void PutU16(WipedBytes& out, std::size_t value) {
+void PutU16(SecretBytes& out, std::size_t value) {
     std::uint8_t b[2] = {static_cast<std::uint8_t>(value >> 8), static_cast<std::uint8_t>(value)};
     out.Append(b, 2);
 }
 
-bool PutItem(WipedBytes& out, const WipedBytes& item) {
+bool PutItem(SecretBytes& out, const SecretBytes& item) {
     if (item.size() > 0xFFFF) return false;
     PutU16(out, item.size());
     out.Append(item.data(), item.size());
@@ -143,7 +99,7 @@ struct Reader {
         v = (std::size_t{at[0]} << 8) | at[1];
         return true;
     }
-    bool Item(WipedBytes& out) {
+    bool Item(SecretBytes& out) {
         std::size_t n;
         const std::uint8_t* at;
         if (!U16(n) || !Take(n, at)) return false;
@@ -154,7 +110,7 @@ struct Reader {
 
 } // namespace
 
-bool BuildIcrpPayload(const IcrpCertSet& set, bool withKm, WipedBytes& out) {
+bool BuildIcrpPayload(const IcrpCertSet& set, bool withKm, SecretBytes& out) {
     out.Clear();
     return PutItem(out, set.certificate) && PutItem(out, set.key) &&
            (!withKm || (PutItem(out, set.kmCertificate) && PutItem(out, set.kmKey)));
@@ -170,8 +126,9 @@ int ParseIcrpPayload(const std::uint8_t* plain, std::size_t length, IcrpCertSet&
     return kIcrpOk;
 }
 
-bool BuildIcrpRequest(const char type[2], const char* sessionId, const WipedBytes* cipher, WipedBytes& out) {
-    WipedBytes body;
+bool BuildIcrpRequest(const char type[2], const char* sessionId, const SecretBytes* cipher,
+                      SecretBytes& out) {
+    SecretBytes body;
     body.Append(sessionId, kIcrpSessionIdLength);
     const bool isS1 = type[0] == 'S' && type[1] == '1', isS2 = type[0] == 'S' && type[1] == '2';
     const std::uint8_t nameLength = 0; // the entries never name the sender

@@ -11,7 +11,6 @@
 
 #include <cstring>
 #include <memory>
-#include <string>
 
 namespace tarvo::relay {
 namespace {
@@ -84,11 +83,11 @@ int ExportCertToMobile(std::uint32_t slot, const CertBlob* key, const CertBlob* 
         ReportFailure(kCompInterface, kErrCancelled, "Get Auth code cancel");
         return kCancelled;
     }
-    std::string number = ui::TextOf(dialog.code);
-    if (number.size() > kIcrpNumberLength) number.resize(kIcrpNumberLength);
-    int rc = tv_icrp_ExportCert(RelayServerForSlot(slot), static_cast<int>(RelayServerPort), number.c_str(),
-                                static_cast<int>(number.size()), certificate, key, kmCertificate, kmKey);
-    SecureZero(number.data(), number.size());
+    SecretBuffer<kIcrpNumberLength + 1> number;
+    std::strncpy(number.data(), ui::TextOf(dialog.code), kIcrpNumberLength);
+    int rc = tv_icrp_ExportCert(RelayServerForSlot(slot), static_cast<int>(RelayServerPort), number.data(),
+                                static_cast<int>(std::strlen(number.data())), certificate, key, kmCertificate,
+                                kmKey);
     if (rc != kIcrpOk) ReportRelayFailure(rc, rc, "tv_icrp_ExportCert  Error");
     return rc;
 }

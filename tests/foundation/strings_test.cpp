@@ -1,5 +1,6 @@
 #include "foundation/ansi_string.h"
 #include "foundation/ptr_stack.h"
+#include "foundation/secret.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include <cstring>
 #include <functional>
 #include <new>
+#include <utility>
 #include <vector>
 
 // The library's buffers are released through these, so a test can see what
@@ -24,11 +26,12 @@ void Observe(void* p) {
     if (p) std::memset(p, 0xDD, _msize(p));
 }
 } // namespace
-void operator delete[](void* p) noexcept {
+// Not inlined, so that the compiler does not pair an inline new[] with free.
+__attribute__((noinline)) void operator delete[](void* p) noexcept {
     Observe(p);
     std::free(p);
 }
-void operator delete[](void* p, std::size_t) noexcept {
+__attribute__((noinline)) void operator delete[](void* p, std::size_t) noexcept {
     Observe(p);
     std::free(p);
 }
@@ -164,6 +167,31 @@ TEST(CAnsiString, EveryReleasedBufferIsWiped) {
     }));
     EXPECT_TRUE(released([](CAnsiString& t) { t.Assign("other"); }));
     EXPECT_TRUE(released([](CAnsiString& t) { t.Append("5678"); }));
+}
+
+TEST(SecretBytes, EveryReleasedBlockIsWipedAndGrowthKeepsTheBytes) {
+    auto released = [](const std::function<void(SecretBytes&)>& release) {
+        SecretBytes bytes("key1234", 7);
+        g_watched = bytes.data();
+        std::memset(g_releasedBytes, 'x', 7);
+        release(bytes);
+        const bool wentWiped = g_watched == nullptr && std::memcmp(g_releasedBytes, "\0\0\0\0\0\0\0", 7) == 0;
+        g_watched = nullptr;
+        return wentWiped;
+    };
+    EXPECT_TRUE(released([](SecretBytes& b) { b.Clear(); }));
+    EXPECT_TRUE(released([](SecretBytes& b) { b.Append("5678", 4); }));
+    EXPECT_TRUE(released([](SecretBytes& b) { b.Resize(3); }));
+    EXPECT_TRUE(released([](SecretBytes& b) { b.Assign("other", 5); }));
+    EXPECT_TRUE(released([](SecretBytes& b) { SecretBytes taken = std::move(b); }));
+
+    SecretBytes grown("ab", 2);
+    grown.Resize(4);
+    grown.Append("c", 1);
+    EXPECT_EQ(0, std::memcmp(grown.data(), "ab\0\0c", 5));
+    grown.Resize(0);
+    EXPECT_TRUE(grown.empty());
+    EXPECT_EQ(grown.data(), nullptr);
 }
 
 TEST(StrFindNoCase, Positions) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 using namespace tarvo::relay;
+using tarvo::SecretBytes;
 
 namespace {
 
@@ -93,10 +94,10 @@ TEST(Seed, CbcPaddingRules) {
     Seed128 seed(key);
     std::uint8_t last[16];
     seed.DecryptBlock(cipher.data() + 32, last);
-    for (int i = 0; i < 16; ++i) EXPECT_EQ(last[i] ^ cipher[16 + i], 16);
-    std::vector<std::uint8_t> back;
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(last[i] ^ cipher.data()[16 + i], 16);
+    SecretBytes back;
     ASSERT_TRUE(SeedCbcDecrypt(key, iv, cipher.data(), cipher.size(), back));
-    EXPECT_EQ(back, plain);
+    EXPECT_EQ(std::vector<std::uint8_t>(back.data(), back.data() + back.size()), plain);
     // Partial blocks and an empty cipher are refused; so is a count above 16.
     EXPECT_FALSE(SeedCbcDecrypt(key, iv, cipher.data(), 47, back));
     EXPECT_FALSE(SeedCbcDecrypt(key, iv, cipher.data(), 0, back));
@@ -176,7 +177,7 @@ TEST(RelayWire, DottedQuads) {
 
 TEST(RelayWire, RequestsByType) {
     const char* sid = "0123456789012345678901234567890123456789";
-    WipedBytes out, cipher(std::string(32, 'c').data(), 32);
+    SecretBytes out, cipher(std::string(32, 'c').data(), 32);
     ASSERT_TRUE(BuildIcrpRequest("R1", sid, nullptr, out));
     EXPECT_EQ(out.size(), 2u + 41);
     EXPECT_EQ(out.data()[1], 41);
@@ -254,7 +255,7 @@ TEST(RelayWire, PayloadItems) {
     set.key.Assign("KEY", 3);
     set.kmCertificate.Assign("KMC", 3);
     set.kmKey.Assign("KMK!", 4);
-    WipedBytes two, four;
+    SecretBytes two, four;
     ASSERT_TRUE(BuildIcrpPayload(set, false, two));
     ASSERT_TRUE(BuildIcrpPayload(set, true, four));
     EXPECT_EQ(two.size(), 2u + 4 + 2 + 3);
