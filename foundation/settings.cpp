@@ -10,10 +10,6 @@ ApiSettings::ApiSettings() {
     ResetDeviceOrder(deviceViewOrder, kDefaultDeviceViewOrder, std::size(kDefaultDeviceViewOrder));
 }
 
-ApiSettings::~ApiSettings() {
-    globalCardPin.SecureEmpty();
-}
-
 void ResetDeviceOrder(DeviceOrder& order, const std::uint8_t* defaults, int count) {
     std::fill(std::begin(order), std::end(order), 0);
     std::copy(defaults, defaults + std::min(count, kMaxDeviceOrder), order);

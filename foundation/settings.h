@@ -57,8 +57,6 @@ struct ApiSettings {
     CAnsiString globalCardPin;
 
     ApiSettings();
-    // The card PIN does not outlive the library in freed memory.
-    ~ApiSettings();
     ApiSettings(const ApiSettings&) = delete;
     ApiSettings& operator=(const ApiSettings&) = delete;
 };

@@ -126,10 +126,6 @@ HBRUSH CCloudNAtionCodeList::OnCtlColor(HDC dc, HWND control, int kind) {
 CCloudNationCodeInPut::CCloudNationCodeInPut(HWND parent)
     : CCloudAccountDialog(IDD_CA_NATION_INPUT, parent) {}
 
-CCloudNationCodeInPut::~CCloudNationCodeInPut() {
-    typed_.SecureEmpty();
-}
-
 int CCloudNationCodeInPut::CheckDigits(const char* text) {
     if (!text || !*text) return 1;
     for (const char* p = text; *p; ++p)

@@ -45,7 +45,6 @@ private:
 class CCloudNationCodeInPut : public CCloudAccountDialog {
 public:
     explicit CCloudNationCodeInPut(HWND parent);
-    ~CCloudNationCodeInPut() override;
     void OnOK() override;
     void OnCancel() override;
     INT_PTR OnCommand(int controlId, HWND control, int notifyCode) override;

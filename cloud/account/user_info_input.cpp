@@ -114,10 +114,6 @@ int CCloudUserInfoInput::CheckDigitField(const char* text, int mode) {
 CCloudUserInfoBase::CCloudUserInfoBase(WORD templateId, HWND parent, const Controls& controls)
     : CCloudAccountDialog(templateId, parent), c_(controls) {}
 
-CCloudUserInfoBase::~CCloudUserInfoBase() {
-    WipeTexts();
-}
-
 void CCloudUserInfoBase::WipeTexts() {
     name_.SecureEmpty();
     mobile_.SecureEmpty();
@@ -147,7 +143,6 @@ void CCloudUserInfoBase::RestoreHints(HWND focused) {
     GetItemText(focused, text);
     const char* mark = focusedId == c_.mobile ? c_.mobileHintMark : kHintMark;
     if (Contains(ui::TextOf(text), mark)) ::SetWindowTextA(focused, "");
-    text.SecureEmpty();
     const struct {
         int id;
         const char* hint;

@@ -40,7 +40,6 @@ const char* UserInfoFaultText(UserInfoFault fault);
 
 class CCloudUserInfoBase : public CCloudAccountDialog {
 public:
-    ~CCloudUserInfoBase() override;
     INT_PTR OnCommand(int controlId, HWND control, int notifyCode) override;
     HBRUSH OnCtlColor(HDC dc, HWND control, int kind) override;
 

@@ -134,8 +134,6 @@ bool AskNewCloudPin(CAnsiString& pin, bool noCancel) {
         dialog.NoCancel = noCancel ? 1 : 0;
         const bool ok = dialog.DoModal() == kDialogAccepted;
         if (ok) pin = dialog.NewPin;
-        dialog.NewPin.SecureEmpty();
-        dialog.Pin.SecureEmpty();
         return ok && !pin.IsEmpty();
     }
     CCertSignPindDlg dialog(nullptr);
@@ -143,7 +141,6 @@ bool AskNewCloudPin(CAnsiString& pin, bool noCancel) {
     dialog.NoCancel = noCancel ? 1 : 0;
     const bool ok = dialog.DoModal() == kDialogAccepted;
     if (ok) pin = dialog.Pin;
-    dialog.Pin.SecureEmpty();
     return ok && !pin.IsEmpty();
 }
 

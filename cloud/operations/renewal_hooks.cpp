@@ -61,9 +61,7 @@ void PrepareCloudRenewal(CloudRenewal& renewal) {
         ReportFailure(kCompInterface, kErrPasswordCancelled, "CLOUD CERTMGR, passwd null");
         return;
     }
-    const int encrypted = cert_GetEncryptedPassword(pin, &renewal.pin);
-    pin.SecureEmpty();
-    if (encrypted != 0) {
+    if (cert_GetEncryptedPassword(pin, &renewal.pin) != 0) {
         SecureZero(&renewal.pin, sizeof(renewal.pin));
         return;
     }

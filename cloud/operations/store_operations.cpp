@@ -84,9 +84,7 @@ bool TakeNewPinEncrypted(SD_API_CONTEXT_NEW& context, const char* failureText) {
     }
     PasswordValue value{};
     ScopedWipe wipeValue(value);
-    const int encrypted = cert_GetEncryptedPassword(pin, &value);
-    pin.SecureEmpty();
-    if (encrypted != 0) {
+    if (cert_GetEncryptedPassword(pin, &value) != 0) {
         ReportFailure(kCompInterface, kErrPasswordCancelled, failureText);
         return false;
     }
@@ -303,10 +301,7 @@ int UploadCerttoCloud(CStatusBar* progress, SD_API_CONTEXT_NEW* context) {
     SecureZero(&upload->sign.newPassword, sizeof(upload->sign.newPassword));
     std::memcpy(upload->sign.newPassword.bytes, pin.GetBuffer(),
                 std::min<std::size_t>(pin.GetLength(), sizeof(upload->sign.newPassword) - 1));
-    if (StoreOrReport(upload.get(), "UploadCerttoCloud") != 0) {
-        pin.SecureEmpty();
-        return -1;
-    }
+    if (StoreOrReport(upload.get(), "UploadCerttoCloud") != 0) return -1;
     ShowCloudStatus(nullptr, false);
     const char* dn = upload->sign.operationText;
     if (context && CloudSelectionCallMark() == kSelectionCallMark) {
@@ -314,7 +309,6 @@ int UploadCerttoCloud(CStatusBar* progress, SD_API_CONTEXT_NEW* context) {
         cert_GetEncryptedPassword(pin, &context->sign.password);
         std::memcpy(context->sign.operationText, dn, sizeof(context->sign.operationText));
     }
-    pin.SecureEmpty();
     WriteRecentCertDn(dn);
     return 0;
 }

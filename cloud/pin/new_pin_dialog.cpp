@@ -8,8 +8,6 @@
 #include "foundation/secret.h"
 #include "resources/cloud_pin_ids.h"
 
-#include <cstring>
-
 namespace tarvo::cloud {
 
 namespace {
@@ -36,11 +34,8 @@ void ShowPinBox(HWND owner, const char* text) {
 } // namespace
 
 CCertSignPindDlg::CCertSignPindDlg(HWND parent)
-    : CDialogSet(kNewPinTemplate, parent), entry_(*this, IDC_NEWPIN_EDIT, IDC_NEWPIN_OK) {}
-
-CCertSignPindDlg::~CCertSignPindDlg() {
-    Pin.SecureEmpty();
-}
+    : TypedPinDialog({IDC_NEWPIN_EDIT, IDC_NEWPIN_OK, IDC_NEWPIN_CANCEL, IDC_NEWPIN_CLOSE}, kNewPinTemplate,
+                     parent) {}
 
 INT_PTR CCertSignPindDlg::OnInitDialog(HWND window, WPARAM wParam, LPARAM lParam) {
     entry_.Attach(window);
@@ -56,64 +51,31 @@ INT_PTR CCertSignPindDlg::OnInitDialog(HWND window, WPARAM wParam, LPARAM lParam
     return 0;
 }
 
-INT_PTR CCertSignPindDlg::OnCommand(int controlId, HWND, int notifyCode) {
-    switch (controlId) {
-    case IDC_NEWPIN_EDIT:
-        if (notifyCode != EN_CHANGE) return 0;
-        UpdatePinBullets();
-        return 1;
-    case IDC_NEWPIN_OK:
-        OnOK();
-        return 1;
-    case IDC_NEWPIN_CANCEL:
-    case IDC_NEWPIN_CLOSE:
-        OnCancel();
-        return 1;
-    default:
-        return 0;
-    }
-}
-
-void CCertSignPindDlg::UpdatePinBullets() {
-    if (entry_.OnChange()) OnOK();
-}
-
 void CCertSignPindDlg::OnOK() {
     if (!CanClose()) return;
     Pin.Assign("");
     if (!entry_.exists()) return;
-    CAnsiString text;
-    entry_.Read(text);
-    char twelve[kEntryLength + 1] = {};
-    ScopedWipe wipeTwelve(twelve);
+    SecretBuffer<TypedPinEntry::kMaxBullets + 1> twelve;
     const char* refusal = nullptr;
-    if (text.GetLength() < kEntryLength) {
+    if (!entry_.ReadFirst(kEntryLength, twelve)) {
         refusal = kEnterPinText;
+    } else if (!IsSixDigitPin(twelve.data()) || !IsSixDigitPin(twelve.data() + kCloudPinLength)) {
+        refusal = kPinDigitsOnlyText;
     } else {
-        std::memcpy(twelve, text.GetBuffer(), kEntryLength);
-        if (!IsSixDigitPin(twelve) || !IsSixDigitPin(twelve + kCloudPinLength)) {
-            refusal = kPinDigitsOnlyText;
-        } else {
-            const int rule = CheckSimplePasswordRule(twelve, 1);
-            if (rule == kPinRuleMismatch)
-                refusal = kRepeatDiffersText;
-            else if (rule != kPinRuleAccepted)
-                refusal = kPinRuleText;
-        }
+        const int rule = CheckSimplePasswordRule(twelve.data(), 1);
+        if (rule == kPinRuleMismatch)
+            refusal = kRepeatDiffersText;
+        else if (rule != kPinRuleAccepted)
+            refusal = kPinRuleText;
     }
-    text.SecureEmpty();
     if (refusal) {
         ShowPinBox(window_, refusal);
-        ResetEntry();
+        entry_.Reset();
         return;
     }
-    twelve[kCloudPinLength] = '\0';
-    Pin.Assign(twelve);
+    twelve.data()[kCloudPinLength] = '\0';
+    Pin.Assign(twelve.data());
     CDialogSet::OnOK();
-}
-
-void CCertSignPindDlg::ResetEntry() {
-    entry_.Reset();
 }
 
 void CCertSignPindDlg::OnCancel() {
@@ -121,15 +83,6 @@ void CCertSignPindDlg::OnCancel() {
     entry_.Empty();
     Pin.SecureEmpty();
     CDialogSet::OnCancel();
-}
-
-void CCertSignPindDlg::OnLButtonDown(UINT, int x, int y) {
-    entry_.Press(x, y);
-}
-
-void CCertSignPindDlg::OnDestroy() {
-    entry_.Release();
-    CDialogSet::OnDestroy();
 }
 
 HBRUSH CCertSignPindDlg::OnCtlColor(HDC dc, HWND control, int kind) {

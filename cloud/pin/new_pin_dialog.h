@@ -13,23 +13,16 @@ namespace tarvo::cloud {
 
 inline constexpr WORD kNewPinTemplate = 2305;
 
-class CCertSignPindDlg : public CDialogSet {
+class CCertSignPindDlg : public TypedPinDialog<CDialogSet> {
 public:
     explicit CCertSignPindDlg(HWND parent);
-    ~CCertSignPindDlg() override;
 
-    void OnLButtonDown(UINT keyFlags, int x, int y) override;
-    void OnDestroy() override;
     void OnOK() override;
     void OnCancel() override;
-    INT_PTR OnCommand(int controlId, HWND control, int notifyCode) override;
     INT_PTR OnInitDialog(HWND window, WPARAM wParam, LPARAM lParam) override;
     HBRUSH OnCtlColor(HDC dc, HWND control, int kind) override;
 
-    void UpdatePinBullets();
-    int activeKit() const { return entry_.activeKit(); }
-
-    // The accepted new PIN after DoModal gave 1; the caller copies and wipes it.
+    // The accepted new PIN after DoModal gave 1, for the caller to copy.
     CAnsiString Pin;
     // 4: a PIN change (its own background); anything else a registration.
     std::uint32_t PinMode = 0;
@@ -37,10 +30,7 @@ public:
     std::uint32_t NoCancel = 0;
 
 private:
-    void ResetEntry();
-
     PinBrushes brushes_;
-    TypedPinEntry entry_;
 };
 
 } // namespace tarvo::cloud

@@ -9,8 +9,6 @@
 #include "foundation/settings.h"
 #include "resources/cloud_pin_ids.h"
 
-#include <cstring>
-
 namespace tarvo::cloud {
 
 namespace {
@@ -30,10 +28,8 @@ constexpr PinButtonLook kButtons[] = {
 } // namespace
 
 CApiSignPin::CApiSignPin(HWND parent)
-    : CloudPinDialog(kSignPinTemplate, parent, "ApiSignPin"),
-      entry_(*this, IDC_SIGNPIN_EDIT, IDC_SIGNPIN_OK) {}
-
-CApiSignPin::~CApiSignPin() {}
+    : TypedPinDialog({IDC_SIGNPIN_EDIT, IDC_SIGNPIN_OK, IDC_SIGNPIN_CANCEL, IDC_SIGNPIN_CLOSE},
+                     kSignPinTemplate, parent, "ApiSignPin") {}
 
 const char* CApiSignPin::UnlockedText() const {
     return kUnlockedTypedText;
@@ -53,71 +49,27 @@ INT_PTR CApiSignPin::OnInitDialog(HWND window, WPARAM wParam, LPARAM lParam) {
     return 0;
 }
 
-INT_PTR CApiSignPin::OnCommand(int controlId, HWND, int notifyCode) {
-    switch (controlId) {
-    case IDC_SIGNPIN_EDIT:
-        if (notifyCode != EN_CHANGE) return 0;
-        UpdatePinBullets();
-        return 1;
-    case IDC_SIGNPIN_OK:
-        OnOK();
-        return 1;
-    case IDC_SIGNPIN_CANCEL:
-    case IDC_SIGNPIN_CLOSE:
-        OnCancel();
-        return 1;
-    default:
-        return 0;
-    }
-}
-
-void CApiSignPin::UpdatePinBullets() {
-    if (entry_.OnChange()) OnOK();
-}
-
 void CApiSignPin::OnOK() {
     if (!CanClose()) return;
     Pin.Assign("");
     if (!entry_.exists()) return;
-    CAnsiString text;
-    entry_.Read(text);
-    if (text.GetLength() < kCloudPinLength) {
-        text.SecureEmpty();
-        ShowBox(kPinSixDigitsText);
+    SecretBuffer<TypedPinEntry::kMaxBullets + 1> six;
+    const char* refusal = !entry_.ReadFirst(kCloudPinLength, six) ? kPinSixDigitsText
+                          : !IsSixDigitPin(six.data())            ? kPinDigitsOnlyText
+                                                                  : nullptr;
+    if (refusal) {
+        ShowBox(refusal);
         ResetEntry();
         return;
     }
-    if (!IsSixDigitPin(text)) {
-        text.SecureEmpty();
-        ShowBox(kPinDigitsOnlyText);
-        ResetEntry();
-        return;
-    }
-    char six[kCloudPinLength + 1] = {};
-    std::memcpy(six, text.GetBuffer(), kCloudPinLength);
-    text.SecureEmpty();
-    Pin.Assign(six);
-    SecureZero(six, sizeof six);
+    Pin.Assign(six.data());
     SubmitPin();
-}
-
-void CApiSignPin::ResetEntry() {
-    entry_.Reset();
 }
 
 void CApiSignPin::OnCancel() {
     // The typed entry always lets the user leave.
     NoCancel = 0;
     CloudPinDialog::OnCancel();
-}
-
-void CApiSignPin::OnLButtonDown(UINT, int x, int y) {
-    entry_.Press(x, y);
-}
-
-void CApiSignPin::OnDestroy() {
-    entry_.Release();
-    CDialogSet::OnDestroy();
 }
 
 HBRUSH CApiSignPin::OnCtlColor(HDC dc, HWND control, int kind) {

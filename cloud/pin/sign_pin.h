@@ -10,29 +10,19 @@ namespace tarvo::cloud {
 
 inline constexpr WORD kSignPinTemplate = 2304;
 
-class CApiSignPin : public CloudPinDialog {
+class CApiSignPin : public TypedPinDialog<CloudPinDialog> {
 public:
     explicit CApiSignPin(HWND parent);
-    ~CApiSignPin() override;
 
-    void OnLButtonDown(UINT keyFlags, int x, int y) override;
-    void OnDestroy() override;
     void OnOK() override;
     void OnCancel() override;
-    INT_PTR OnCommand(int controlId, HWND control, int notifyCode) override;
     INT_PTR OnInitDialog(HWND window, WPARAM wParam, LPARAM lParam) override;
     HBRUSH OnCtlColor(HDC dc, HWND control, int kind) override;
 
-    void UpdatePinBullets();
-    int activeKit() const { return entry_.activeKit(); }
-
 protected:
-    void ResetEntry() override;
+    void ResetEntry() override { entry_.Reset(); }
     bool EndsAfterProof() const override { return true; }
     const char* UnlockedText() const override;
-
-private:
-    TypedPinEntry entry_;
 };
 
 } // namespace tarvo::cloud

@@ -2,6 +2,8 @@
 
 #include "cloud/pin/pin_look.h"
 
+#include <cstring>
+
 namespace tarvo::cloud {
 
 TypedPinEntry::TypedPinEntry(CDialogSet& dialog, int editId, int okId)
@@ -27,6 +29,15 @@ bool TypedPinEntry::OnChange() {
     if (kit_.activeKit() != kKit1) return true;
     ::PostMessageA(dialog_.window(), WM_COMMAND, okId_, 1);
     return false;
+}
+
+bool TypedPinEntry::ReadFirst(int length, SecretBuffer<kMaxBullets + 1>& out) {
+    out.clear();
+    CAnsiString text;
+    Read(text);
+    if (length > kMaxBullets || text.GetLength() < length) return false;
+    std::memcpy(out.data(), text.GetBuffer(), length);
+    return true;
 }
 
 void TypedPinEntry::Reset() {

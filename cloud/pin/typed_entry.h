@@ -2,8 +2,11 @@
 // keyboard-security kit, and the bullets that count what is typed into it.
 #pragma once
 
+#include "foundation/secret.h"
 #include "ui/framework/dialog_set.h"
 #include "ui/keysafer/keysafer_kit.h"
+
+#include <utility>
 
 namespace tarvo::cloud {
 
@@ -24,6 +27,8 @@ public:
     bool OnChange();
     // The typed text: through the kit, else the window text.
     void Read(CAnsiString& out) { kit_.ReadKeySaferText(edit_, out); }
+    // The first length characters typed, or false when fewer were typed.
+    bool ReadFirst(int length, SecretBuffer<kMaxBullets + 1>& out);
     // Back to empty after a refused entry.
     void Reset();
     // Empties the edit without touching the kit.
@@ -45,6 +50,47 @@ private:
     int count_ = 0;
     int next_ = 1;
     KeySaferKit kit_;
+};
+
+// What the typed PIN dialogs do around their entry: its changes count the
+// bullets and submit it, OK, cancel and close act, a press focuses or moves,
+// and the kit goes with the window. Base is the dialog's own base class.
+template <typename Base> class TypedPinDialog : public Base {
+public:
+    struct Controls {
+        int edit, ok, cancel, close;
+    };
+    template <typename... BaseArgs>
+    explicit TypedPinDialog(const Controls& controls, BaseArgs&&... args)
+        : Base(std::forward<BaseArgs>(args)...), controls_(controls),
+          entry_(*this, controls.edit, controls.ok) {}
+
+    void OnLButtonDown(UINT, int x, int y) override { entry_.Press(x, y); }
+    void OnDestroy() override {
+        entry_.Release();
+        Base::OnDestroy();
+    }
+    INT_PTR OnCommand(int controlId, HWND, int notifyCode) override {
+        if (controlId == controls_.edit) {
+            if (notifyCode != EN_CHANGE) return 0;
+            UpdatePinBullets();
+        } else if (controlId == controls_.ok) {
+            this->OnOK();
+        } else if (controlId == controls_.cancel || controlId == controls_.close) {
+            this->OnCancel();
+        } else {
+            return 0;
+        }
+        return 1;
+    }
+    void UpdatePinBullets() {
+        if (entry_.OnChange()) this->OnOK();
+    }
+    int activeKit() const { return entry_.activeKit(); }
+
+protected:
+    Controls controls_;
+    TypedPinEntry entry_;
 };
 
 } // namespace tarvo::cloud

@@ -385,8 +385,6 @@ bool CCommonCloudCertSetSelect::FinishAccepted(CloudPinDialog& pin, ICCWEntity*&
         if (password.DoModal() != kDialogAccepted) {
             ReportFailure(kCompInterface, kErrCancelled,
                           "GetPassword, Cancel (pwd inputbox pressed cancel) ");
-            password.newPassword.SecureEmpty();
-            password.confirmation.SecureEmpty();
             pin.Pin.SecureEmpty();
             return false;
         }

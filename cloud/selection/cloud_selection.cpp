@@ -81,7 +81,6 @@ bool ProveSetPassword(SD_API_CONTEXT_NEW& w, const char* announcement) {
     for (;;) {
         CApiSignPasswd prompt(nullptr);
         if (prompt.DoModal() != kDialogAccepted) {
-            prompt.password.SecureEmpty();
             SecureZero(&w.sign.password, sizeof(w.sign.password));
             return false;
         }

@@ -6,6 +6,7 @@
 #include "relay/protocol/icrp.h"
 #include "support/fuzz_input.h"
 
+#include <algorithm>
 #include <cstring>
 
 using namespace tarvo::relay;
@@ -58,8 +59,8 @@ void CheckCipher(const std::uint8_t* cipher, std::size_t length) {
     FUZZ_CHECK(length % kSeedBlock == 0 && plain.size() <= length && plain.size() + kSeedBlock >= length);
     const SecretBytes again = SeedCbcEncrypt(key, iv, plain.data(), plain.size());
     SecretBytes back;
-    FUZZ_CHECK(SeedCbcDecrypt(key, iv, again.data(), again.size(), back) && back.size() == plain.size() &&
-               std::memcmp(back.data(), plain.data(), plain.size()) == 0);
+    FUZZ_CHECK(SeedCbcDecrypt(key, iv, again.data(), again.size(), back) &&
+               std::equal(back.data(), back.data() + back.size(), plain.data(), plain.data() + plain.size()));
 }
 
 // A payload that parses is rebuilt into exactly the bytes it was read from.

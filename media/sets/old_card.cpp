@@ -65,12 +65,10 @@ int ProtectForOldCard(SD_API_CONTEXT_NEW& context, KeyBuffers& keys, KeyRandomIn
     CAnsiString typed;
     for (;;) {
         const bool fromContext = IsPasswordValueValid(&context.sign.password);
-        if (!fromContext && AskCertificatePassword(nullptr, nullptr, 0, typed) != kPromptAccepted) {
-            typed.SecureEmpty();
+        if (!fromContext && AskCertificatePassword(nullptr, nullptr, 0, typed) != kPromptAccepted)
             return ReportFailure(kCompInterface, kErrPasswordCancelled,
                                  "WriteToMedia(S/C), passwd input cancel"),
                    -1;
-        }
         const char* password = fromContext ? PasswordOf(context.sign) : typed.GetBuffer();
         if (Decrypt(context.sign.privateKey, context.sign.privateKeyLength, password ? password : "", clear,
                     clearLength, &r) == 0)
@@ -195,7 +193,6 @@ int RestoreFromOldCard(MediaIoTarget* target, std::uint32_t operation, int showP
         if (!fromContext) {
             const CAnsiString caption = CardCaption(context.sign);
             if (AskCertificatePassword(nullptr, caption, 0, typed) != kPromptAccepted) {
-                typed.SecureEmpty();
                 ReportFailure(kCompInterface, kErrPasswordCancelled,
                               "ReadFromMedia(S/C), passwd input cancel");
                 return FailRestore(context);

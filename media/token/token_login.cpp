@@ -96,10 +96,8 @@ int hsm_SelectDlg(char* driver, HWND parent) {
 
 int hsm_PinSetting(PasswordValue* pin, HWND parent) {
     CAnsiString typed;
-    if (AskCertificatePassword(parent, nullptr, 1, typed) != kPromptAccepted) {
-        typed.SecureEmpty();
+    if (AskCertificatePassword(parent, nullptr, 1, typed) != kPromptAccepted)
         return ReportFailure(kCompStorage, kErrCancelled, "hsm-PinSetting, cancel(pin)"), -1;
-    }
     SecureZero(pin, sizeof(*pin));
     if (!(Settings.passwordEncryption && cert_GetEncryptedPassword(typed, pin) == 0)) {
         PasswordValue plain;
@@ -109,7 +107,6 @@ int hsm_PinSetting(PasswordValue* pin, HWND parent) {
         SecureZero(pin, sizeof(*pin));
         CopyPasswordValue(pin, &plain);
     }
-    typed.SecureEmpty();
     return 0;
 }
 

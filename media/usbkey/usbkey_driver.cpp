@@ -105,13 +105,11 @@ int seckey_PinSetting(char* pin) {
     std::memset(pin, 0, kPinSize);
     CAnsiString typed;
     if (AskMediaPin(nullptr, 1, typed) != kPromptAccepted) {
-        typed.SecureEmpty();
         LogErrorReport(kCompStorage, kErrCancelled, "seckey-PinSetting, cancel(pin)");
         LastErrorCode = kErrCancelled;
         return -1;
     }
     if (const char* text = typed.GetBuffer()) CopyTextField(pin, kPinSize, text);
-    typed.SecureEmpty();
     return 0;
 }
 

@@ -32,7 +32,6 @@ constexpr uint32_t kPlainKeyBuffer = 1536;
 bool PasswordOrPrompt(const char* given, CAnsiString& typed, const char* who) {
     if (given && *given) return true;
     if (AskCertificatePassword(nullptr, nullptr, 0, typed) == kPromptAccepted) return true;
-    typed.SecureEmpty();
     ReportFailure(kCompInterface, kErrPasswordCancelled, who);
     return false;
 }
@@ -43,7 +42,6 @@ int EncryptKeyExt(const uint8_t* plain, uint32_t length, const KeyRandomInfo* r,
     if (!PasswordOrPrompt(password, typed, "tv_if_EncryptPrivateKey_Ext, passwd null")) return 0;
     const char* used = password && *password ? password : typed.GetBuffer();
     const int result = cert_EncryptPriKey(plain, length, r, used, out, outLength);
-    typed.SecureEmpty();
     return result == 0 ? 1 : 0;
 }
 
@@ -53,7 +51,6 @@ int DecryptKeyExt(const uint8_t* key, uint32_t length, const char* password, uin
     if (!PasswordOrPrompt(password, typed, "tv_if_DecryptPrivateKey_Ext, passwd null")) return 0;
     const char* used = password && *password ? password : typed.GetBuffer();
     const int result = DecryptPriKey(key, length, used, out, outLength, r);
-    typed.SecureEmpty();
     return result == 0 ? 1 : 0;
 }
 
@@ -113,7 +110,6 @@ int CardPinCheck(const char* given, char** out) {
     {
         DpiUnawareScope dpi;
         if (pin.IsEmpty() && AskMediaPin(nullptr, 0, pin) != kPromptAccepted) {
-            pin.SecureEmpty();
             ReportFailure(kCompInterface, kErrCancelled, "PinSetting, cancel(pin)");
             return -1;
         }
@@ -124,7 +120,6 @@ int CardPinCheck(const char* given, char** out) {
         *out = static_cast<char*>(std::calloc(length + 1, 1));
         if (*out) std::memcpy(*out, pin.GetBuffer(), length);
     }
-    pin.SecureEmpty();
     return result;
 }
 
@@ -190,10 +185,7 @@ int TV_IF_CALL tv_if_CardPinCheck(const char* pin, char** out) {
 }
 
 void TV_IF_CALL tv_if_SetGlobalCardPin(const char* pin) {
-    ExportBarrierVoid("tv_if_SetGlobalCardPin", [&] {
-        Settings.globalCardPin.SecureEmpty();
-        Settings.globalCardPin = pin;
-    });
+    ExportBarrierVoid("tv_if_SetGlobalCardPin", [&] { Settings.globalCardPin = pin; });
 }
 
 } // extern "C"

@@ -118,13 +118,10 @@ int VerifyPassword(CertKeySetBlock* block) {
         const bool km = StrFindNoCaseIn(block->operationText, "KM_CERT") == 1;
         const MediaText kmCaption = {"암호화용 인증서 비밀번호", "Key Management Certificate Password"};
         CAnsiString typed;
-        if (AskCertificatePassword(nullptr, km ? Pick(kmCaption) : nullptr, 0, typed) != kPromptAccepted) {
-            typed.SecureEmpty();
+        if (AskCertificatePassword(nullptr, km ? Pick(kmCaption) : nullptr, 0, typed) != kPromptAccepted)
             return ReportFailure(kCompInterface, kErrPasswordCancelled, "tv_if_VerifyPassword, passwd null"),
                    0;
-        }
         StorePasswordText(block->password, typed);
-        typed.SecureEmpty();
     }
     SecretBuffer<kPlainKeyBuffer> plain;
     uint32_t plainLength = kPlainKeyBuffer;
@@ -140,10 +137,8 @@ int Identify(SD_API_CONTEXT_NEW* context, const char* number) {
                0;
     CAnsiString asked;
     if (!number || !*number) {
-        if (AskRegistrationNumber(asked) != kPromptAccepted) {
-            asked.SecureEmpty();
+        if (AskRegistrationNumber(asked) != kPromptAccepted)
             return ReportFailure(kCompInterface, kErrCancelled, "tv_if_Identify, cancel"), 0;
-        }
         number = asked.GetBuffer();
     }
     KeyRandomInfo r;
@@ -183,9 +178,7 @@ int Identify(SD_API_CONTEXT_NEW* context, const char* number) {
             return ReportFailure(kCompInterface, kErrNoRandom, "tv_if_Identify, empty/invalid R"), 0;
     }
     const CertBlob certificate = CertificateOf(block);
-    const int verified = cert_VerifyECertWithR(&r, number, &certificate);
-    asked.SecureEmpty();
-    return verified == 0 ? 1 : 0;
+    return cert_VerifyECertWithR(&r, number, &certificate) == 0 ? 1 : 0;
 }
 
 } // namespace tarvo

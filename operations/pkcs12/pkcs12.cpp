@@ -102,7 +102,6 @@ bool PasswordOrPrompt(const char* given, CAnsiString& typed, const char* who) {
         return true;
     }
     if (AskCertificatePassword(nullptr, nullptr, 0, typed) == kPromptAccepted) return true;
-    typed.SecureEmpty();
     ReportFailure(kCompInterface, kErrPasswordCancelled, who);
     return false;
 }
@@ -166,13 +165,11 @@ int cert_Readp12(const char* file, SD_API_CONTEXT_NEW* context, const char* pass
     } else {
         CAnsiString typed;
         if (AskCertificatePassword(nullptr, nullptr, 0, typed) != kPromptAccepted) {
-            typed.SecureEmpty();
             ReportFailure(kCompInterface, kErrPasswordCancelled, "tv_if_cert_Readp12, passwd get cancel");
             return kErrPasswordCancelled;
         }
         CopyTextField(reinterpret_cast<char*>(local.bytes), sizeof(local.bytes), typed.GetBuffer(),
                       kPasswordTextLimit);
-        typed.SecureEmpty();
     }
     const char* text = reinterpret_cast<const char*>(local.bytes);
     CoreBlobs blobs;
@@ -332,16 +329,13 @@ int GET_PKCS12_RTN_BY_SELECTED(SD_API_CONTEXT_NEW* context, CertBlob* out) {
     CertKeySetBlock& set = context->sign;
     if (set.password.bytes[0] == 0) {
         CAnsiString typed;
-        if (AskCertificatePassword(nullptr, nullptr, 0, typed) != kPromptAccepted) {
-            typed.SecureEmpty();
+        if (AskCertificatePassword(nullptr, nullptr, 0, typed) != kPromptAccepted)
             return ReportFailure(kCompInterface, kErrPasswordCancelled,
                                  "GET_PKCS12_RTN_BY_SELECTED, passwd get cancel"),
                    -1;
-        }
         SecureZero(&set.password, sizeof(set.password));
         CopyTextField(reinterpret_cast<char*>(set.password.bytes), sizeof(set.password.bytes),
                       typed.GetBuffer(), kPasswordTextLimit);
-        typed.SecureEmpty();
     }
     CertBlob key = BlobOf(set, true), certificate = BlobOf(set, false);
     CertBlob caCertificates{};

@@ -40,12 +40,10 @@ int TV_IF_CALL tv_if_cert_importp12(const char* password, const CertBlob* pkcs12
         DpiUnawareScope dpi;
         CAnsiString typed;
         if (!password || !*password) {
-            if (AskCertificatePassword(nullptr, nullptr, 0, typed) != kPromptAccepted) {
-                typed.SecureEmpty();
+            if (AskCertificatePassword(nullptr, nullptr, 0, typed) != kPromptAccepted)
                 return ReportFailure(kCompInterface, kErrPasswordCancelled,
                                      "tv_if_cert_importp12, passwd get cancel"),
                        -1;
-            }
             password = typed.GetBuffer();
         }
         char text[33] = {};

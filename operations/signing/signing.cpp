@@ -40,7 +40,6 @@ bool AskPassword(const SigningMember& member, CertKeySetBlock& work) {
     CApiSignPasswd prompt(nullptr);
     const INT_PTR answer = prompt.DoModal();
     if (answer != kPromptAccepted) {
-        prompt.password.SecureEmpty();
         ReportFailure(kCompInterface, kErrPasswordCancelled, member.cancelText);
         return false;
     }
@@ -51,7 +50,6 @@ bool AskPassword(const SigningMember& member, CertKeySetBlock& work) {
         const std::size_t limit = member.wholeText ? sizeof(work.password.bytes) - 1 : kPlainPasswordMax;
         std::memcpy(work.password.bytes, text, strnlen(text, limit));
     }
-    prompt.password.SecureEmpty();
     return true;
 }
 

@@ -52,17 +52,13 @@ int TV_IF_CALL tv_if_cert_SignDataWith1HashedVID(CryptoCoreContext* context, con
         if (!BlobsAreSizes("tv_if_cert_SignDataWith1HashedVID", {data})) return -1;
         CAnsiString asked;
         if (!number || !*number) {
-            if (AskRegistrationNumber(asked) != kPromptAccepted) {
-                asked.SecureEmpty();
+            if (AskRegistrationNumber(asked) != kPromptAccepted)
                 return ReportFailure(kCompInterface, kErrMissingArgument,
                                      "tv_if_cert_SignDataWith1HashedVID, ssn null"),
                        -1;
-            }
             number = asked.GetBuffer();
         }
-        const int result = SIGN_DATA_FUNC(&progress, context, password, data, out, true, number, 0, hashOut);
-        asked.SecureEmpty();
-        return result;
+        return SIGN_DATA_FUNC(&progress, context, password, data, out, true, number, 0, hashOut);
     });
 }
 

@@ -129,12 +129,9 @@ int ChangeMedia(MediaIoTarget* target) {
             Settings.globalCardPin.SecureEmpty();
         } else {
             CAnsiString pin;
-            if (AskMediaPin(nullptr, 0, pin) != kPromptAccepted) {
-                pin.SecureEmpty();
+            if (AskMediaPin(nullptr, 0, pin) != kPromptAccepted)
                 return ReportFailure(kCompInterface, kErrCancelled, "ChangeStorageMedia, pin, cancel"), -1;
-            }
             CopyTextField(copy->sign.cardPin, sizeof(copy->sign.cardPin), pin.GetBuffer(), kPinLimit);
-            pin.SecureEmpty();
         }
     } else if (goal != TV_MEDIUM_SMARTCARD) {
         CopyTextField(copy->sign.location, sizeof(copy->sign.location), copy->sign.subjectDn);
@@ -260,13 +257,10 @@ int CurrentCertSetRead(CStatusBar* progress, const CertSetNode* node, SD_API_CON
     context->sign.medium = node->medium;
     if (node->medium == TV_MEDIUM_SMARTCARD) {
         CAnsiString pin;
-        if (AskMediaPin(nullptr, 0, pin) != kPromptAccepted) {
-            pin.SecureEmpty();
+        if (AskMediaPin(nullptr, 0, pin) != kPromptAccepted)
             return ReportFailure(kCompInterface, kErrPasswordCancelled, "tv_if_CertSetRead, PIN cancelled"),
                    -1;
-        }
         CopyTextField(context->sign.cardPin, sizeof(context->sign.cardPin), pin.GetBuffer(), kPinLimit);
-        pin.SecureEmpty();
     }
     context->caId = node->caId;
     context->position = node->position;

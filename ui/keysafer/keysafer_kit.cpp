@@ -82,11 +82,6 @@ uint32_t FreshConnectionId() {
     return id;
 }
 
-void TakeText(const char* text, CAnsiString& out) {
-    out.SecureEmpty();
-    out.Assign(text);
-}
-
 // --- the per-kit operations -------------------------------------------------
 
 enum class Protection { kProtected, kKeepActive, kDropped };
@@ -514,7 +509,7 @@ void KeySaferKit::ReadKeySaferText(HWND edit, CAnsiString& out) {
         auto read = [&] { took = ops->read(a_, profile_, edit, buffer, scratch); };
         if (!KitStage(read)) DropKit();
         if (took) {
-            TakeText(buffer.data(), out);
+            out.Assign(buffer.data());
             return;
         }
     }
@@ -540,7 +535,7 @@ void KeySaferKit::ReadKeySaferTexts(const HWND* edits, CAnsiString* const* out, 
         }
         TextBuffer buffer;
         TakeKit7Slot(index, buffer);
-        TakeText(buffer.data(), *out[i]);
+        out[i]->Assign(buffer.data());
     }
     WipeSlots();
 }

@@ -113,11 +113,6 @@ void CCertCpsConfirm::OnDisagree() {
 
 CCertRefAuthDlg::CCertRefAuthDlg(HWND parent) : CDialogSet(IDD_REF_AUTH, parent) {}
 
-// The authorisation code proves the issue; it does not stay in freed memory.
-CCertRefAuthDlg::~CCertRefAuthDlg() {
-    authorisationCode.SecureEmpty();
-}
-
 INT_PTR CCertRefAuthDlg::OnInitDialog(HWND window, WPARAM wParam, LPARAM lParam) {
     CDialogSet::OnInitDialog(window, wParam, lParam);
     numberEdit_ = item(IDC_REF_NUMBER);
@@ -148,20 +143,17 @@ void CCertRefAuthDlg::OnOK() {
         return;
     }
     referenceNumber = text;
-    text.SecureEmpty();
     GetItemText(codeEdit_, text);
     if (text.IsEmpty()) {
         ::SetFocus(codeEdit_);
         return;
     }
     authorisationCode = text;
-    text.SecureEmpty();
     CDialogSet::OnOK();
 }
 
 void CCertRefAuthDlg::OnCancel() {
     referenceNumber.Assign("");
-    authorisationCode.SecureEmpty();
     authorisationCode.Assign("");
     CDialogSet::OnCancel();
 }

@@ -46,7 +46,6 @@ private:
 class CCertRefAuthDlg : public CDialogSet {
 public:
     explicit CCertRefAuthDlg(HWND parent);
-    ~CCertRefAuthDlg() override;
 
     CAnsiString referenceNumber;
     CAnsiString authorisationCode;

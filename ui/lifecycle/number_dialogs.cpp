@@ -140,10 +140,8 @@ void CGetAuthCodeDlg::OnOK() {
         ::EndDialog(window_, kDialogAccepted);
         return;
     }
-    code.SecureEmpty();
     code.Assign("");
     for (int i = 0; i < 3; ++i) {
-        parts[i].SecureEmpty();
         GetItemText(edits_[i], parts[i]);
         code.Append(ui::TextOf(parts[i]));
     }
@@ -153,10 +151,6 @@ void CGetAuthCodeDlg::OnOK() {
 
 CGetSSNDlg::CGetSSNDlg(HWND parent)
     : CDialogSet(IDD_GET_SSN, parent), kit_(*this, kRegistrationNumberKitProfile) {}
-
-CGetSSNDlg::~CGetSSNDlg() {
-    number_.SecureEmpty();
-}
 
 INT_PTR CGetSSNDlg::OnInitDialog(HWND window, WPARAM wParam, LPARAM lParam) {
     edit_ = ::GetDlgItem(window, IDC_SSN_EDIT);
@@ -179,7 +173,6 @@ INT_PTR CGetSSNDlg::OnInitDialog(HWND window, WPARAM wParam, LPARAM lParam) {
 
 void CGetSSNDlg::OnOK() {
     if (!CanClose()) return;
-    number_.SecureEmpty();
     kit_.ReadKeySaferText(edit_, number_);
     if (number_.IsEmpty()) {
         ::MessageBoxA(window_, Pick(kSsnEmpty), Pick(kSsnTitle), MB_ICONERROR | MB_SYSTEMMODAL);

@@ -40,8 +40,6 @@ private:
 class CGetSSNDlg : public CDialogSet {
 public:
     explicit CGetSSNDlg(HWND parent);
-    // The number does not stay in freed memory.
-    ~CGetSSNDlg() override;
 
     // The number's text; valid while the dialog lives.
     const char* GetSSN() const { return ui::TextOf(number_); }

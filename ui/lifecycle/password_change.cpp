@@ -133,10 +133,7 @@ CCertSignPasswdDlg::~CCertSignPasswdDlg() {
 
 int CCertSignPasswdDlg::ShowPasswordRuleError(const char* current, const char* newText, HWND owner) {
     if (!current || !*current || !newText || !*newText) return 0;
-    CAnsiString text;
-    text.Assign(newText);
-    const int result = JudgeBounded(text);
-    text.SecureEmpty();
+    const int result = JudgeBounded(CAnsiString(newText));
     if (result == kPasswordRuleOk) return 0;
     ShowCheckMessage(owner, PasswordRuleMessage(result));
     return 1;

@@ -15,7 +15,6 @@ int AskCertificatePassword(HWND parent, const char* caption, int pinMode, CAnsiS
     dialog.SetPinMode(pinMode);
     if (dialog.DoModal() != kDialogAccepted) return kPromptCancelled;
     out = dialog.password;
-    dialog.password.SecureEmpty();
     return kPromptAccepted;
 }
 
@@ -25,7 +24,6 @@ int AskMediaPin(HWND parent, int tokenMode, CAnsiString& out) {
     dialog.SetTokenMode(tokenMode);
     if (dialog.DoModal() != kDialogAccepted) return kPromptCancelled;
     out = dialog.pin;
-    dialog.pin.SecureEmpty();
     return kPromptAccepted;
 }
 

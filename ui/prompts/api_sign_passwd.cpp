@@ -98,11 +98,9 @@ void CApiSignPasswd::OnOK() {
     kit_.ReadKeySaferText(edit_, text);
     if (text.GetLength() >= kMinPin && (pinMode_ || text.GetLength() >= kMinPassword)) {
         password = text;
-        text.SecureEmpty();
         CDialogSet::OnOK();
         return;
     }
-    text.SecureEmpty();
     if (kit_.activeKit() == kKit7) RegisterProtectedEdit();
     ::SetFocus(edit_);
 }

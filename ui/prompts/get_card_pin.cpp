@@ -53,7 +53,6 @@ void CGetCardPin::OnOK() {
         return;
     }
     pin = text;
-    text.SecureEmpty();
     ::EndDialog(window_, kDialogAccepted);
 }
 
