@@ -40,21 +40,21 @@ template <typename T> struct WipedDelete {
     }
 };
 
-// A fixed buffer for a secret that wipes itself.
-template <std::size_t N> class SecretBuffer {
+// A fixed buffer for a secret that wipes itself: N characters, or N of T.
+template <std::size_t N, typename T = char> class SecretBuffer {
 public:
-    SecretBuffer() { SecureZero(bytes_, N); }
+    SecretBuffer() { clear(); }
     SecretBuffer(const SecretBuffer&) = delete;
     SecretBuffer& operator=(const SecretBuffer&) = delete;
-    ~SecretBuffer() { SecureZero(bytes_, N); }
+    ~SecretBuffer() { clear(); }
 
-    char* data() { return bytes_; }
-    const char* data() const { return bytes_; }
+    T* data() { return bytes_; }
+    const T* data() const { return bytes_; }
     static constexpr std::size_t size() { return N; }
-    void clear() { SecureZero(bytes_, N); }
+    void clear() { SecureZero(bytes_, sizeof bytes_); }
 
 private:
-    char bytes_[N];
+    T bytes_[N];
 };
 
 // A growable buffer for secret bytes that wipes itself. Its block is always

@@ -30,14 +30,9 @@ void CopyBounded(const char* text, char* out, std::size_t size) {
 
 CCloudUserInfoView::CCloudUserInfoView(HWND parent) : CCloudAccountDialog(IDD_CA_USER_VIEW, parent) {}
 
-CCloudUserInfoView::~CCloudUserInfoView() {
-    SecureZero(name_, sizeof name_);
-    SecureZero(phone_, sizeof phone_);
-}
-
 void CCloudUserInfoView::SetUserInfo(const char* name, const char* phone) {
-    CopyBounded(name, name_, sizeof name_);
-    CopyBounded(phone, phone_, sizeof phone_);
+    CopyBounded(name, name_.data(), name_.size());
+    CopyBounded(phone, phone_.data(), phone_.size());
 }
 
 INT_PTR CCloudUserInfoView::OnInitDialog(HWND window, WPARAM wParam, LPARAM lParam) {
@@ -46,10 +41,10 @@ INT_PTR CCloudUserInfoView::OnInitDialog(HWND window, WPARAM wParam, LPARAM lPar
     HFONT font = MakeFont(14, FW_BOLD);
     SetFont(IDC_CA_UV_NAME, font);
     SetFont(IDC_CA_UV_PHONE, font);
-    char shown[sizeof name_ + sizeof kCutMark] = {};
-    CutCloudViewName(name_, shown, sizeof shown);
+    char shown[decltype(name_)::size() + sizeof kCutMark] = {};
+    CutCloudViewName(name_.data(), shown, sizeof shown);
     ::SetDlgItemTextA(window, IDC_CA_UV_NAME, shown);
-    CutCloudViewPhone(phone_, shown, sizeof shown);
+    CutCloudViewPhone(phone_.data(), shown, sizeof shown);
     ::SetDlgItemTextA(window, IDC_CA_UV_PHONE, shown);
     SecureZero(shown, sizeof shown);
     return 1;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "cloud/account/account_dialog.h"
+#include "foundation/secret.h"
 
 #include <cstdint>
 
@@ -13,7 +14,6 @@ inline constexpr int kUserViewDisconnect = -2;
 class CCloudUserInfoView : public CCloudAccountDialog {
 public:
     explicit CCloudUserInfoView(HWND parent);
-    ~CCloudUserInfoView() override;
 
     void OnDestroy() override;
     void OnOK() override;
@@ -32,8 +32,8 @@ private:
     int result_ = 0;
     HBITMAP pattern_ = nullptr;
     HBRUSH patternBrush_ = nullptr;
-    char name_[256] = {};
-    char phone_[256] = {};
+    SecretBuffer<256> name_;
+    SecretBuffer<256> phone_;
     std::uint32_t closeIsOk_ = 1;
 };
 

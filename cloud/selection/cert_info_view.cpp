@@ -23,15 +23,8 @@ constexpr int kHolderFontHeight = 14;
 
 CCertInfoView::CCertInfoView(HWND parent) : CDialogSet(IDD_CLOUD_CERT_INFO, parent) {}
 
-CCertInfoView::~CCertInfoView() {
-    SecureZero(holder_, sizeof(holder_));
-    SecureZero(validity_, sizeof(validity_));
-    SecureZero(organisation_, sizeof(organisation_));
-    SecureZero(userName_, sizeof(userName_));
-}
-
 void CCertInfoView::SetCloudUserName(const char* name) {
-    nameCut_ = CutCloudUserName(name ? name : "", userName_, sizeof(userName_)) ? 1 : 0;
+    nameCut_ = CutCloudUserName(name ? name : "", userName_.data(), userName_.size()) ? 1 : 0;
 }
 
 void CCertInfoView::SetCertInfo(const CertificateInfo* info) {
@@ -42,7 +35,7 @@ INT_PTR CCertInfoView::OnInitDialog(HWND window, WPARAM wParam, LPARAM lParam) {
     CDialogSet::OnInitDialog(window, wParam, lParam);
     headerFont_ = KeepGdiObject(MakeCloudFont(kHeaderFontHeight, FW_BOLD));
     holderFont_ = KeepGdiObject(MakeCloudFont(kHolderFontHeight, FW_BOLD));
-    std::string header = userName_;
+    std::string header = userName_.data();
     if (nameCut_) header += "···";
     header += "님의 클라우드 서비스입니다.";
     ::SendMessageA(item(IDC_CLOUD_INFO_HEADER), WM_SETFONT, reinterpret_cast<WPARAM>(headerFont_), TRUE);
@@ -50,16 +43,16 @@ INT_PTR CCertInfoView::OnInitDialog(HWND window, WPARAM wParam, LPARAM lParam) {
     if (info_) {
         CAnsiString holder = TextBetween(info_->subjectDn, "cn=", ",ou=");
         holder.Append(" 인증서");
-        CopyCut(holder_, sizeof(holder_), holder);
-        CopyCut(validity_, 11, info_->validTo);
-        CopyCut(organisation_, sizeof(organisation_), TextBetween(info_->issuerDn, "o=", ",c="));
+        CopyCut(holder_.data(), holder_.size(), holder);
+        CopyCut(validity_.data(), 11, info_->validTo);
+        CopyCut(organisation_.data(), organisation_.size(), TextBetween(info_->issuerDn, "o=", ",c="));
     }
     ::SendMessageA(item(IDC_CLOUD_INFO_HOLDER), WM_SETFONT, reinterpret_cast<WPARAM>(holderFont_), TRUE);
     ::SendMessageA(item(IDC_CLOUD_INFO_VALIDITY), WM_SETFONT, reinterpret_cast<WPARAM>(headerFont_), TRUE);
     ::SendMessageA(item(IDC_CLOUD_INFO_ISSUER), WM_SETFONT, reinterpret_cast<WPARAM>(headerFont_), TRUE);
-    ::SetDlgItemTextA(window_, IDC_CLOUD_INFO_HOLDER, holder_);
-    ::SetDlgItemTextA(window_, IDC_CLOUD_INFO_VALIDITY, validity_);
-    ::SetDlgItemTextA(window_, IDC_CLOUD_INFO_ISSUER, organisation_);
+    ::SetDlgItemTextA(window_, IDC_CLOUD_INFO_HOLDER, holder_.data());
+    ::SetDlgItemTextA(window_, IDC_CLOUD_INFO_VALIDITY, validity_.data());
+    ::SetDlgItemTextA(window_, IDC_CLOUD_INFO_ISSUER, organisation_.data());
     return TRUE;
 }
 

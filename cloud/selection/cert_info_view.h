@@ -3,6 +3,7 @@
 // it without the store, and the switch-user button signs in as someone else.
 #pragma once
 
+#include "foundation/secret.h"
 #include "tarvoif.h"
 #include "ui/framework/dialog_set.h"
 
@@ -13,7 +14,6 @@ namespace tarvo::cloud {
 class CCertInfoView : public CDialogSet {
 public:
     explicit CCertInfoView(HWND parent);
-    ~CCertInfoView() override;
 
     void SetCloudUserName(const char* name);
     void SetCertInfo(const CertificateInfo* info);
@@ -36,10 +36,10 @@ private:
     HBRUSH white_ = nullptr;
     HBRUSH grey_ = nullptr;
     const CertificateInfo* info_ = nullptr;
-    char userName_[256] = {};
-    char holder_[256] = {};
-    char validity_[40] = {};
-    char organisation_[256] = {};
+    SecretBuffer<256> userName_;
+    SecretBuffer<256> holder_;
+    SecretBuffer<40> validity_;
+    SecretBuffer<256> organisation_;
     std::uint32_t nameCut_ = 0;
     HFONT headerFont_ = nullptr;
     HFONT holderFont_ = nullptr;

@@ -84,17 +84,12 @@ bool TakeBlob(CertBlob& target, std::uint8_t* store, const std::uint8_t* data, s
 
 CCommonCloudCertSetSelect::CCommonCloudCertSetSelect(HWND parent) : CDialogSet(IDD_CLOUD_CERT_LIST, parent) {}
 
-CCommonCloudCertSetSelect::~CCommonCloudCertSetSelect() {
-    SecureZero(userName_, sizeof(userName_));
-    ClearCredentials();
-}
-
 void CCommonCloudCertSetSelect::SetCertList(EntityList* list) {
     entries_ = list;
 }
 
 void CCommonCloudCertSetSelect::SetUserName(const char* name) {
-    nameCut_ = CutCloudUserName(name ? name : "", userName_, sizeof(userName_)) ? 1 : 0;
+    nameCut_ = CutCloudUserName(name ? name : "", userName_.data(), userName_.size()) ? 1 : 0;
 }
 
 int CCommonCloudCertSetSelect::rowCount() const {
@@ -102,7 +97,7 @@ int CCommonCloudCertSetSelect::rowCount() const {
 }
 
 void CCommonCloudCertSetSelect::ClearCredentials() {
-    SecureZero(credentialStore_, sizeof(credentialStore_));
+    for (auto& store : credentialStore_) store.clear();
     for (CertBlob* blob : {&keyPassword_, &signCert_, &signKey_, &kmCert_, &kmKey_}) *blob = CertBlob{};
 }
 
@@ -162,7 +157,7 @@ INT_PTR CCommonCloudCertSetSelect::OnInitDialog(HWND window, WPARAM wParam, LPAR
     ApplyListFilters();
 
     ::SendMessageA(header_, WM_SETFONT, reinterpret_cast<WPARAM>(listFont_), TRUE);
-    std::string title = userName_;
+    std::string title = userName_.data();
     if (nameCut_) title += "···";
     title += "님의 클라우드 서비스입니다.";
     ::SetWindowTextA(header_, title.c_str());
@@ -332,7 +327,7 @@ void CCommonCloudCertSetSelect::OnOK() {
     savedMode_ = mode;
     pin->PinMode = mode;
     pin->LockHandledByCaller = static_cast<int>(lockHandling);
-    pin->SetCloudUserName(userName_);
+    pin->SetCloudUserName(userName_.data());
     pin->SetCertEntities(match.certificate, certId);
     pin->SetCertDisplayInfo(holder, subject, date, organisation);
     if (pin->DoModal() == kDialogAccepted) {
@@ -422,7 +417,7 @@ bool CCommonCloudCertSetSelect::FinishAccepted(CloudPinDialog& pin, ICCWEntity*&
     // Use, renewal, and the keypad's download: the PIN dialog fetched the set.
     CertBlob* blobs[] = {&keyPassword_, &signCert_, &signKey_, &kmCert_, &kmKey_};
     for (int i = 0; i < 5; ++i) {
-        blobs[i]->data = credentialStore_[i];
+        blobs[i]->data = credentialStore_[i].data();
         blobs[i]->length = 0;
     }
     if (pin.GetCredentials(&keyPassword_, &signCert_, &signKey_, &kmCert_, &kmKey_) != 0) {
@@ -450,14 +445,14 @@ void CCommonCloudCertSetSelect::TakeExportedCert() {
         FreeSecureBlob(&open);
         return ok;
     };
-    bool ok = unwrap(cert->vtbl->GetKeyPassword, keyPassword_, credentialStore_[0], true) &&
-              unwrap(cert->vtbl->GetSignKey, signKey_, credentialStore_[2], true) &&
-              unwrap(cert->vtbl->GetSignCert, signCert_, credentialStore_[1], false);
+    bool ok = unwrap(cert->vtbl->GetKeyPassword, keyPassword_, credentialStore_[0].data(), true) &&
+              unwrap(cert->vtbl->GetSignKey, signKey_, credentialStore_[2].data(), true) &&
+              unwrap(cert->vtbl->GetSignCert, signCert_, credentialStore_[1].data(), false);
     CloudBlob km{};
     cert->vtbl->GetKmCert(cert, &km);
     if (ok && km.length > 0)
-        ok = unwrap(cert->vtbl->GetKmKey, kmKey_, credentialStore_[4], true) &&
-             TakeBlob(kmCert_, credentialStore_[3], km.data, km.length);
+        ok = unwrap(cert->vtbl->GetKmKey, kmKey_, credentialStore_[4].data(), true) &&
+             TakeBlob(kmCert_, credentialStore_[3].data(), km.data, km.length);
     // A value longer than its buffer is refused whole, not cut.
     if (!ok) ClearCredentials();
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "foundation/ansi_string.h"
+#include "foundation/secret.h"
 #include "outside/ZizodIDOZ.h"
 #include "tarvoif.h"
 #include "ui/framework/dialog_set.h"
@@ -38,7 +39,6 @@ class CloudPinDialog;
 class CCommonCloudCertSetSelect : public CDialogSet {
 public:
     explicit CCommonCloudCertSetSelect(HWND parent);
-    ~CCommonCloudCertSetSelect() override;
 
     void SetCertList(EntityList* list);
     void SetUserName(const char* name);
@@ -86,7 +86,7 @@ private:
 
     std::uint32_t savedMode_ = 0;
     HWND header_ = nullptr;
-    char userName_[256] = {};
+    SecretBuffer<256> userName_;
     HWND uploadButton_ = nullptr;
     std::uint32_t nameCut_ = 0;
     ImageListHandle images_;
@@ -107,7 +107,7 @@ private:
     HBRUSH backBrush_ = nullptr;
     HBRUSH whiteBrush_ = nullptr;
     // The data buffers of the five credentials, wiped when they are handed on.
-    std::uint8_t credentialStore_[5][kCloudCredentialBytes] = {};
+    SecretBuffer<kCloudCredentialBytes, std::uint8_t> credentialStore_[5];
 };
 
 // The usage label of a policy OID text ("범용", "증권", ... , "전용").
