@@ -103,7 +103,7 @@ bool UnwrapInto(CloudBlob sealed, std::uint8_t* target, std::uint32_t capacity, 
 
 // A store key decrypted under the store's password.
 struct PlainKey {
-    SecretBuffer<kPlainKeyMax> bytes;
+    SecretBuffer<kPlainKeyMax, std::uint8_t> bytes;
     std::uint32_t length = 0;
     KeyRandomInfo r{};
     ~PlainKey() { SecureZero(&r, sizeof r); }
@@ -111,18 +111,16 @@ struct PlainKey {
     bool Open(const std::uint8_t* key, std::uint32_t keyLength, const char* password,
               std::uint32_t passwordLength) {
         length = kPlainKeyMax;
-        const bool opened =
-            DecryptPriKeyWithPassLen(key, keyLength, password, passwordLength,
-                                     reinterpret_cast<std::uint8_t*>(bytes.data()), &length, &r) == 0;
+        const bool opened = DecryptPriKeyWithPassLen(key, keyLength, password, passwordLength, bytes.data(),
+                                                     &length, &r) == 0;
         if (!opened) length = 0;
         return opened;
     }
     // Encrypted again under the key password into out (at most 2,048 bytes).
     bool Seal(const char* keyPassword, SecretBytes& out) {
-        SecretBuffer<kPlainKeyMax> sealed;
+        SecretBuffer<kPlainKeyMax, std::uint8_t> sealed;
         std::uint32_t sealedLength = kPlainKeyMax;
-        if (cert_EncryptPriKey(reinterpret_cast<const std::uint8_t*>(bytes.data()), length, &r, keyPassword,
-                               reinterpret_cast<std::uint8_t*>(sealed.data()), &sealedLength) != 0 ||
+        if (cert_EncryptPriKey(bytes.data(), length, &r, keyPassword, sealed.data(), &sealedLength) != 0 ||
             sealedLength > kKeyBufferSize)
             return false;
         out.Assign(sealed.data(), sealedLength);
@@ -147,6 +145,13 @@ bool CopySecretBlob(const void* bytes, std::size_t length, CertBlob* to) {
     if (length) std::memcpy(to->data, bytes, length);
     to->length = static_cast<std::uint32_t>(length);
     return true;
+}
+
+// A secret the store handed out, unwrapped into a caller's blob of 2,048 bytes.
+bool UnwrapToBlob(CloudBlob sealed, CertBlob* to) {
+    SecretBuffer<kStoreKeyMax, std::uint8_t> work;
+    std::uint32_t length = 0;
+    return UnwrapInto(sealed, work.data(), work.size(), length) && CopySecretBlob(work.data(), length, to);
 }
 
 } // namespace
@@ -196,15 +201,14 @@ int CloudPinDialog::CheckPinLocally(const char* pin) {
     char password[kPinPasswordBuffer] = {};
     ScopedWipe wipePassword(password);
     if (!DerivePinPasswordWithSeed(pin, derivationSeed_, password)) return -1;
-    SecretBuffer<kStoreKeyMax> key;
+    SecretBuffer<kStoreKeyMax, std::uint8_t> key;
     std::copy_n(signKey_.data(), signKey_.size(), key.data());
-    SecretBuffer<kPlainKeyMax> plain;
+    SecretBuffer<kPlainKeyMax, std::uint8_t> plain;
     std::uint32_t plainLength = kPlainKeyMax;
     KeyRandomInfo r{};
     ScopedWipe wipeR(r);
-    const int rc = DecryptPriKeyWithPassLen(reinterpret_cast<const std::uint8_t*>(key.data()),
-                                            signKey_.size(), password, kPinPasswordLength,
-                                            reinterpret_cast<std::uint8_t*>(plain.data()), &plainLength, &r);
+    const int rc = DecryptPriKeyWithPassLen(key.data(), signKey_.size(), password, kPinPasswordLength,
+                                            plain.data(), &plainLength, &r);
     if (rc != 0) {
         ++WrongTries;
         return -1;
@@ -228,23 +232,14 @@ int CloudPinDialog::GetCredentials(CertBlob* keyPassword, CertBlob* signCert, Ce
         WipeKeys();
         return -1;
     }
-    SecretBuffer<kStoreKeyMax> work;
-    std::uint32_t length = 0;
     CloudBlob sealed{};
     if (PinMode == kPinModeUse) {
         if (!CopySecretBlob(keyPassword_.data(), keyPasswordLength_, keyPassword) ||
             !CopySecretBlob(signKey_.data(), signKey_.size(), signKey))
             result = -1;
     } else {
-        auto* bytes = reinterpret_cast<std::uint8_t*>(work.data());
-        if (!UnwrapInto(*c->vtbl->GetKeyPassword(c, &sealed), bytes, kStoreKeyMax, length) ||
-            !CopySecretBlob(bytes, length, keyPassword))
-            result = -1;
-        work.clear();
-        if (!UnwrapInto(*c->vtbl->GetSignKey(c, &sealed), bytes, kStoreKeyMax, length) ||
-            !CopySecretBlob(bytes, length, signKey))
-            result = -1;
-        work.clear();
+        if (!UnwrapToBlob(*c->vtbl->GetKeyPassword(c, &sealed), keyPassword)) result = -1;
+        if (!UnwrapToBlob(*c->vtbl->GetSignKey(c, &sealed), signKey)) result = -1;
     }
     CloudBlob plain{};
     if (!CopyPlainBlob(*c->vtbl->GetSignCert(c, &plain), signCert)) result = -1;
@@ -253,11 +248,8 @@ int CloudPinDialog::GetCredentials(CertBlob* keyPassword, CertBlob* signCert, Ce
     if (km.length != 0) {
         if (PinMode == kPinModeUse) {
             if (!CopySecretBlob(kmKey_.data(), kmKey_.size(), kmKey)) result = -1;
-        } else {
-            auto* bytes = reinterpret_cast<std::uint8_t*>(work.data());
-            if (!UnwrapInto(*c->vtbl->GetKmKey(c, &sealed), bytes, kStoreKeyMax, length) ||
-                !CopySecretBlob(bytes, length, kmKey))
-                result = -1;
+        } else if (!UnwrapToBlob(*c->vtbl->GetKmKey(c, &sealed), kmKey)) {
+            result = -1;
         }
         if (!CopyPlainBlob(km, kmCert)) result = -1;
     }
@@ -511,7 +503,7 @@ void CloudPinDialog::TakeFetchedKeys() {
         entities_ ? reinterpret_cast<ICCWCertificate*>(entities_->vtbl->At(entities_, 0)) : nullptr;
     certificate_ = c;
     SecretBuffer<kStorePasswordMax> storePassword;
-    SecretBuffer<kStoreKeyMax> key;
+    SecretBuffer<kStoreKeyMax, std::uint8_t> key;
     std::uint32_t storePasswordLength = 0;
     std::uint32_t keyLength = 0;
     CloudBlob sealed{};
@@ -520,10 +512,8 @@ void CloudPinDialog::TakeFetchedKeys() {
                         UnwrapInto(*c->vtbl->GetKeyPassword(c, &sealed),
                                    reinterpret_cast<std::uint8_t*>(storePassword.data()), kStorePasswordMax,
                                    storePasswordLength) &&
-                        UnwrapInto(*c->vtbl->GetSignKey(c, &sealed),
-                                   reinterpret_cast<std::uint8_t*>(key.data()), kStoreKeyMax, keyLength) &&
-                        plain.Open(reinterpret_cast<const std::uint8_t*>(key.data()), keyLength,
-                                   storePassword.data(), storePasswordLength);
+                        UnwrapInto(*c->vtbl->GetSignKey(c, &sealed), key.data(), kStoreKeyMax, keyLength) &&
+                        plain.Open(key.data(), keyLength, storePassword.data(), storePasswordLength);
     if (!opened) {
         WipeKeys();
         Pin.SecureEmpty();
@@ -553,10 +543,8 @@ void CloudPinDialog::TakeFetchedKeys() {
     if (km.length != 0) {
         key.clear();
         PlainKey kmPlain;
-        if (!UnwrapInto(*c->vtbl->GetKmKey(c, &sealed), reinterpret_cast<std::uint8_t*>(key.data()),
-                        kStoreKeyMax, keyLength) ||
-            !kmPlain.Open(reinterpret_cast<const std::uint8_t*>(key.data()), keyLength, storePassword.data(),
-                          storePasswordLength) ||
+        if (!UnwrapInto(*c->vtbl->GetKmKey(c, &sealed), key.data(), kStoreKeyMax, keyLength) ||
+            !kmPlain.Open(key.data(), keyLength, storePassword.data(), storePasswordLength) ||
             !kmPlain.Seal(keyPassword_.data(), kmKey_))
             kmKey_.Clear();
     }
