@@ -147,21 +147,20 @@ HBRUSH CApiKeyPadPin::OnCtlColor(HDC dc, HWND control, int kind) {
         return brushes_.Background(ui::DialogModule(), PinMode == kPinModeNewPin ? IDB_KEYPAD_NEW_BACKGROUND
                                                                                  : IDB_KEYPAD_BACKGROUND);
     }
+    // A picture on its own colour, answered with that colour's brush.
+    auto picture = [&](COLORREF background, WORD bitmap, int width, int height, int selector) {
+        ::SetBkColor(dc, background);
+        if (bitmap) DrawModulePicture(control, bitmap, width, height, selector);
+        return brushes_.Solid(background);
+    };
     if (kind == kCtlColorButton || kind == kCtlColorStatic) {
-        if (id == IDC_KEYPAD_CLOSE) {
-            ::SetBkColor(dc, kPinGrey);
-            DrawModulePicture(control, IDB_PIN_CLOSE, kCloseSize, kCloseSize, kSelectorMagenta);
-            return brushes_.Solid(kPinGrey);
-        }
+        if (id == IDC_KEYPAD_CLOSE)
+            return picture(kPinGrey, IDB_PIN_CLOSE, kCloseSize, kCloseSize, kSelectorMagenta);
         if (id == IDC_KEYPAD_STAGE_CAPTION) {
-            ::SetBkColor(dc, kPinGrey);
-            if (captionVariant_ == 1)
-                DrawModulePicture(control, IDB_KEYPAD_NEW_CAPTION, kCaptionWidth, kCaptionHeight,
-                                  kSelectorWhite);
-            else if (captionVariant_ == 2 || captionVariant_ == 3)
-                DrawModulePicture(control, IDB_KEYPAD_CONFIRM_CAPTION, kCaptionWidth, kCaptionHeight,
-                                  kSelectorWhite);
-            return brushes_.Solid(kPinGrey);
+            const WORD caption = captionVariant_ == 1                           ? IDB_KEYPAD_NEW_CAPTION
+                                 : captionVariant_ == 2 || captionVariant_ == 3 ? IDB_KEYPAD_CONFIRM_CAPTION
+                                                                                : 0;
+            return picture(kPinGrey, caption, kCaptionWidth, kCaptionHeight, kSelectorWhite);
         }
         const int key = ButtonIndex(id);
         if (key >= 0) {
@@ -173,20 +172,15 @@ HBRUSH CApiKeyPadPin::OnCtlColor(HDC dc, HWND control, int kind) {
             }
             return brushes_.Solid(kPinWhite);
         }
-        if (id == IDC_KEYPAD_SHUFFLE) {
-            ::SetBkColor(dc, kPinWhite);
-            DrawModulePicture(control, IDB_KEYPAD_SHUFFLE, kKeyWidth, kKeyHeight, kSelectorWhite);
-            return brushes_.Solid(kPinWhite);
-        }
+        if (id == IDC_KEYPAD_SHUFFLE)
+            return picture(kPinWhite, IDB_KEYPAD_SHUFFLE, kKeyWidth, kKeyHeight, kSelectorWhite);
         if (id == IDC_KEYPAD_BACKSPACE) {
-            ::SetBkColor(dc, kPinWhite);
-            DrawModulePicture(control, IDB_KEYPAD_BACKSPACE, kKeyWidth, kKeyHeight, kSelectorWhite);
             if (keypadPlaced_ == 0) {
                 // The first paint asks for the first placement of the digits.
                 ::PostMessageA(window_, WM_COMMAND, IDC_KEYPAD_SHUFFLE, 1);
                 keypadPlaced_ = 1;
             }
-            return brushes_.Solid(kPinWhite);
+            return picture(kPinWhite, IDB_KEYPAD_BACKSPACE, kKeyWidth, kKeyHeight, kSelectorWhite);
         }
         if (id >= IDC_KEYPAD_BULLET1 && id <= IDC_KEYPAD_BULLET6) {
             return TransparentText(dc, kPinBulletBlue);
