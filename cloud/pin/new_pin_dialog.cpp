@@ -86,15 +86,8 @@ void CCertSignPindDlg::OnCancel() {
 }
 
 HBRUSH CCertSignPindDlg::OnCtlColor(HDC dc, HWND control, int kind) {
-    if (kind == kCtlColorDialog) {
-        ::SetBkColor(dc, kPinGrey);
-        return brushes_.Background(ui::DialogModule(), PinMode == kChangeMode ? IDB_NEWPIN_CHANGE_BACKGROUND
-                                                                              : IDB_NEWPIN_BACKGROUND);
-    }
-    if (HBRUSH brush = PaintPinButton(kButtons, dc, control, brushes_)) return brush;
-    if (entry_.IsBullet(control)) {
-        return TransparentText(dc, kPinBulletBlue);
-    }
+    const WORD background = PinMode == kChangeMode ? IDB_NEWPIN_CHANGE_BACKGROUND : IDB_NEWPIN_BACKGROUND;
+    if (HBRUSH brush = PaintTypedPin(dc, control, kind, brushes_, background, kButtons)) return brush;
     if (kind == kCtlColorStatic) {
         // Labels stand on the dialog's picture.
         return TransparentText(dc);

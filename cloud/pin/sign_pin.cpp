@@ -73,14 +73,8 @@ void CApiSignPin::OnCancel() {
 }
 
 HBRUSH CApiSignPin::OnCtlColor(HDC dc, HWND control, int kind) {
-    if (kind == kCtlColorDialog) {
-        ::SetBkColor(dc, kPinGrey);
-        return brushes_.Background(ui::DialogModule(), IDB_SIGNPIN_BACKGROUND);
-    }
-    if (HBRUSH brush = PaintPinButton(kButtons, dc, control, brushes_)) return brush;
-    if (entry_.IsBullet(control)) {
-        return TransparentText(dc, kPinBulletBlue);
-    }
+    if (HBRUSH brush = PaintTypedPin(dc, control, kind, brushes_, IDB_SIGNPIN_BACKGROUND, kButtons))
+        return brush;
     if (HBRUSH brush = LabelColours(dc, control)) return brush;
     if (kind == kCtlColorStatic) {
         // Labels stand on the dialog's picture.

@@ -3,7 +3,9 @@
 #pragma once
 
 #include "foundation/secret.h"
+#include "cloud/pin/pin_look.h"
 #include "ui/framework/dialog_set.h"
+#include "ui/framework/ui_environment.h"
 #include "ui/keysafer/keysafer_kit.h"
 
 #include <utility>
@@ -89,6 +91,19 @@ public:
     int activeKit() const { return entry_.activeKit(); }
 
 protected:
+    // The colours both answer first: the background picture, the picture
+    // buttons and the bullets; null for any other control.
+    template <std::size_t N>
+    HBRUSH PaintTypedPin(HDC dc, HWND control, int kind, PinBrushes& brushes, WORD background,
+                         const PinButtonLook (&buttons)[N]) {
+        if (kind == kCtlColorDialog) {
+            ::SetBkColor(dc, kPinGrey);
+            return brushes.Background(ui::DialogModule(), background);
+        }
+        if (HBRUSH brush = PaintPinButton(buttons, dc, control, brushes)) return brush;
+        return entry_.IsBullet(control) ? TransparentText(dc, kPinBulletBlue) : nullptr;
+    }
+
     Controls controls_;
     TypedPinEntry entry_;
 };
