@@ -1,9 +1,10 @@
 // The entry of the typed PIN dialogs: one hidden edit protected by the
-// keyboard-security kit, and the bullets that count what is typed into it.
+// keyboard-security kit, and the bullets that count what is typed into it;
+// and what the two dialogs do around it.
 #pragma once
 
-#include "foundation/secret.h"
 #include "cloud/pin/pin_look.h"
+#include "foundation/secret.h"
 #include "ui/framework/dialog_set.h"
 #include "ui/framework/ui_environment.h"
 #include "ui/keysafer/keysafer_kit.h"
