@@ -154,8 +154,8 @@ int NotCloudConnectPinCheck(SD_API_CONTEXT_NEW* context, std::uint32_t options) 
     dialog->WrongTries = tries;
 
     if (dialog->DoModal() == kDialogAccepted) {
-        SecretBuffer<kCredentialBuffer> password;
-        CertBlob blob{0, reinterpret_cast<std::uint8_t*>(password.data())};
+        SecretBuffer<kCredentialBuffer, std::uint8_t> password;
+        CertBlob blob{0, password.data()};
         if (dialog->GetCredentials(&blob, nullptr, nullptr, nullptr, nullptr) != 0) return kOfflineNotProved;
         PasswordValue value{};
         ScopedWipe wipeValue(value);

@@ -59,8 +59,8 @@ int EncryptOlderForm(const std::uint8_t* clear, std::uint32_t clearLength, const
 } // namespace
 
 int ProtectForOldCard(SD_API_CONTEXT_NEW& context, KeyBuffers& keys, KeyRandomInfo& r) {
-    SecretBuffer<kPlainKeySize> plain;
-    std::uint8_t* clear = reinterpret_cast<std::uint8_t*>(plain.data());
+    SecretBuffer<kPlainKeySize, std::uint8_t> plain;
+    std::uint8_t* clear = plain.data();
     std::uint32_t clearLength = 0;
     CAnsiString typed;
     for (;;) {
@@ -183,8 +183,8 @@ int RestoreFromOldCard(MediaIoTarget* target, std::uint32_t operation, int showP
     }
     if (!identity) return 0;
 
-    SecretBuffer<kPlainKeySize> plain;
-    std::uint8_t* clear = reinterpret_cast<std::uint8_t*>(plain.data());
+    SecretBuffer<kPlainKeySize, std::uint8_t> plain;
+    std::uint8_t* clear = plain.data();
     std::uint32_t clearLength = 0;
     CAnsiString typed;
     int wrong = 0;

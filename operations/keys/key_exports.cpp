@@ -57,14 +57,14 @@ int DecryptKeyExt(const uint8_t* key, uint32_t length, const char* password, uin
 int GetSignKey(const CertKeySetBlock* block, char** out) {
     if (!block || !out)
         return ReportFailure(kCompInterface, kErrMissingArgument, "tv_if_GetSignKey, context null"), 0;
-    SecretBuffer<kPlainKeyBuffer> plain;
+    SecretBuffer<kPlainKeyBuffer, std::uint8_t> plain;
     uint32_t plainLength = kPlainKeyBuffer;
     const uint32_t keyLength =
         block->privateKeyLength <= sizeof(block->privateKey) ? block->privateKeyLength : 0;
     if (DecryptPriKey(block->privateKey, keyLength, reinterpret_cast<const char*>(block->password.bytes),
-                      reinterpret_cast<uint8_t*>(plain.data()), &plainLength, nullptr) != 0)
+                      plain.data(), &plainLength, nullptr) != 0)
         return 0;
-    return PrivateKeyToPem(reinterpret_cast<const uint8_t*>(plain.data()), plainLength, out);
+    return PrivateKeyToPem(plain.data(), plainLength, out);
 }
 
 int EncryptedPasswordB64(char* text, char* out, uint32_t* size) {

@@ -56,21 +56,20 @@ void StorePasswordText(PasswordValue& field, const char* text) {
 
 int ReencryptPrivateKey(CertKeySetBlock* block) {
     if (!block) return 0;
-    SecretBuffer<kPlainKeyBuffer> plain;
+    SecretBuffer<kPlainKeyBuffer, std::uint8_t> plain;
     KeyRandomInfo r;
     ScopedWipe wipeR(r);
     SecureZero(&r, sizeof(r));
     uint32_t plainLength = kPlainKeyBuffer;
-    if (DecryptPriKey(block->privateKey, KeyLengthWithin(*block), PasswordOf(block->password),
-                      reinterpret_cast<uint8_t*>(plain.data()), &plainLength, &r) != 0) {
+    if (DecryptPriKey(block->privateKey, KeyLengthWithin(*block), PasswordOf(block->password), plain.data(),
+                      &plainLength, &r) != 0) {
         ZeroPasswords(*block);
         return 0;
     }
-    SecretBuffer<sizeof(CertKeySetBlock::privateKey)> encrypted;
+    SecretBuffer<sizeof(CertKeySetBlock::privateKey), std::uint8_t> encrypted;
     uint32_t encryptedLength = sizeof(block->privateKey);
-    const int result = cert_EncryptPriKey(reinterpret_cast<uint8_t*>(plain.data()), plainLength, &r,
-                                          PasswordOf(block->newPassword),
-                                          reinterpret_cast<uint8_t*>(encrypted.data()), &encryptedLength);
+    const int result = cert_EncryptPriKey(plain.data(), plainLength, &r, PasswordOf(block->newPassword),
+                                          encrypted.data(), &encryptedLength);
     plain.clear();
     if (result != 0 || encryptedLength > sizeof(block->privateKey)) {
         ZeroPasswords(*block);
@@ -123,10 +122,10 @@ int VerifyPassword(CertKeySetBlock* block) {
                    0;
         StorePasswordText(block->password, typed);
     }
-    SecretBuffer<kPlainKeyBuffer> plain;
+    SecretBuffer<kPlainKeyBuffer, std::uint8_t> plain;
     uint32_t plainLength = kPlainKeyBuffer;
     return DecryptPriKey(block->privateKey, KeyLengthWithin(*block), PasswordOf(block->password),
-                         reinterpret_cast<uint8_t*>(plain.data()), &plainLength, nullptr) == 0
+                         plain.data(), &plainLength, nullptr) == 0
                ? 1
                : 0;
 }
@@ -169,10 +168,10 @@ int Identify(SD_API_CONTEXT_NEW* context, const char* number) {
         SecureZero(data, length);
         cert_MemFree(data);
     } else {
-        SecretBuffer<kPlainKeyBuffer> plain;
+        SecretBuffer<kPlainKeyBuffer, std::uint8_t> plain;
         uint32_t plainLength = kPlainKeyBuffer;
-        if (DecryptPriKey(block.privateKey, KeyLengthWithin(block), PasswordOf(block.password),
-                          reinterpret_cast<uint8_t*>(plain.data()), &plainLength, &r) != 0)
+        if (DecryptPriKey(block.privateKey, KeyLengthWithin(block), PasswordOf(block.password), plain.data(),
+                          &plainLength, &r) != 0)
             return 0;
         if (r.kind != TV_R_PRESENT && r.kind != TV_R_OLD_FORM)
             return ReportFailure(kCompInterface, kErrNoRandom, "tv_if_Identify, empty/invalid R"), 0;
