@@ -31,8 +31,7 @@ constexpr char kStorePassword[] = "store-pass-77";
 constexpr char kDownloadPassword[] = "Tarvo#2026ok!";
 
 template <typename F> F CloudCall(const char* name) {
-    return reinterpret_cast<F>(
-        reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleA("ZizodIDOZ.dll"), name)));
+    return ProcAt<F>(::GetModuleHandleA("ZizodIDOZ.dll"), name);
 }
 
 struct CredentialBuffers {
@@ -70,15 +69,9 @@ protected:
 
     // A stored set whose key rests under the store's own password.
     void SeedSet(const char* storePassword) {
-        std::uint8_t plain[2048];
-        std::uint32_t plainLength = sizeof plain;
-        KeyRandomInfo r{};
-        ASSERT_EQ(cert_DecryptPriKey(set_.sign.privateKey, set_.sign.privateKeyLength, kSetPassword, plain,
-                                     &plainLength, &r),
-                  0);
         storeKeyLength_ = sizeof storeKey_;
-        ASSERT_EQ(cert_EncryptPriKey(plain, plainLength, &r, storePassword, storeKey_, &storeKeyLength_), 0);
-        random_ = r;
+        ASSERT_EQ(Reencrypt(set_.sign, kSetPassword, storePassword, storeKey_, &storeKeyLength_, &random_),
+                  0);
         CloudBlob cert{set_.sign.certificate, set_.sign.certificateLength};
         CloudBlob key{storeKey_, storeKeyLength_};
         wchar_t id[64] = {};
