@@ -235,10 +235,7 @@ TEST_F(Life, IssueSignChangeBackUpRemoveRecoverMoveRenewRevoke) {
     ASSERT_EQ(DialogDriver::Run([&] { return Manage(*backup, kRecover); },
                                 [](DialogDriver& d) {
                                     HWND w = d.WaitForDialog(kStorageTitle);
-                                    HWND list = ::GetDlgItem(w, IDC_STORAGE_LIST);
-                                    for (int i = 0; i < ListView_GetItemCount(list); ++i)
-                                        EXPECT_NE(StorageEntry(w, i), "이동식")
-                                            << "recovery is not to a drive";
+                                    EXPECT_FALSE(OffersStorage(w, "이동식")) << "recovery is not to a drive";
                                     ChooseStorage(d, w, "하드디스크");
                                     d.Click(w, IDOK);
                                     d.WaitGone(w);
@@ -515,10 +512,8 @@ TEST_F(Life, AMoveWithoutATargetAsksWhereAndTheCardsPin) {
     const INT_PTR rc = DialogDriver::Run([&] { return HOST_EXPORT(tv_if_ChangeStorageMediaExt)(set.get()); },
                                          [](DialogDriver& d) {
                                              HWND w = d.WaitForDialog(kStorageTitle);
-                                             HWND list = ::GetDlgItem(w, IDC_STORAGE_LIST);
-                                             for (int i = 0; i < ListView_GetItemCount(list); ++i)
-                                                 EXPECT_NE(StorageEntry(w, i), "하드디스크")
-                                                     << "the set's own medium is offered";
+                                             EXPECT_FALSE(OffersStorage(w, "하드디스크"))
+                                                 << "the set's own medium is offered";
                                              ASSERT_TRUE(PostStorageChoice(w, "저장토큰"));
                                              TypeCardPin(d);
                                              WaitForStorageOk(d, w);
