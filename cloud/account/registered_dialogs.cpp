@@ -31,6 +31,15 @@ template <typename Dialog> int RunForClient(LPARAM clientParameter, WaitBoxAfter
     return result;
 }
 
+// The procedures' one body: the client's window ends, as soon as it
+// initialises, with the result of the library's dialog.
+template <typename Dialog>
+INT_PTR EndForClient(HWND window, UINT message, LPARAM clientParameter, WaitBoxAfter waitBox) {
+    if (message != WM_INITDIALOG) return FALSE;
+    ::EndDialog(window, RunForClient<Dialog>(clientParameter, waitBox));
+    return FALSE;
+}
+
 } // namespace
 
 INT_PTR CALLBACK UserInfoInputDlgProc(HWND window, UINT message, WPARAM, LPARAM lParam) {
@@ -41,28 +50,20 @@ INT_PTR CALLBACK UserInfoInputDlgProc(HWND window, UINT message, WPARAM, LPARAM 
 }
 
 INT_PTR CALLBACK MoAuthenticationDlgProc(HWND window, UINT message, WPARAM, LPARAM lParam) {
-    if (message != WM_INITDIALOG) return FALSE;
-    ::EndDialog(window, RunForClient<CCloudMOAuthentication>(lParam, WaitBoxAfter::OnDoneOrSwitch));
-    return FALSE;
+    return EndForClient<CCloudMOAuthentication>(window, message, lParam, WaitBoxAfter::OnDoneOrSwitch);
 }
 
 INT_PTR CALLBACK HomeLandArsAuthenticationDlgProc(HWND window, UINT message, WPARAM, LPARAM lParam) {
-    if (message != WM_INITDIALOG) return FALSE;
-    ::EndDialog(window,
-                RunForClient<CCloudHomeLandARSMOAuthentication>(lParam, WaitBoxAfter::OnDoneOrSwitch));
-    return FALSE;
+    return EndForClient<CCloudHomeLandARSMOAuthentication>(window, message, lParam,
+                                                           WaitBoxAfter::OnDoneOrSwitch);
 }
 
 INT_PTR CALLBACK ArsAuthenticationDlgProc(HWND window, UINT message, WPARAM, LPARAM lParam) {
-    if (message != WM_INITDIALOG) return FALSE;
-    ::EndDialog(window, RunForClient<CCloudARSMOAuthentication>(lParam, WaitBoxAfter::OnDone));
-    return FALSE;
+    return EndForClient<CCloudARSMOAuthentication>(window, message, lParam, WaitBoxAfter::OnDone);
 }
 
 INT_PTR CALLBACK AgreementConfirmDlgProc(HWND window, UINT message, WPARAM, LPARAM lParam) {
-    if (message != WM_INITDIALOG) return FALSE;
-    ::EndDialog(window, RunForClient<CCloudAgreementConfirm>(lParam, WaitBoxAfter::Leave));
-    return FALSE;
+    return EndForClient<CCloudAgreementConfirm>(window, message, lParam, WaitBoxAfter::Leave);
 }
 
 } // namespace tarvo::cloud

@@ -83,8 +83,7 @@ TEST_F(AccountHostTest, SignedInUserIsShownAndSignsOutOnlyFromTheButton) {
 
 // The process's one client object, as the library made it ready.
 ICCWClient* ClientOf(const CloudStandin& cloud) {
-    auto getClient = reinterpret_cast<TvCcwGetClient>(
-        reinterpret_cast<void*>(::GetProcAddress(cloud.module, TV_CCW_ENTRY_NAME)));
+    auto getClient = ProcAt<TvCcwGetClient>(cloud.module, TV_CCW_ENTRY_NAME);
     ICCWClient* client = nullptr;
     if (getClient) getClient(&client);
     return client;

@@ -17,7 +17,8 @@
 #include "cloud/client/cloud_config.h"
 #include "cloud/dialogs/cloud_comment.h"
 #include "foundation/error_report.h"
-#include "foundation/registry.h"
+#include "tests/support/host_set.h"
+#include "tests/support/config.h"
 #include "foundation/settings.h"
 #include "outside/TarvoCM.h"
 #include "tests/standins/cloud_standin.h"
@@ -196,7 +197,7 @@ TEST_F(CloudGlueTest, ClientCodesMapToTheLibrarys) {
 // ---- the wait box -------------------------------------------------------------------
 
 void SetStatusBar(DWORD on) {
-    ASSERT_EQ(WriteConfigDword("STATUS_BAR_ON", on), ERROR_SUCCESS);
+    SetConfigDword("STATUS_BAR_ON", on);
 }
 
 TEST_F(CloudGlueTest, TheWaitBoxIsOneWindowAndTheSettingSuppressesIt) {
@@ -233,7 +234,7 @@ TEST_F(CloudGlueTest, AFetchedSetFillsTheContextOrNothing) {
     const std::vector<uint8_t> cert = ReadFileBytes(Fixture("signCert.der"));
     const std::vector<uint8_t> key = ReadFileBytes(Fixture("signPri.key"));
     ASSERT_FALSE(cert.empty());
-    auto context = std::make_unique<SD_API_CONTEXT_NEW>();
+    auto context = NewHostSet();
     std::memset(context.get(), 0, sizeof(*context));
 
     // Too long for the context: refused whole, the buffers stay the caller's.
@@ -266,7 +267,7 @@ TEST_F(CloudGlueTest, AFetchedSetFillsTheContextOrNothing) {
     EXPECT_STREQ(context->sign.location, context->sign.subjectDn);
     EXPECT_EQ(context->keySetKind, 0u);
 
-    auto copy = std::make_unique<SD_API_CONTEXT_NEW>();
+    auto copy = NewHostSet();
     std::memset(copy.get(), 0, sizeof(*copy));
     CopyCertAndKeys(copy.get(), context.get());
     EXPECT_EQ(copy->sign.certificateLength, cert.size());
@@ -279,7 +280,7 @@ TEST_F(CloudGlueTest, InPasswordEncryptionModeTheKeyPasswordIsStoredEncryptedWit
     const std::vector<uint8_t> cert = ReadFileBytes(Fixture("signCert.der"));
     const std::vector<uint8_t> kmCert = ReadFileBytes(Fixture("km\\kmCert.der"));
     ASSERT_FALSE(kmCert.empty());
-    auto context = std::make_unique<SD_API_CONTEXT_NEW>();
+    auto context = NewHostSet();
     std::memset(context.get(), 0, sizeof(*context));
     CertBlob password = MallocBlob(std::vector<uint8_t>(kPassword, kPassword + std::strlen(kPassword)));
     CertBlob signCert = MallocBlob(cert);
@@ -356,7 +357,7 @@ TEST_F(CloudGlueTest, StoringASetHandsOnlyProtectedSecretsToTheClient) {
     ASSERT_EQ(MakeCloudClientReady(), 0);
     const std::vector<uint8_t> cert = ReadFileBytes(Fixture("signCert.der"));
     const std::vector<uint8_t> key = ReadFileBytes(Fixture("signPri.key"));
-    auto context = std::make_unique<SD_API_CONTEXT_NEW>();
+    auto context = NewHostSet();
     std::memset(context.get(), 0, sizeof(*context));
     std::memcpy(context->sign.certificate, cert.data(), cert.size());
     context->sign.certificateLength = static_cast<uint32_t>(cert.size());

@@ -10,6 +10,7 @@
 #include "foundation/settings.h"
 #include "resources/cloud_dialogs_ids.h"
 #include "resources/cloud_pin_ids.h"
+#include "tests/support/host_set.h"
 #include "tests/standins/core_fixture.h"
 #include "tests/cloud/pin_fixture.h"
 #include "tests/ui/ui_fixture.h"
@@ -158,19 +159,13 @@ protected:
         CloudPinWindows::SetUp();
         // Wrong PINs here are wrong key passwords to the core as well.
         cert_SetPasswdCheckCount(0);
-        context_ = std::make_unique<SD_API_CONTEXT_NEW>(set_);
-        std::uint8_t plain[2048];
-        std::uint32_t plainLength = sizeof plain;
-        KeyRandomInfo r{};
-        ASSERT_EQ(cert_DecryptPriKey(set_.sign.privateKey, set_.sign.privateKeyLength, kSetPassword, plain,
-                                     &plainLength, &r),
-                  0);
+        context_ = NewHostSet(set_);
         char password[kPinPasswordBuffer];
         ASSERT_TRUE(DerivePinPasswordWithSeed(kPin, kSeed, password));
         password_ = password;
         context_->sign.privateKeyLength = sizeof context_->sign.privateKey;
-        ASSERT_EQ(cert_EncryptPriKey(plain, plainLength, &r, password, context_->sign.privateKey,
-                                     &context_->sign.privateKeyLength),
+        ASSERT_EQ(Reencrypt(set_.sign, kSetPassword, password, context_->sign.privateKey,
+                            &context_->sign.privateKeyLength),
                   0);
         std::memset(&context_->sign.password, 0, sizeof context_->sign.password);
         LastPinSeed = kSeed;
@@ -204,7 +199,7 @@ protected:
     }
 
     static SD_API_CONTEXT_NEW set_;
-    std::unique_ptr<SD_API_CONTEXT_NEW> context_;
+    HostSet context_;
     std::string password_;
 };
 SD_API_CONTEXT_NEW OfflineCheck::set_{};

@@ -30,9 +30,11 @@ constexpr char kHolderDn[] = "cn=김클라()0001,ou=personal,o=Kestrelia,c=KR";
 constexpr char kStorePassword[] = "store-pass-77";
 constexpr char kDownloadPassword[] = "Tarvo#2026ok!";
 
+// The stand-in's call that makes its next call of a name fail.
+using FailNext = int(__cdecl*)(const char*, int, int, const wchar_t*, int);
+
 template <typename F> F CloudCall(const char* name) {
-    return reinterpret_cast<F>(
-        reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleA("ZizodIDOZ.dll"), name)));
+    return ProcAt<F>(::GetModuleHandleA("ZizodIDOZ.dll"), name);
 }
 
 struct CredentialBuffers {
@@ -70,15 +72,9 @@ protected:
 
     // A stored set whose key rests under the store's own password.
     void SeedSet(const char* storePassword) {
-        std::uint8_t plain[2048];
-        std::uint32_t plainLength = sizeof plain;
-        KeyRandomInfo r{};
-        ASSERT_EQ(cert_DecryptPriKey(set_.sign.privateKey, set_.sign.privateKeyLength, kSetPassword, plain,
-                                     &plainLength, &r),
-                  0);
         storeKeyLength_ = sizeof storeKey_;
-        ASSERT_EQ(cert_EncryptPriKey(plain, plainLength, &r, storePassword, storeKey_, &storeKeyLength_), 0);
-        random_ = r;
+        ASSERT_EQ(Reencrypt(set_.sign, kSetPassword, storePassword, storeKey_, &storeKeyLength_, &random_),
+                  0);
         CloudBlob cert{set_.sign.certificate, set_.sign.certificateLength};
         CloudBlob key{storeKey_, storeKeyLength_};
         wchar_t id[64] = {};
@@ -104,13 +100,18 @@ protected:
     }
 
     // The keypad run with one PIN typed; the dialog is to end with it.
-    static INT_PTR RunWithPin(CApiKeyPadPin& keypad, const char* pin) {
+    // Runs the keypad with the steps a user takes once it shows.
+    template <typename Steps> static INT_PTR RunKeypad(CApiKeyPadPin& keypad, Steps steps) {
         return DialogDriver::Run([&] { return keypad.DoModal(); },
                                  [&](DialogDriver& d) {
                                      HWND w = WaitForPinWindow(d, IDC_KEYPAD_SHUFFLE);
-                                     if (w) PressDigits(d, w, pin);
-                                     if (w) d.WaitGone(w);
+                                     if (!w) return;
+                                     steps(d, w);
+                                     d.WaitGone(w);
                                  });
+    }
+    static INT_PTR RunWithPin(CApiKeyPadPin& keypad, const char* pin) {
+        return RunKeypad(keypad, [&](DialogDriver& d, HWND w) { PressDigits(d, w, pin); });
     }
 
     static void ExpectNoneLogged(const std::string& log, std::initializer_list<std::string> secrets) {
@@ -148,19 +149,14 @@ TEST_F(CloudPinModes, UseReencryptsTheKeyUnderThePinPasswordAfterAWrongPin) {
     const std::string log = LogToFile("pin-use.log");
     CApiKeyPadPin keypad(nullptr);
     Prepare(keypad, kPinModeUse);
-    const INT_PTR result = DialogDriver::Run([&] { return keypad.DoModal(); },
-                                             [&](DialogDriver& d) {
-                                                 HWND w = WaitForPinWindow(d, IDC_KEYPAD_SHUFFLE);
-                                                 if (!w) return;
-                                                 PressDigits(d, w, "");
-                                                 EXPECT_EQ(DialogDriver::Text(w, IDC_KEYPAD_USER_LINE),
-                                                           "김클*님의 클라우드 서비스입니다.");
-                                                 d.Screenshot(w, "cloud_keypad_use");
-                                                 PressDigits(d, w, "135792");
-                                                 AnswerBox(d, "[1/5]");
-                                                 PressDigits(d, w, kPin);
-                                                 d.WaitGone(w);
-                                             });
+    const INT_PTR result = RunKeypad(keypad, [&](DialogDriver& d, HWND w) {
+        PressDigits(d, w, "");
+        EXPECT_EQ(DialogDriver::Text(w, IDC_KEYPAD_USER_LINE), "김클*님의 클라우드 서비스입니다.");
+        d.Screenshot(w, "cloud_keypad_use");
+        PressDigits(d, w, "135792");
+        AnswerBox(d, "[1/5]");
+        PressDigits(d, w, kPin);
+    });
     ASSERT_EQ(result, kDialogAccepted);
     CredentialBuffers out;
     out.blobs[3].length = 77; // no KM pair: left as it was
@@ -198,18 +194,13 @@ TEST_F(CloudPinModes, AFailedDerivationIsRetriedNotUsed) {
     CApiKeyPadPin keypad(nullptr);
     Prepare(keypad, kPinModeUse);
     LastErrorCode = 0;
-    const INT_PTR result = DialogDriver::Run([&] { return keypad.DoModal(); },
-                                             [&](DialogDriver& d) {
-                                                 HWND w = WaitForPinWindow(d, IDC_KEYPAD_SHUFFLE);
-                                                 if (!w) return;
-                                                 failHashAfter(3); // a round in the middle of the derivation
-                                                 PressDigits(d, w, kPin);
-                                                 AnswerBox(d, "간편비밀번호를\n다시 입력하여 주십시오.");
-                                                 EXPECT_TRUE(::IsWindowVisible(w))
-                                                     << "the user may try again";
-                                                 PressDigits(d, w, kPin);
-                                                 d.WaitGone(w);
-                                             });
+    const INT_PTR result = RunKeypad(keypad, [&](DialogDriver& d, HWND w) {
+        failHashAfter(3); // a round in the middle of the derivation
+        PressDigits(d, w, kPin);
+        AnswerBox(d, "간편비밀번호를\n다시 입력하여 주십시오.");
+        EXPECT_TRUE(::IsWindowVisible(w)) << "the user may try again";
+        PressDigits(d, w, kPin);
+    });
     failHashAfter(-1);
     ASSERT_EQ(result, kDialogAccepted);
     EXPECT_EQ(LastErrorCode, 0) << "the failed try is only logged";
@@ -243,21 +234,16 @@ TEST_F(CloudPinModes, AStoreValueLongerThanItsBufferIsRefusedNotCut) {
 
 TEST_F(CloudPinModes, RefusedPinsEndWithTheirOwnCodes) {
     const std::string log = LogToFile("pin-refused.log");
-    using FailNext = int(__cdecl*)(const char*, int, int, const wchar_t*, int);
     // A wrong-PIN text without a slash gives its digits and no limit.
     CloudCall<FailNext>("dev_CloudFailNext")("getCertificates", 20109, 0, L"tries 3", 1);
     SetFlag("acceptanceLocked", 1);
     CApiKeyPadPin accepted(nullptr);
     Prepare(accepted, kPinModeUse);
-    const INT_PTR result = DialogDriver::Run([&] { return accepted.DoModal(); },
-                                             [&](DialogDriver& d) {
-                                                 HWND w = WaitForPinWindow(d, IDC_KEYPAD_SHUFFLE);
-                                                 if (!w) return;
-                                                 PressDigits(d, w, kPin);
-                                                 AnswerBox(d, "[3/0]");
-                                                 PressDigits(d, w, kPin);
-                                                 d.WaitGone(w);
-                                             });
+    const INT_PTR result = RunKeypad(accepted, [&](DialogDriver& d, HWND w) {
+        PressDigits(d, w, kPin);
+        AnswerBox(d, "[3/0]");
+        PressDigits(d, w, kPin);
+    });
     EXPECT_EQ(result, kDialogCancelled);
     EXPECT_EQ(accepted.ResultCode, kPinCodeAcceptanceLocked);
     EXPECT_EQ(LastErrorCode, kPinCodeAcceptanceLocked);
@@ -268,14 +254,10 @@ TEST_F(CloudPinModes, RefusedPinsEndWithTheirOwnCodes) {
     SetFlag("lockAsCode2", 1);
     CApiKeyPadPin locked(nullptr);
     Prepare(locked, kPinModeUse);
-    const INT_PTR declined = DialogDriver::Run([&] { return locked.DoModal(); },
-                                               [&](DialogDriver& d) {
-                                                   HWND w = WaitForPinWindow(d, IDC_KEYPAD_SHUFFLE);
-                                                   if (!w) return;
-                                                   PressDigits(d, w, kPin);
-                                                   AnswerBox(d, "인증서가 잠겨 있습니다.", false);
-                                                   d.WaitGone(w);
-                                               });
+    const INT_PTR declined = RunKeypad(locked, [&](DialogDriver& d, HWND w) {
+        PressDigits(d, w, kPin);
+        AnswerBox(d, "인증서가 잠겨 있습니다.", false);
+    });
     EXPECT_EQ(declined, kDialogCancelled);
     EXPECT_EQ(locked.ResultCode, kErrCancelled);
     SetFlag("locked", 0);
@@ -306,16 +288,12 @@ TEST_F(CloudPinModes, LockedCertificateIsLeftToTheCallerOrUnlockedOnRequest) {
     }
     CApiKeyPadPin keypad(nullptr);
     Prepare(keypad, kPinModeUse);
-    const INT_PTR result = DialogDriver::Run([&] { return keypad.DoModal(); },
-                                             [&](DialogDriver& d) {
-                                                 HWND w = WaitForPinWindow(d, IDC_KEYPAD_SHUFFLE);
-                                                 if (!w) return;
-                                                 PressDigits(d, w, kPin);
-                                                 AnswerBox(d, "인증서 잠금을 해제 하시겠습니까?");
-                                                 AnswerBox(d, "잠금해제 성공");
-                                                 PressDigits(d, w, kPin);
-                                                 d.WaitGone(w);
-                                             });
+    const INT_PTR result = RunKeypad(keypad, [&](DialogDriver& d, HWND w) {
+        PressDigits(d, w, kPin);
+        AnswerBox(d, "인증서 잠금을 해제 하시겠습니까?");
+        AnswerBox(d, "잠금해제 성공");
+        PressDigits(d, w, kPin);
+    });
     EXPECT_EQ(result, kDialogAccepted);
     EXPECT_EQ(CloudCall<int(__cdecl*)(const wchar_t*, const char*)>("dev_CloudGetCertFlag")(certId_.c_str(),
                                                                                             "locked"),
@@ -325,20 +303,15 @@ TEST_F(CloudPinModes, LockedCertificateIsLeftToTheCallerOrUnlockedOnRequest) {
 TEST_F(CloudPinModes, ChangeProvesThePinThenAsksTheNewOneTwice) {
     CApiKeyPadPin keypad(nullptr);
     Prepare(keypad, kPinModeChangePin);
-    const INT_PTR result = DialogDriver::Run([&] { return keypad.DoModal(); },
-                                             [&](DialogDriver& d) {
-                                                 HWND w = WaitForPinWindow(d, IDC_KEYPAD_SHUFFLE);
-                                                 if (!w) return;
-                                                 PressDigits(d, w, kPin);
-                                                 ::Sleep(200);
-                                                 EXPECT_TRUE(Visible(w, IDC_KEYPAD_STAGE_CAPTION))
-                                                     << "the new-PIN caption";
-                                                 EXPECT_EQ(VisibleBullets(w, IDC_KEYPAD_BULLET1), 0);
-                                                 d.Screenshot(w, "cloud_keypad_change");
-                                                 PressDigits(d, w, "975318");
-                                                 PressDigits(d, w, "975318");
-                                                 d.WaitGone(w);
-                                             });
+    const INT_PTR result = RunKeypad(keypad, [&](DialogDriver& d, HWND w) {
+        PressDigits(d, w, kPin);
+        ::Sleep(200);
+        EXPECT_TRUE(Visible(w, IDC_KEYPAD_STAGE_CAPTION)) << "the new-PIN caption";
+        EXPECT_EQ(VisibleBullets(w, IDC_KEYPAD_BULLET1), 0);
+        d.Screenshot(w, "cloud_keypad_change");
+        PressDigits(d, w, "975318");
+        PressDigits(d, w, "975318");
+    });
     EXPECT_EQ(result, kDialogAccepted);
     EXPECT_EQ(CheckPin("975318"), 1);
     EXPECT_EQ(CheckPin(kPin), 0);
@@ -350,7 +323,6 @@ TEST_F(CloudPinModes, ChangeProvesThePinThenAsksTheNewOneTwice) {
 }
 
 TEST_F(CloudPinModes, RefusedDeletionAndChangeAreFailuresWithTheirReason) {
-    using FailNext = int(__cdecl*)(const char*, int, int, const wchar_t*, int);
     CloudCall<FailNext>("dev_CloudFailNext")("DeleteCertificate", 20002, 0, L"no such certificate", 1);
     CApiKeyPadPin keypad(nullptr);
     Prepare(keypad, kPinModeDelete);
@@ -362,15 +334,11 @@ TEST_F(CloudPinModes, RefusedDeletionAndChangeAreFailuresWithTheirReason) {
     CloudCall<FailNext>("dev_CloudFailNext")("ChangePin", 20005, 0, L"refused", 1);
     CApiKeyPadPin change(nullptr);
     Prepare(change, kPinModeChangePin);
-    const INT_PTR changed = DialogDriver::Run([&] { return change.DoModal(); },
-                                              [&](DialogDriver& d) {
-                                                  HWND w = WaitForPinWindow(d, IDC_KEYPAD_SHUFFLE);
-                                                  if (!w) return;
-                                                  PressDigits(d, w, kPin);
-                                                  PressDigits(d, w, "975318");
-                                                  PressDigits(d, w, "975318");
-                                                  d.WaitGone(w);
-                                              });
+    const INT_PTR changed = RunKeypad(change, [&](DialogDriver& d, HWND w) {
+        PressDigits(d, w, kPin);
+        PressDigits(d, w, "975318");
+        PressDigits(d, w, "975318");
+    });
     EXPECT_EQ(changed, kDialogCancelled);
     EXPECT_EQ(change.ResultCode, MapCloudError(20005));
     EXPECT_EQ(CheckPin(kPin), 1) << "the PIN is still the old one";
@@ -413,19 +381,14 @@ TEST_F(CloudPinModes, RenewalHandsOutTheKeyUnderThePinAndDeletionRemovesTheSet) 
 TEST_F(CloudPinModes, DownloadHandsOutTheKeyUnderTheNewPassword) {
     CApiKeyPadPin keypad(nullptr);
     Prepare(keypad, kPinModeDownload);
-    const INT_PTR result = DialogDriver::Run([&] { return keypad.DoModal(); },
-                                             [&](DialogDriver& d) {
-                                                 HWND w = WaitForPinWindow(d, IDC_KEYPAD_SHUFFLE);
-                                                 if (!w) return;
-                                                 PressDigits(d, w, kPin);
-                                                 HWND passwords =
-                                                     d.WaitForDialog("인증서(전자서명) 비밀번호 입력");
-                                                 d.Type(passwords, IDC_PWC_NEW, kDownloadPassword);
-                                                 d.Type(passwords, IDC_PWC_CONFIRM, kDownloadPassword);
-                                                 d.Click(passwords, IDOK);
-                                                 d.WaitGone(passwords);
-                                                 d.WaitGone(w);
-                                             });
+    const INT_PTR result = RunKeypad(keypad, [&](DialogDriver& d, HWND w) {
+        PressDigits(d, w, kPin);
+        HWND passwords = d.WaitForDialog("인증서(전자서명) 비밀번호 입력");
+        d.Type(passwords, IDC_PWC_NEW, kDownloadPassword);
+        d.Type(passwords, IDC_PWC_CONFIRM, kDownloadPassword);
+        d.Click(passwords, IDOK);
+        d.WaitGone(passwords);
+    });
     ASSERT_EQ(result, kDialogAccepted);
     CredentialBuffers out;
     ASSERT_EQ(

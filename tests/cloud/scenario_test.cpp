@@ -25,7 +25,7 @@
 #include "foundation/ansi_string.h"
 #include "foundation/error_report.h"
 #include "media/disk/disk_checks.h"
-#include "foundation/registry.h"
+#include "tests/support/config.h"
 #include "resources/cloud_account_ids.h"
 #include "resources/cloud_dialogs_ids.h"
 #include "resources/cloud_pin_ids.h"
@@ -60,14 +60,6 @@ constexpr char kIssuePin[] = "369147";
 constexpr char kUnconfirmedPin[] = "482957";
 constexpr char kContent[] = "the host's message";
 constexpr char kDownloadPassword[] = "Dn7#kq9!vx2m";
-
-void SetConfigDword(const char* name, DWORD value) {
-    ASSERT_EQ(WriteConfigDword(name, value), ERROR_SUCCESS);
-}
-
-void SetConfigText(const char* name, const char* text) {
-    ASSERT_EQ(WriteConfigText(name, text), ERROR_SUCCESS);
-}
 
 // Every value under a key, as text, for the search for secrets; however
 // large a value is, it is read whole.
@@ -611,7 +603,7 @@ TEST_F(CloudScenario, LA_AConfirmationTheAuthorityNeverGaveIsAFailureWithTheSetS
 
 TEST_F(CloudScenario, H_DeletesAStoredSet) {
     // The list shows the recent certificate first: the first one stored.
-    SetConfigText("RECENT_USED_CERTDN", kDn);
+    SetConfig("RECENT_USED_CERTDN", kDn);
     const std::size_t stored = standin_.Sets(kUser).size();
     const INT_PTR result = DialogDriver::Run([] { return tv_if_DeleteCert_inCloud(); },
                                              [](DialogDriver& d) {

@@ -5,7 +5,7 @@
 #include "foundation/environment.h"
 #include "foundation/error_report.h"
 #include "foundation/files.h"
-#include "foundation/registry.h"
+#include "tests/support/config.h"
 #include "foundation/scoped_value.h"
 #include "outside/TarvoAD.h"
 #include "tests/support/host.h"
@@ -71,9 +71,7 @@ protected:
         MakeDirectoryTree(scratch_.c_str());
         CacheFolder = (scratch_ + "\\cache").c_str();
         log_ = scratch_ + "\\tvapi.log";
-        const RegKey key = RegOpenConfigKey(kReportKeyPath, kReportSubkey);
-        RegSetString(key.get(), "LOG_FLAG", "t");
-        RegSetString(key.get(), kLogFileValue, log_.c_str());
+        test::LogReportsTo(log_);
     }
     // The log lines written since the last call.
     std::string NewLog() {

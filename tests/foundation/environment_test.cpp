@@ -2,6 +2,7 @@
 #include "foundation/environment.h"
 #include "foundation/scoped_value.h"
 #include "foundation/timer_wait.h"
+#include "tests/support/import_table.h"
 
 #include <gtest/gtest.h>
 
@@ -110,12 +111,9 @@ struct DpiApi {
     AwarenessFn awareness = nullptr;
     DpiApi() {
         HMODULE user32 = ::GetModuleHandleA("user32.dll");
-        set = reinterpret_cast<SetDpiFn>(
-            reinterpret_cast<void*>(::GetProcAddress(user32, "SetThreadDpiAwarenessContext")));
-        get = reinterpret_cast<GetDpiFn>(
-            reinterpret_cast<void*>(::GetProcAddress(user32, "GetThreadDpiAwarenessContext")));
-        awareness = reinterpret_cast<AwarenessFn>(
-            reinterpret_cast<void*>(::GetProcAddress(user32, "GetAwarenessFromDpiAwarenessContext")));
+        set = test::ProcAt<SetDpiFn>(user32, "SetThreadDpiAwarenessContext");
+        get = test::ProcAt<GetDpiFn>(user32, "GetThreadDpiAwarenessContext");
+        awareness = test::ProcAt<AwarenessFn>(user32, "GetAwarenessFromDpiAwarenessContext");
     }
     int Current() const { return awareness(get()); }
 };

@@ -36,10 +36,6 @@ void RemoveTree(const std::string& folder) {
     ::RemoveDirectoryA(folder.c_str());
 }
 
-void SetConfig(const char* name, const char* value) {
-    ASSERT_EQ(WriteConfigText(name, value), ERROR_SUCCESS);
-}
-
 void SetCard(const char* state, const char* pin, int tries) {
     const std::string folder = LocalAppData() + "\\TarvoIC";
     ::CreateDirectoryA(folder.c_str(), nullptr);
@@ -73,6 +69,13 @@ void ClearStandinMedia() {
     }
 }
 
+void AttachUsbKeyAlone() {
+    ClearStandinMedia();
+    SetConfig("USE_MISCMEDIA", "t");
+    SetUsbKey(true);
+    UseUsbModule("rozarizida.dll");
+}
+
 const char* IssuedPassword() {
     return kSetPassword;
 }
@@ -87,21 +90,22 @@ const SD_API_CONTEXT_NEW& IssuedSet() {
     return set;
 }
 
-std::string IssuedRandom() {
-    const SD_API_CONTEXT_NEW& set = IssuedSet();
+int OpenWithIssuedPassword(const CertKeySetBlock& block, KeyRandomInfo& r) {
     uint8_t plain[1536];
     uint32_t length = sizeof(plain);
+    r = KeyRandomInfo{};
+    return cert_DecryptPriKey(block.privateKey, block.privateKeyLength, kSetPassword, plain, &length, &r);
+}
+
+std::string IssuedRandom() {
     KeyRandomInfo r{};
-    if (cert_DecryptPriKey(set.sign.privateKey, set.sign.privateKeyLength, kSetPassword, plain, &length,
-                           &r) != 0)
-        return {};
+    if (OpenWithIssuedPassword(IssuedSet().sign, r) != 0) return {};
     return std::string(reinterpret_cast<const char*>(r.r), r.length);
 }
 
 namespace {
 
-std::unique_ptr<SD_API_CONTEXT_NEW> OnMedium(std::unique_ptr<SD_API_CONTEXT_NEW> set, uint8_t medium,
-                                             const char* password) {
+HostSet OnMedium(HostSet set, uint8_t medium, const char* password) {
     set->sign.medium = medium;
     std::strcpy(set->sign.cardPin, kCardPin);
     if (password) SetPassword(set->sign.password, password);
@@ -110,19 +114,12 @@ std::unique_ptr<SD_API_CONTEXT_NEW> OnMedium(std::unique_ptr<SD_API_CONTEXT_NEW>
 
 } // namespace
 
-std::unique_ptr<SD_API_CONTEXT_NEW> SetOn(uint8_t medium, const char* password) {
-    return OnMedium(std::make_unique<SD_API_CONTEXT_NEW>(IssuedSet()), medium, password);
+HostSet SetOn(uint8_t medium, const char* password) {
+    return OnMedium(NewHostSet(IssuedSet()), medium, password);
 }
 
-std::unique_ptr<SD_API_CONTEXT_NEW> EmptyOn(uint8_t medium, const char* password) {
-    auto set = std::make_unique<SD_API_CONTEXT_NEW>();
-    std::memset(set.get(), 0, sizeof(SD_API_CONTEXT_NEW));
-    return OnMedium(std::move(set), medium, password);
-}
-
-void SetPassword(PasswordValue& field, const char* text) {
-    std::memset(&field, 0, sizeof(field));
-    std::strncpy(reinterpret_cast<char*>(field.bytes), text, sizeof(field.bytes) - 1);
+HostSet EmptyOn(uint8_t medium, const char* password) {
+    return OnMedium(NewHostSet(), medium, password);
 }
 
 } // namespace tarvo::test

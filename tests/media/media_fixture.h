@@ -3,6 +3,8 @@
 #pragma once
 
 #include "tarvoif.h"
+#include "tests/support/config.h"
+#include "tests/support/host_set.h"
 
 #include <gtest/gtest.h>
 
@@ -20,8 +22,6 @@ std::string LocalAppData();
 // Removes a folder with everything in it.
 void RemoveTree(const std::string& folder);
 
-// A pkiclient value of the user's configuration.
-void SetConfig(const char* name, const char* value);
 // The stand-in card: state "none", "new" or "old", PIN and tries left.
 void SetCard(const char* state, const char* pin = kCardPin, int tries = 5);
 // The stand-in USB key: attached or not, the module that sees it, its PIN
@@ -31,9 +31,14 @@ void SetUsbKey(bool present, const char* pin = "", int tries = 5, const char* mo
 void UseUsbModule(const char* name);
 // Removes every record of the stand-in card and key.
 void ClearStandinMedia();
+// Only the stand-in USB key, attached and in use through its module.
+void AttachUsbKeyAlone();
 
 // One set issued once per program; a copy for each test.
 const SD_API_CONTEXT_NEW& IssuedSet();
+// Decrypts a block's signing key with the issued set's password: the core's
+// result, and in r the R the key carries.
+int OpenWithIssuedPassword(const CertKeySetBlock& block, KeyRandomInfo& r);
 // R of the issued set's signing key, from decrypting it.
 std::string IssuedRandom();
 // The password of the issued set.
@@ -41,10 +46,7 @@ const char* IssuedPassword();
 
 // The issued set on a medium, and an empty context on one, each with the
 // card PIN and, when one is given, a password.
-std::unique_ptr<SD_API_CONTEXT_NEW> SetOn(uint8_t medium, const char* password = nullptr);
-std::unique_ptr<SD_API_CONTEXT_NEW> EmptyOn(uint8_t medium, const char* password = nullptr);
-
-// Puts a plain password text into a password field.
-void SetPassword(PasswordValue& field, const char* text);
+HostSet SetOn(uint8_t medium, const char* password = nullptr);
+HostSet EmptyOn(uint8_t medium, const char* password = nullptr);
 
 } // namespace tarvo::test

@@ -5,7 +5,7 @@
 #include "foundation/settings.h"
 #include "media/request/media_request.h"
 #include "media/sets/set_io.h"
-#include "foundation/registry.h"
+#include "tests/support/config.h"
 #include "media/status_bar.h"
 #include "media/token/token_login.h"
 #include "media/token/token_read.h"
@@ -24,8 +24,6 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
-
-extern "C" int __cdecl tv_if_CardPinCheck(const char* pin, char** out);
 
 namespace tarvo::test {
 namespace {
@@ -339,10 +337,10 @@ TEST_F(MediaPin, ProgressIsShownUnlessSwitchedOff) {
     EXPECT_TRUE(holder.showing());
     EXPECT_EQ(holder.Close(), 1);
     EXPECT_FALSE(holder.showing());
-    ASSERT_EQ(WriteConfigDword("STATUS_BAR_ON", 0), ERROR_SUCCESS);
+    SetConfigDword("STATUS_BAR_ON", 0);
     holder.Show("hidden", nullptr);
     EXPECT_FALSE(holder.showing());
-    WriteConfigDword("STATUS_BAR_ON", 1);
+    SetConfigDword("STATUS_BAR_ON", 1);
 }
 
 // A token set is read through the core after a login.
@@ -356,8 +354,7 @@ TEST_F(TokenPin, ASetOnTheTokenReadsBackIntoAContext) {
     TokenLibRequest list{};
     std::strcpy(list.driver, kDriver);
     ASSERT_EQ(cert_HSM_LibManager(TV_TOKEN_LIST, &list, 0x10000000), 0);
-    auto set = std::make_unique<SD_API_CONTEXT_NEW>();
-    std::memset(set.get(), 0, sizeof(SD_API_CONTEXT_NEW));
+    auto set = NewHostSet();
     set->sign.medium = TV_MEDIUM_PKCS11;
     std::snprintf(set->sign.location, sizeof(set->sign.location), "HSM%02dS%08x", 0, list.tokenId);
     MediaIoTarget target = {nullptr, set.get()};

@@ -45,8 +45,8 @@ protected:
     }
 
     // The issued set, named for the medium, with its password.
-    std::unique_ptr<SD_API_CONTEXT_NEW> Source() const {
-        auto set = std::make_unique<SD_API_CONTEXT_NEW>(IssuedSet());
+    HostSet Source() const {
+        auto set = NewHostSet(IssuedSet());
         set->sign.medium = static_cast<uint8_t>(GetParam().code);
         std::strcpy(set->sign.location, kFolder);
         std::strcpy(set->sign.cardPin, kCardPin);
@@ -56,9 +56,8 @@ protected:
     }
 
     // An empty context that names where the set is.
-    std::unique_ptr<SD_API_CONTEXT_NEW> Target(const char* location) const {
-        auto set = std::make_unique<SD_API_CONTEXT_NEW>();
-        std::memset(set.get(), 0, sizeof(SD_API_CONTEXT_NEW));
+    HostSet Target(const char* location) const {
+        auto set = NewHostSet();
         set->sign.medium = static_cast<uint8_t>(GetParam().code);
         set->keySetKind = IssuedSet().keySetKind;
         std::strcpy(set->sign.location, location);
@@ -86,12 +85,8 @@ TEST_P(RoundTrip, WritesReadsBackAndDeletesAWholeSet) {
     EXPECT_GT(std::strlen(read->sign.subjectDn), 0u);
 
     // The key opens with the set's password and still carries R.
-    uint8_t plain[1536];
-    uint32_t plainLength = sizeof(plain);
     KeyRandomInfo r{};
-    ASSERT_EQ(cert_DecryptPriKey(read->sign.privateKey, read->sign.privateKeyLength, IssuedPassword(), plain,
-                                 &plainLength, &r),
-              0);
+    ASSERT_EQ(OpenWithIssuedPassword(read->sign, r), 0);
     EXPECT_EQ(r.kind, static_cast<uint32_t>(TV_R_PRESENT));
     EXPECT_EQ(std::string(reinterpret_cast<char*>(r.r), r.length), IssuedRandom());
 
@@ -133,23 +128,15 @@ TEST_F(OldCard, KeepsTheOlderFormOnTheCardAndGivesBackASetThatSigns) {
     auto raw = EmptyOn(TV_MEDIUM_SMARTCARD);
     MediaIoTarget peek = {nullptr, raw.get()};
     ASSERT_EQ(ReadFromMedia(&peek, SignItemList, kMediaReadNamed, 0), 0);
-    uint8_t plain[1536];
-    uint32_t plainLength = sizeof(plain);
     KeyRandomInfo r{};
-    ASSERT_EQ(cert_DecryptPriKey(raw->sign.privateKey, raw->sign.privateKeyLength, IssuedPassword(), plain,
-                                 &plainLength, &r),
-              0);
+    ASSERT_EQ(OpenWithIssuedPassword(raw->sign, r), 0);
     EXPECT_NE(r.kind, static_cast<uint32_t>(TV_R_PRESENT));
 
     SetCard("old");
     auto back = EmptyOn(TV_MEDIUM_SMARTCARD, IssuedPassword());
     MediaIoTarget read = {nullptr, back.get()};
     ASSERT_EQ(ReadFromMedia(&read, SignItemList, kMediaReadNamed, 0), 0) << LastErrorCode;
-    plainLength = sizeof(plain);
-    r = KeyRandomInfo{};
-    ASSERT_EQ(cert_DecryptPriKey(back->sign.privateKey, back->sign.privateKeyLength, IssuedPassword(), plain,
-                                 &plainLength, &r),
-              0);
+    ASSERT_EQ(OpenWithIssuedPassword(back->sign, r), 0);
     EXPECT_EQ(r.kind, static_cast<uint32_t>(TV_R_PRESENT));
     EXPECT_EQ(std::string(reinterpret_cast<char*>(r.r), r.length), IssuedRandom());
 
@@ -169,7 +156,7 @@ TEST_F(OldCard, KeepsTheOlderFormOnTheCardAndGivesBackASetThatSigns) {
 }
 
 TEST_F(OldCard, RefusesACertificateTooLargeBeforeAskingAnything) {
-    auto source = std::make_unique<SD_API_CONTEXT_NEW>(IssuedSet());
+    auto source = NewHostSet(IssuedSet());
     source->sign.medium = TV_MEDIUM_SMARTCARD;
     source->sign.certificateLength = 1500;
     std::memset(&source->sign.password, 0, sizeof(source->sign.password));
@@ -181,14 +168,9 @@ TEST_F(OldCard, RefusesACertificateTooLargeBeforeAskingAnything) {
 
 class UsbKeyMaps : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ClearStandinMedia();
-        SetConfig("USE_MISCMEDIA", "t");
-        SetUsbKey(true);
-        UseUsbModule("rozarizida.dll");
-    }
+    void SetUp() override { AttachUsbKeyAlone(); }
     int Write(uint32_t operation, const char* map) {
-        auto set = std::make_unique<SD_API_CONTEXT_NEW>(IssuedSet());
+        auto set = NewHostSet(IssuedSet());
         set->sign.medium = TV_MEDIUM_USBKEY;
         std::strcpy(set->sign.location, map);
         MediaIoTarget target = {nullptr, set.get()};
@@ -287,7 +269,7 @@ TEST(Drives, TheRemovableDriveIsListedAndTheWindowsDriveNever) {
 }
 
 TEST(Backup, CopiesTheSetToItsTargetMedium) {
-    auto set = std::make_unique<SD_API_CONTEXT_NEW>(IssuedSet());
+    auto set = NewHostSet(IssuedSet());
     std::strcpy(set->sign.location, "cn=backup()0001,ou=personal4IB,o=Kestrelia,c=KR");
     set->sign.targetMedium = TV_MEDIUM_DRIVE('E');
     MediaIoTarget target = {nullptr, set.get()};

@@ -3,6 +3,7 @@
 #include "relay/appsign/app_sign.h"
 #include "relay/primitives/base64.h"
 #include "resources/ids.h"
+#include "tests/support/host_set.h"
 #include "tests/support/dialog_driver.h"
 #include "tests/support/host.h"
 
@@ -50,7 +51,7 @@ protected:
                     setCertificateSize_);
         setMode_(kSign);
         setCertificateSize_(0);
-        context_ = std::make_unique<SD_API_CONTEXT_NEW>();
+        context_ = tarvo::test::NewHostSet();
         std::memset(context_.get(), 0, sizeof *context_);
         std::memset(&result_, 0, sizeof result_);
     }
@@ -95,7 +96,7 @@ protected:
     SetModeFn setMode_ = nullptr;
     LastCallFn lastCall_ = nullptr;
     SetCertificateSizeFn setCertificateSize_ = nullptr;
-    std::unique_ptr<SD_API_CONTEXT_NEW> context_;
+    tarvo::test::HostSet context_;
     PocketkeySignResult result_;
     std::string data_;
 };

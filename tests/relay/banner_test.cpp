@@ -136,8 +136,8 @@ TEST_F(BannerTest, ForgedBannerIsRefusedAndNothingStays) {
 // The Unix path of a Windows path, percent-encoded for a URL.
 std::string EncodedUnixPath(const std::string& windowsPath) {
     using UnixNameFn = char*(__cdecl*)(const WCHAR*);
-    auto unixName = reinterpret_cast<UnixNameFn>(reinterpret_cast<void*>(
-        ::GetProcAddress(::GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
+    auto unixName =
+        tarvo::test::ProcAt<UnixNameFn>(::GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name");
     if (!unixName) return {};
     wchar_t wide[MAX_PATH] = {};
     ::MultiByteToWideChar(CP_ACP, 0, windowsPath.c_str(), -1, wide, MAX_PATH);

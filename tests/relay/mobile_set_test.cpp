@@ -1,7 +1,8 @@
 // The whole phone transfer as a host calls it: a set the user selects goes
 // to the Python phone, and a set the phone uploads is stored where the user
 // says, through the real selection, approval-number and storage dialogs.
-#include "foundation/registry.h"
+#include "tests/support/host_set.h"
+#include "tests/support/config.h"
 #include "resources/lifecycle_ids.h"
 #include "resources/selection_ids.h"
 #include "tests/relay/peer_control.h"
@@ -26,12 +27,6 @@
 
 namespace tarvo::test {
 namespace {
-
-using ExportFn = int(__cdecl*)();
-using SetServerFn = decltype(&tv_if_Set_TradeSerVerIPNPort);
-using SearchFn = decltype(&tv_if_CertSetSearch);
-using FreeListFn = decltype(&tv_if_CertSetResultFree);
-using ReadFn = decltype(&tv_if_CurrentCertSetRead);
 
 constexpr char kLoopback[] = "127.0.0.1";
 constexpr char kSentDn[] = "cn=유관순()P001,ou=personal4IB,o=Kestrelia,c=KR";
@@ -58,13 +53,13 @@ protected:
         ::WSAStartup(MAKEWORD(2, 2), &data);
         // No token driver is installed here: the token scan stays off, so
         // that the all-media selection asks nothing about a driver.
-        ASSERT_EQ(WriteConfigText("USE_PKCS11", "f"), ERROR_SUCCESS);
+        SetConfig("USE_PKCS11", "f");
     }
 
     void SetUp() override {
         int relayPort = 0, controlPort = 0;
         ASSERT_TRUE(RelayPeerPorts(relayPort, controlPort)) << "run under tests/relay/peers/relay_peer.py";
-        ASSERT_EQ(Export<SetServerFn>("tv_if_Set_TradeSerVerIPNPort")(kLoopback, relayPort), 0);
+        ASSERT_EQ(HOST_EXPORT(tv_if_Set_TradeSerVerIPNPort)(kLoopback, relayPort), 0);
         ASSERT_TRUE(control_.Connect(controlPort));
     }
 
@@ -77,17 +72,14 @@ protected:
     }
 
     // The set stored on a medium under a DN, read back; null when none is.
-    static std::unique_ptr<SD_API_CONTEXT_NEW> StoredSet(std::uint8_t medium, const char* dn) {
-        CertSetNode* list = nullptr;
-        Export<SearchFn>("tv_if_CertSetSearch")(&list, 0x10000000, 0x300f0002);
-        std::unique_ptr<SD_API_CONTEXT_NEW> found;
-        for (CertSetNode* n = list; n && !found; n = n->next) {
-            if (n->medium != medium || !n->subjectDn || std::strcmp(n->subjectDn, dn) != 0) continue;
-            auto context = std::make_unique<SD_API_CONTEXT_NEW>();
-            std::memset(context.get(), 0, sizeof(SD_API_CONTEXT_NEW));
-            if (Export<ReadFn>("tv_if_CurrentCertSetRead")(n, context.get()) == 1) found = std::move(context);
-        }
-        Export<FreeListFn>("tv_if_CertSetResultFree")(&list);
+    static HostSet StoredSet(std::uint8_t medium, const char* dn) {
+        HostSet found;
+        ForEachListed([&](const CertSetNode& n) {
+            if (n.medium != medium || !n.subjectDn || std::strcmp(n.subjectDn, dn) != 0) return true;
+            auto context = NewHostSet();
+            if (HOST_EXPORT(tv_if_CurrentCertSetRead)(&n, context.get()) == 1) found = std::move(context);
+            return !found;
+        });
         return found;
     }
 
@@ -101,7 +93,7 @@ TEST_F(MobileSetTest, TheSelectedSetReachesThePhoneAfterItsPasswordWasProved) {
     ASSERT_EQ(number.size(), 12u) << number;
     Ask("LOG");
     const INT_PTR rc = DialogDriver::Run(
-        [&] { return Export<ExportFn>("tv_if_cert_export_ToMobile")(); },
+        [&] { return HOST_EXPORT(tv_if_cert_export_ToMobile)(); },
         [&](DialogDriver& d) {
             HWND w = d.WaitForDialog("인증서");
             HWND list = ::GetDlgItem(w, IDC_SEL_LIST);
@@ -129,7 +121,7 @@ TEST_F(MobileSetTest, TheSelectedSetReachesThePhoneAfterItsPasswordWasProved) {
 TEST_F(MobileSetTest, ACancelledSelectionSendsNothing) {
     Ask("LOG");
     const INT_PTR rc =
-        DialogDriver::Run([&] { return Export<ExportFn>("tv_if_cert_export_ToMobile")(); },
+        DialogDriver::Run([&] { return HOST_EXPORT(tv_if_cert_export_ToMobile)(); },
                           [&](DialogDriver& d) { d.Click(d.WaitForDialog("인증서"), IDCANCEL); });
     EXPECT_EQ(rc, -1);
     EXPECT_EQ(LastCode(), 2501);
@@ -146,11 +138,11 @@ TEST_F(MobileSetTest, TheReceivedSetIsStoredWhereTheUserSays) {
     // The issued copy leaves the hard disk, so only the received one can be found there.
     auto issued = StoredSet(TV_MEDIUM_HARDDISK, kReceivedDn);
     ASSERT_NE(issued, nullptr);
-    ASSERT_EQ(Export<int(__cdecl*)(SD_API_CONTEXT_NEW*)>("tv_if_RemoveFromMediaExt")(issued.get()), 1);
+    ASSERT_EQ(HOST_EXPORT(tv_if_RemoveFromMediaExt)(issued.get()), 1);
     ASSERT_EQ(StoredSet(TV_MEDIUM_HARDDISK, kReceivedDn), nullptr);
 
     std::string upload;
-    const INT_PTR rc = DialogDriver::Run([&] { return Export<ExportFn>("tv_if_cert_import_FromMobile")(); },
+    const INT_PTR rc = DialogDriver::Run([&] { return HOST_EXPORT(tv_if_cert_import_FromMobile)(); },
                                          [&](DialogDriver& d) {
                                              HWND approval = d.WaitForDialog("가져오기");
                                              const std::string number = ShownNumber(approval);
@@ -174,7 +166,7 @@ TEST_F(MobileSetTest, TheReceivedSetIsStoredWhereTheUserSays) {
 
     const std::string tooLong(2 * (kFieldSize + 1), 'a');
     const INT_PTR refused =
-        DialogDriver::Run([&] { return Export<ExportFn>("tv_if_cert_import_FromMobile")(); },
+        DialogDriver::Run([&] { return HOST_EXPORT(tv_if_cert_import_FromMobile)(); },
                           [&](DialogDriver& d) {
                               HWND approval = d.WaitForDialog("가져오기");
                               const std::string number = ShownNumber(approval);
@@ -187,7 +179,7 @@ TEST_F(MobileSetTest, TheReceivedSetIsStoredWhereTheUserSays) {
 }
 
 TEST_F(MobileSetTest, ACancelledStorageChoiceStoresNothing) {
-    const INT_PTR rc = DialogDriver::Run([&] { return Export<ExportFn>("tv_if_cert_import_FromMobile")(); },
+    const INT_PTR rc = DialogDriver::Run([&] { return HOST_EXPORT(tv_if_cert_import_FromMobile)(); },
                                          [&](DialogDriver& d) {
                                              HWND approval = d.WaitForDialog("가져오기");
                                              const std::string number = ShownNumber(approval);

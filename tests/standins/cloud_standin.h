@@ -4,6 +4,7 @@
 #pragma once
 
 #include "outside/ZizodIDOZ.h"
+#include "tests/support/import_table.h"
 
 #include <windows.h>
 
@@ -52,8 +53,7 @@ struct CloudStandin {
         if (!module) return false;
         bool ok = true;
         auto get = [&](auto& fn, const char* name) {
-            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(
-                reinterpret_cast<void*>(::GetProcAddress(module, name)));
+            fn = ProcAt<std::remove_reference_t<decltype(fn)>>(module, name);
             ok = ok && fn;
         };
         get(Reset, "dev_CloudReset");

@@ -144,8 +144,7 @@ class CloudStandinTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dev.Load());
-        auto get = reinterpret_cast<TvCcwGetClient>(
-            reinterpret_cast<void*>(GetProcAddress(dev.module, TV_CCW_ENTRY_NAME)));
+        auto get = ProcAt<TvCcwGetClient>(dev.module, TV_CCW_ENTRY_NAME);
         ASSERT_NE(get, nullptr);
         get(&client);
         ASSERT_NE(client, nullptr);

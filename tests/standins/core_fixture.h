@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "outside/TarvoCM.h"
+#include "tests/support/import_table.h"
 
 namespace tarvo::test {
 
@@ -19,8 +20,7 @@ using TokenConditionFn = int(__cdecl*)(const char*, int, int);
 using CoreFaultFn = void(__cdecl*)(int);
 
 template <typename F> F StandinCall(const char* name) {
-    return reinterpret_cast<F>(
-        reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleA("TarvoCM.dll"), name)));
+    return ProcAt<F>(::GetModuleHandleA("TarvoCM.dll"), name);
 }
 
 inline const char kSetPassword[] = "pass1234word";
@@ -39,6 +39,21 @@ inline int IssueSet(SD_API_CONTEXT_NEW& context, const char* reference, const ch
     std::strcpy(reinterpret_cast<char*>(context.sign.newPassword.bytes), kSetPassword);
     uint32_t handle = CMP_CertManager_Issue(&context, nullptr);
     return handle ? CMP_CertManagerConfirm(handle, 1, 1) : 0;
+}
+
+// A block's key under another password, with the same R: the core's result;
+// out takes at most *outLength bytes and r, when given, the R.
+inline int Reencrypt(const CertKeySetBlock& block, const char* from, const char* to, uint8_t* out,
+                     uint32_t* outLength, KeyRandomInfo* r = nullptr) {
+    uint8_t plain[2048];
+    uint32_t plainLength = sizeof plain;
+    KeyRandomInfo random{};
+    int result =
+        cert_DecryptPriKey(block.privateKey, block.privateKeyLength, from, plain, &plainLength, &random);
+    if (result == 0) result = cert_EncryptPriKey(plain, plainLength, &random, to, out, outLength);
+    ::SecureZeroMemory(plain, sizeof plain);
+    if (r) *r = random;
+    return result;
 }
 
 // A core context pointing at a set, as a preset context does.
@@ -79,6 +94,27 @@ inline bool WriteFileBytes(const std::string& path, const void* data, size_t len
     bool ok = length == 0 || ::WriteFile(f, data, static_cast<DWORD>(length), &written, nullptr);
     ::CloseHandle(f);
     return ok && written == length;
+}
+
+// The system's list of token drivers.
+inline std::string TokenDriverList() {
+    char system[MAX_PATH] = {};
+    ::GetSystemDirectoryA(system, MAX_PATH);
+    return std::string(system) + "\\npki_pkcs11.cnf";
+}
+
+// Lists one token driver, and a USIM driver when one is named. A token
+// driver's module must load, so a copy of a harmless module stands in for it
+// in the system folder.
+inline bool ListTokenDriver(const char* driver, const char* usimDriver = nullptr) {
+    std::string list = std::string("[PKCS#11.Driver]\r\nDriver=token") + (usimDriver ? " usim" : "") +
+                       "\r\n[token]\r\nInfo=Tarvo Token\r\nName=" + driver + "\r\n";
+    if (usimDriver) list = list + "[usim]\r\nInfo=Mobile USIM\r\nName=" + usimDriver + "\r\n";
+    char system[MAX_PATH] = {}, module[MAX_PATH] = {};
+    ::GetSystemDirectoryA(system, MAX_PATH);
+    ::SearchPathA(nullptr, "TarvoIC.dll", nullptr, MAX_PATH, module, nullptr);
+    ::CopyFileA(module, (std::string(system) + "\\" + driver).c_str(), FALSE);
+    return WriteFileBytes(TokenDriverList(), list.data(), list.size());
 }
 
 } // namespace tarvo::test

@@ -92,26 +92,23 @@ struct Real {
     LocalFreeFn localFree;
     LocalSizeFn localSize;
 };
-template <typename F> F At(HMODULE module, const char* name) {
-    return reinterpret_cast<F>(reinterpret_cast<void*>(::GetProcAddress(module, name)));
-}
 inline const Real& Calls() {
     static const Real real = [] {
         HMODULE crt = ::GetModuleHandleA("msvcrt.dll");
         HMODULE kernel = ::GetModuleHandleA("kernel32.dll");
-        return Real{At<MallocFn>(crt, "malloc"),
-                    At<CallocFn>(crt, "calloc"),
-                    At<ReallocFn>(crt, "realloc"),
-                    At<FreeFn>(crt, "free"),
-                    At<StrdupFn>(crt, "_strdup"),
-                    At<MsizeFn>(crt, "_msize"),
-                    At<HeapAllocFn>(kernel, "HeapAlloc"),
-                    At<HeapReAllocFn>(kernel, "HeapReAlloc"),
-                    At<HeapFreeFn>(kernel, "HeapFree"),
-                    At<HeapSizeFn>(kernel, "HeapSize"),
-                    At<LocalAllocFn>(kernel, "LocalAlloc"),
-                    At<LocalFreeFn>(kernel, "LocalFree"),
-                    At<LocalSizeFn>(kernel, "LocalSize")};
+        return Real{ProcAt<MallocFn>(crt, "malloc"),
+                    ProcAt<CallocFn>(crt, "calloc"),
+                    ProcAt<ReallocFn>(crt, "realloc"),
+                    ProcAt<FreeFn>(crt, "free"),
+                    ProcAt<StrdupFn>(crt, "_strdup"),
+                    ProcAt<MsizeFn>(crt, "_msize"),
+                    ProcAt<HeapAllocFn>(kernel, "HeapAlloc"),
+                    ProcAt<HeapReAllocFn>(kernel, "HeapReAlloc"),
+                    ProcAt<HeapFreeFn>(kernel, "HeapFree"),
+                    ProcAt<HeapSizeFn>(kernel, "HeapSize"),
+                    ProcAt<LocalAllocFn>(kernel, "LocalAlloc"),
+                    ProcAt<LocalFreeFn>(kernel, "LocalFree"),
+                    ProcAt<LocalSizeFn>(kernel, "LocalSize")};
     }();
     return real;
 }

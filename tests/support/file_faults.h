@@ -64,30 +64,27 @@ struct Real {
     FwriteFn fwrite_;
     FcloseFn fclose_;
 };
-template <typename F> F At(HMODULE module, const char* name) {
-    return reinterpret_cast<F>(reinterpret_cast<void*>(::GetProcAddress(module, name)));
-}
 inline const Real& Calls() {
     static const Real real = [] {
         HMODULE kernel = ::GetModuleHandleA("kernel32.dll");
         HMODULE crt = ::GetModuleHandleA("msvcrt.dll");
-        return Real{At<CreateFileFn>(kernel, "CreateFileA"),
-                    At<ReadFileFn>(kernel, "ReadFile"),
-                    At<WriteFileFn>(kernel, "WriteFile"),
-                    At<HandleFn>(kernel, "FlushFileBuffers"),
-                    At<MoveFileExFn>(kernel, "MoveFileExA"),
-                    At<MoveFileFn>(kernel, "MoveFileA"),
-                    At<CopyFileFn>(kernel, "CopyFileA"),
-                    At<PathFn>(kernel, "DeleteFileA"),
-                    At<CreateDirectoryFn>(kernel, "CreateDirectoryA"),
-                    At<PathFn>(kernel, "RemoveDirectoryA"),
-                    At<SetAttributesFn>(kernel, "SetFileAttributesA"),
-                    At<LoadLibraryFn>(kernel, "LoadLibraryA"),
-                    At<LoadLibraryExFn>(kernel, "LoadLibraryExA"),
-                    At<FopenFn>(crt, "fopen"),
-                    At<FreadFn>(crt, "fread"),
-                    At<FwriteFn>(crt, "fwrite"),
-                    At<FcloseFn>(crt, "fclose")};
+        return Real{ProcAt<CreateFileFn>(kernel, "CreateFileA"),
+                    ProcAt<ReadFileFn>(kernel, "ReadFile"),
+                    ProcAt<WriteFileFn>(kernel, "WriteFile"),
+                    ProcAt<HandleFn>(kernel, "FlushFileBuffers"),
+                    ProcAt<MoveFileExFn>(kernel, "MoveFileExA"),
+                    ProcAt<MoveFileFn>(kernel, "MoveFileA"),
+                    ProcAt<CopyFileFn>(kernel, "CopyFileA"),
+                    ProcAt<PathFn>(kernel, "DeleteFileA"),
+                    ProcAt<CreateDirectoryFn>(kernel, "CreateDirectoryA"),
+                    ProcAt<PathFn>(kernel, "RemoveDirectoryA"),
+                    ProcAt<SetAttributesFn>(kernel, "SetFileAttributesA"),
+                    ProcAt<LoadLibraryFn>(kernel, "LoadLibraryA"),
+                    ProcAt<LoadLibraryExFn>(kernel, "LoadLibraryExA"),
+                    ProcAt<FopenFn>(crt, "fopen"),
+                    ProcAt<FreadFn>(crt, "fread"),
+                    ProcAt<FwriteFn>(crt, "fwrite"),
+                    ProcAt<FcloseFn>(crt, "fclose")};
     }();
     return real;
 }

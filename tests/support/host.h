@@ -2,6 +2,8 @@
 // up exports by name, unload it.
 #pragma once
 
+#include "tests/support/import_table.h"
+
 #include <windows.h>
 
 #include <string>
@@ -20,9 +22,7 @@ public:
     // Unloads now; returns whether FreeLibrary succeeded.
     bool Unload();
 
-    template <typename F> F Get(const char* exportName) const {
-        return reinterpret_cast<F>(reinterpret_cast<void*>(::GetProcAddress(module_, exportName)));
-    }
+    template <typename F> F Get(const char* exportName) const { return ProcAt<F>(module_, exportName); }
 
 private:
     HMODULE module_ = nullptr;

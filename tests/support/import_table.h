@@ -1,6 +1,7 @@
-// Points entries of a module's import table at wrappers, so a test sees what
-// the module asks of the system without the module knowing. Header-only: the
-// benchmark, built without the test support library, uses it too.
+// A module's entries by name, and its import table's entries pointed at
+// wrappers, so a test sees what the module asks of the system without the
+// module knowing. Header-only: the benchmark, built without the test support
+// library, uses it too.
 #pragma once
 
 #include <windows.h>
@@ -8,6 +9,12 @@
 #include <cstring>
 
 namespace tarvo::test {
+
+// What a module exports under a name, as a function of type F; null when it
+// has no such entry.
+template <typename F> F ProcAt(HMODULE module, const char* name) {
+    return reinterpret_cast<F>(reinterpret_cast<void*>(::GetProcAddress(module, name)));
+}
 
 // One redirected import: the module it comes from, its name, the wrapper.
 struct ImportWrapper {

@@ -3,7 +3,7 @@
 #include "foundation/environment.h"
 #include "foundation/error_report.h"
 #include "foundation/language.h"
-#include "foundation/registry.h"
+#include "tests/support/config.h"
 #include "tests/support/host.h"
 #include "ui/framework/ui_environment.h"
 
@@ -142,9 +142,7 @@ void FailKitAt(const char* points) {
 
 std::string LogToFile(const char* name) {
     const std::string log = RunFolder() + "\\" + name;
-    const RegKey report = RegOpenConfigKey(kReportKeyPath, kReportSubkey);
-    RegSetString(report.get(), "LOG_FLAG", "t");
-    RegSetString(report.get(), kLogFileValue, log.c_str());
+    LogReportsTo(log);
     return log;
 }
 

@@ -96,6 +96,12 @@ void CDialogSet::SetCaption(const char* text, int keepCurrent) {
     if (!keepCurrent) ::SetWindowTextA(window_, text);
 }
 
+void CDialogSet::TitleInEnglish(std::initializer_list<EnglishTitle> titles, const char* caption) {
+    if (!ui::IsEnglish()) return SetCaption(nullptr, 1);
+    for (const EnglishTitle& title : titles) SetItemText(window_, title.id, title.text);
+    SetCaption(caption, 0);
+}
+
 void CDialogSet::OnMouseMove(UINT, int, int) {}
 void CDialogSet::OnLButtonDown(UINT, int, int) {}
 void CDialogSet::OnDestroy() {}

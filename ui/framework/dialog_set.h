@@ -10,6 +10,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <initializer_list>
 #include <vector>
 
 namespace tarvo {
@@ -58,6 +59,14 @@ public:
     virtual INT_PTR OnInitDialog(HWND window, WPARAM wParam, LPARAM lParam);
     virtual INT_PTR OnShowWindow(BOOL show, int status);
     virtual HBRUSH OnCtlColor(HDC dc, HWND control, int kind);
+
+    // In English the controls take these titles and the window the caption;
+    // in Korean the template's titles stay and the caption is kept.
+    struct EnglishTitle {
+        int id;
+        const char* text;
+    };
+    void TitleInEnglish(std::initializer_list<EnglishTitle> titles, const char* caption);
 
     // Runs the dialog modelessly; non-zero when the window was made.
     BOOL Create(WORD templateId, HWND parent);

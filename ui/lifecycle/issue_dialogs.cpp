@@ -68,15 +68,11 @@ INT_PTR CCertCpsConfirm::OnInitDialog(HWND window, WPARAM wParam, LPARAM lParam)
     ::CheckDlgButton(window, IDC_CPS_AGREE, BST_CHECKED);
     ::EnableWindow(item(IDCANCEL), FALSE);
     ::CheckDlgButton(window, IDC_CPS_DISAGREE, BST_UNCHECKED);
-    if (ui::IsEnglish()) {
-        SetItemText(window, IDC_CPS_AGREE, "&Yes, I Agree.");
-        SetItemText(window, IDC_CPS_DISAGREE, "&No, I Disagree.");
-        SetItemText(window, IDOK, "&OK");
-        SetItemText(window, IDCANCEL, "&Cancel");
-        SetCaption("Kestrelia Subscriber Agreement", 0);
-    } else {
-        SetCaption(nullptr, 1);
-    }
+    TitleInEnglish({{IDC_CPS_AGREE, "&Yes, I Agree."},
+                    {IDC_CPS_DISAGREE, "&No, I Disagree."},
+                    {IDOK, "&OK"},
+                    {IDCANCEL, "&Cancel"}},
+                   "Kestrelia Subscriber Agreement");
     ShowReadOnlyText(textEdit_, ui::TextOf(agreement_));
     return 1;
 }
@@ -117,19 +113,12 @@ INT_PTR CCertRefAuthDlg::OnInitDialog(HWND window, WPARAM wParam, LPARAM lParam)
     CDialogSet::OnInitDialog(window, wParam, lParam);
     numberEdit_ = item(IDC_REF_NUMBER);
     codeEdit_ = item(IDC_REF_CODE);
-    head_ = item(IDC_REF_HEAD);
-    numberLabel_ = item(IDC_REF_NUMBER_LABEL);
-    codeLabel_ = item(IDC_REF_CODE_LABEL);
-    if (ui::IsEnglish()) {
-        ::SetWindowTextA(head_, "Input Reference Number/Authentication Code.");
-        ::SetWindowTextA(numberLabel_, "Refer, No : ");
-        ::SetWindowTextA(codeLabel_, "Auth Code : ");
-        SetItemText(window, IDOK, "&OK");
-        SetItemText(window, IDCANCEL, "&Cancel");
-        SetCaption("Issuing Certificate", 0);
-    } else {
-        SetCaption(nullptr, 1);
-    }
+    TitleInEnglish({{IDC_REF_HEAD, "Input Reference Number/Authentication Code."},
+                    {IDC_REF_NUMBER_LABEL, "Refer, No : "},
+                    {IDC_REF_CODE_LABEL, "Auth Code : "},
+                    {IDOK, "&OK"},
+                    {IDCANCEL, "&Cancel"}},
+                   "Issuing Certificate");
     ::SetFocus(numberEdit_);
     return 0;
 }
@@ -163,18 +152,14 @@ CCertWarnExpireDlg::CCertWarnExpireDlg(HWND parent) : CDialogSet(IDD_WARN_EXPIRE
 INT_PTR CCertWarnExpireDlg::OnInitDialog(HWND window, WPARAM wParam, LPARAM lParam) {
     CDialogSet::OnInitDialog(window, wParam, lParam);
     noMoreBox_ = item(IDC_EXPIRE_NO_MORE);
-    if (ui::IsEnglish()) {
-        SetItemText(
-            window, IDC_EXPIRE_HINT,
-            "Please, Update Certificate now !\n\nClick 'Update Page' button to connect menu page now.\n"
-            "Click 'OK' button to go on current process \nand update Certificate later. ");
-        SetItemText(window, IDC_EXPIRE_UPDATE, "&Update Page");
-        SetItemText(window, IDOK, "&Ok");
-        SetItemText(window, IDC_EXPIRE_NO_MORE, "&This notice isn't displayed anymore");
-        SetCaption("Expiration Check", 0);
-    } else {
-        SetCaption(nullptr, 1);
-    }
+    TitleInEnglish(
+        {{IDC_EXPIRE_HINT,
+          "Please, Update Certificate now !\n\nClick 'Update Page' button to connect menu page now.\n"
+          "Click 'OK' button to go on current process \nand update Certificate later. "},
+         {IDC_EXPIRE_UPDATE, "&Update Page"},
+         {IDOK, "&Ok"},
+         {IDC_EXPIRE_NO_MORE, "&This notice isn't displayed anymore"}},
+        "Expiration Check");
     SetItemText(window, IDC_EXPIRE_MESSAGE, ui::TextOf(message));
     return 1;
 }

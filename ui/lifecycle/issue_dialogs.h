@@ -55,7 +55,6 @@ public:
     INT_PTR OnInitDialog(HWND window, WPARAM wParam, LPARAM lParam) override;
 
 private:
-    HWND head_ = nullptr, numberLabel_ = nullptr, codeLabel_ = nullptr;
     HWND numberEdit_ = nullptr, codeEdit_ = nullptr;
 };
 

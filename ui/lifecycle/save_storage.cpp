@@ -140,6 +140,16 @@ void SetListViewView(HWND list, DWORD view) {
         ::SetWindowLongPtrA(list, GWL_STYLE, (style & ~static_cast<LONG_PTR>(LVS_TYPEMASK)) | view);
 }
 
+// The list's row of a storage kind, with the kind's text and picture.
+LVITEMA EntryItem(int tableIndex) {
+    LVITEMA entry{};
+    entry.mask = LVIF_TEXT | LVIF_IMAGE;
+    entry.iItem = tableIndex;
+    entry.iImage = tableIndex;
+    entry.pszText = const_cast<char*>(Pick(StorageListItems[tableIndex]));
+    return entry;
+}
+
 } // namespace
 
 bool IsRemovableLabel(const char* text) {
@@ -166,15 +176,11 @@ INT_PTR CCertSaveStorageDlg::OnInitDialog(HWND window, WPARAM wParam, LPARAM lPa
     CDialogSet::OnInitDialog(window, wParam, lParam);
     description_ = item(IDC_STORAGE_DESCRIPTION);
     okButton_ = item(IDOK);
-    if (ui::IsEnglish()) {
-        SetItemText(window, IDC_STORAGE_HEAD, "Storage to Save Certificate");
-        SetItemText(window, IDC_STORAGE_GROUP, "Comment");
-        SetItemText(window, IDOK, "O&k");
-        SetItemText(window, IDCANCEL, "&Cancel");
-        SetCaption("Select Storage to Save Certificate", 0);
-    } else {
-        SetCaption(nullptr, 1);
-    }
+    TitleInEnglish({{IDC_STORAGE_HEAD, "Storage to Save Certificate"},
+                    {IDC_STORAGE_GROUP, "Comment"},
+                    {IDOK, "O&k"},
+                    {IDCANCEL, "&Cancel"}},
+                   "Select Storage to Save Certificate");
     list_ = item(IDC_STORAGE_LIST);
     listPreviousProc = reinterpret_cast<WNDPROC>(
         ::SetWindowLongPtrA(list_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ListViewEnterProc)));
@@ -205,11 +211,7 @@ INT_PTR CCertSaveStorageDlg::OnInitDialog(HWND window, WPARAM wParam, LPARAM lPa
 }
 
 void CCertSaveStorageDlg::InsertEntry(int tableIndex) {
-    LVITEMA entry{};
-    entry.mask = LVIF_TEXT | LVIF_IMAGE;
-    entry.iItem = tableIndex;
-    entry.iImage = tableIndex;
-    entry.pszText = const_cast<char*>(Pick(StorageListItems[tableIndex]));
+    LVITEMA entry = EntryItem(tableIndex);
     ::SendMessageA(list_, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&entry));
 }
 
@@ -234,11 +236,7 @@ void CCertSaveStorageDlg::BuildDriveMenu() {
 
 void CCertSaveStorageDlg::ResetRemovableEntry() {
     if (driveCount_ == 0) return;
-    LVITEMA entry{};
-    entry.mask = LVIF_TEXT | LVIF_IMAGE;
-    entry.iItem = kEntryRemovable;
-    entry.iImage = kEntryRemovable;
-    entry.pszText = const_cast<char*>(Pick(StorageListItems[kEntryRemovable]));
+    LVITEMA entry = EntryItem(kEntryRemovable);
     ::SendMessageA(list_, LVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&entry));
 }
 
@@ -303,13 +301,18 @@ void CCertSaveStorageDlg::ShowOutcome(Outcome outcome, const char* label, bool h
     SetDescription(text.c_str());
 }
 
-void CCertSaveStorageDlg::CheckStorageToken(bool& okEnabled) {
-    if (lastMedium_ == kStorageToken && passed_) {
+bool CCertSaveStorageDlg::StillPassed(const char* medium, bool& okEnabled) {
+    if (lastMedium_ == medium && passed_) {
         okEnabled = ::IsWindowEnabled(okButton_) != 0;
-        return;
+        return true;
     }
-    lastMedium_.Assign(kStorageToken);
+    lastMedium_.Assign(medium);
     passed_ = false;
+    return false;
+}
+
+void CCertSaveStorageDlg::CheckStorageToken(bool& okEnabled) {
+    if (StillPassed(kStorageToken, okEnabled)) return;
     usbKeyMode_ = false;
     if (!ReadConfigSwitch("USE_SMARTCARD", "t"))
         return ShowOutcome(Outcome::kSwitchedOff, kStorageToken, false, okEnabled);
@@ -344,12 +347,7 @@ void CCertSaveStorageDlg::CheckStorageToken(bool& okEnabled) {
 }
 
 void CCertSaveStorageDlg::CheckHsm(bool& okEnabled) {
-    if (lastMedium_ == kHsm && passed_) {
-        okEnabled = ::IsWindowEnabled(okButton_) != 0;
-        return;
-    }
-    lastMedium_.Assign(kHsm);
-    passed_ = false;
+    if (StillPassed(kHsm, okEnabled)) return;
     if (!ReadConfigSwitch("USE_PKCS11", "t"))
         return ShowOutcome(Outcome::kSwitchedOff, kHsm, true, okEnabled);
     std::memset(tokenDriver, 0, sizeof(tokenDriver));

@@ -80,6 +80,9 @@ private:
     }
     void GetSelectedLabel(CAnsiString& label);
     void CheckSelectedMedia();
+    // Whether the medium already passed its check and keeps its state;
+    // otherwise it becomes the one checked.
+    bool StillPassed(const char* medium, bool& okEnabled);
     void CheckStorageToken(bool& okEnabled);
     void CheckHsm(bool& okEnabled);
     void CheckDrive(char letter, bool& okEnabled);

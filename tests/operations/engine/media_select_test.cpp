@@ -16,22 +16,12 @@
 #include "tests/media/media_fixture.h"
 #include "tests/standins/core_fixture.h"
 #include "tests/support/dialog_driver.h"
-#include "tests/support/host.h"
+#include "tests/support/host_suite.h"
 
 namespace tarvo::test {
 namespace {
 
-using SelectFn = int(__cdecl*)(CertKeySetBlock*);
-using CodeFn = int(__cdecl*)();
-using ModeFn = int(__cdecl*)(int);
-using PinFn = void(__cdecl*)(const char*);
-using InitFn = int(__cdecl*)(CryptoCoreContext*, uint32_t, uint32_t);
-using PresetFn = int(__cdecl*)(CryptoCoreContext*, CertKeySetBlock*);
-using SignFn = int(__cdecl*)(CryptoCoreContext*, const PasswordValue*, const CertBlob*, CertBlob*);
-using MemFreeFn = void(__cdecl*)(void*);
-
 constexpr char kFolder[] = "cn=medium()0001,ou=personal4IB,o=Kestrelia,c=KR";
-constexpr char kContent[] = "the host's message";
 
 struct MediumCase {
     const char* name;
@@ -47,20 +37,6 @@ struct MediumCase {
 constexpr char kTokenDriver[] = "tvtoken.dll";
 constexpr char kUsimDriver[] = "Mobile_USIM_tv.dll";
 constexpr char kTokenPin[] = "13579024";
-
-// The host's driver list names one token driver and one USIM driver; the
-// token's module must load, so a copy of a harmless module stands in.
-void ListTokenDrivers() {
-    char system[MAX_PATH] = {};
-    ::GetSystemDirectoryA(system, MAX_PATH);
-    const std::string list = std::string("[PKCS#11.Driver]\r\nDriver=token usim\r\n") +
-                             "[token]\r\nInfo=Tarvo Token\r\nName=" + kTokenDriver + "\r\n" +
-                             "[usim]\r\nInfo=Mobile USIM\r\nName=" + kUsimDriver + "\r\n";
-    WriteFileBytes(std::string(system) + "\\npki_pkcs11.cnf", list.data(), list.size());
-    char module[MAX_PATH] = {};
-    ::SearchPathA(nullptr, "TarvoIC.dll", nullptr, MAX_PATH, module, nullptr);
-    ::CopyFileA(module, (std::string(system) + "\\" + kTokenDriver).c_str(), FALSE);
-}
 
 // A fresh token or USIM holding the issued signing pair, its session ended
 // so that the library logs in itself.
@@ -93,16 +69,11 @@ void EmptyHardDisk() {
     FreeFileList(&list);
 }
 
-class MediumSelect : public ::testing::TestWithParam<MediumCase> {
+class MediumSelect : public HostSuiteOf<::testing::TestWithParam<MediumCase>> {
 protected:
     static void SetUpTestSuite() {
-        library_ = new LoadedLibrary();
-        ASSERT_TRUE(library_->loaded());
+        HostSuiteOf::SetUpTestSuite();
         ASSERT_GT(IssuedSet().sign.certificateLength, 0u);
-    }
-    static void TearDownTestSuite() {
-        delete library_;
-        library_ = nullptr;
     }
     void SetUp() override {
         ClearStandinMedia();
@@ -111,9 +82,7 @@ protected:
         if (RDCheck(drive, TV_MEDIUM_DRIVE('E'), TV_CA_OWN, 0, 0) == 0 && !drive.IsEmpty())
             RemoveDirEx((std::string(drive.GetBuffer()) + "\\" + kFolder).c_str(), 0);
         // No token driver is listed unless the row puts a set on one.
-        char system[MAX_PATH] = {};
-        ::GetSystemDirectoryA(system, MAX_PATH);
-        ::DeleteFileA((std::string(system) + "\\npki_pkcs11.cnf").c_str());
+        ::DeleteFileA(TokenDriverList().c_str());
         SetConfig("USE_SMARTCARD", "t");
         SetConfig("USE_MISCMEDIA", "t");
         SetCard(GetParam().card);
@@ -121,16 +90,13 @@ protected:
         UseUsbModule("rozarizida.dll");
         // USB keys are listed behind an absent card on this system only in
         // the misc-media mode; a card's PIN comes from the host.
-        library_->Get<ModeFn>("tv_if_SetMiscMedia")(2);
-        library_->Get<PinFn>("tv_if_SetGlobalCardPin")(kCardPin);
+        HOST_EXPORT(tv_if_SetMiscMedia)(2);
+        HOST_EXPORT(tv_if_SetGlobalCardPin)(kCardPin);
     }
-    template <typename F> static F Export(const char* name) { return library_->Get<F>(name); }
-
-    static inline LoadedLibrary* library_ = nullptr;
 };
 
 void WriteSet(const MediumCase& c) {
-    auto source = std::make_unique<SD_API_CONTEXT_NEW>(IssuedSet());
+    auto source = NewHostSet(IssuedSet());
     source->sign.medium = c.medium;
     std::strcpy(source->sign.location, kFolder);
     std::strcpy(source->sign.cardPin, kCardPin);
@@ -145,7 +111,7 @@ TEST_P(MediumSelect, TheOnlySetIsSelectedFromItsMediumAndSigns) {
     block.medium = c.named;
     std::strcpy(block.cardPin, kCardPin);
     if (c.token) {
-        ListTokenDrivers();
+        ListTokenDriver(kTokenDriver, kUsimDriver);
         ASSERT_TRUE(PutSetOnToken(c.token, c.usim));
         // A token's PIN is the set's password; a USIM is reached directly.
         SetPassword(block.password, kTokenPin);
@@ -155,24 +121,17 @@ TEST_P(MediumSelect, TheOnlySetIsSelectedFromItsMediumAndSigns) {
         SetPassword(block.password, IssuedPassword());
     }
     // Nothing is asked: a window the script does not expect fails the test.
-    const INT_PTR selected =
-        DialogDriver::Run([&] { return Export<SelectFn>("tv_if_CertSetSelect")(&block); },
-                          [](DialogDriver& d) { d.Pause(200); });
-    ASSERT_EQ(selected, 1) << Export<CodeFn>("tv_if_GetLastErrorCode")();
+    const INT_PTR selected = DialogDriver::Run([&] { return HOST_EXPORT(tv_if_CertSetSelect)(&block); },
+                                               [](DialogDriver& d) { d.Pause(200); });
+    ASSERT_EQ(selected, 1) << LastCode();
     EXPECT_EQ(block.medium, c.medium);
     ASSERT_EQ(block.certificateLength, IssuedSet().sign.certificateLength);
     EXPECT_EQ(std::memcmp(block.certificate, IssuedSet().sign.certificate, block.certificateLength), 0);
 
-    CryptoCoreContext core;
-    std::memset(&core, 0, sizeof(core));
-    ASSERT_EQ(Export<InitFn>("tv_if_cert_InitContextApp")(&core, 0, 0), 0);
-    ASSERT_EQ(Export<PresetFn>("tv_if_cert_preset_context")(&core, &block), 0);
-    const CertBlob data{static_cast<uint32_t>(std::strlen(kContent)),
-                        reinterpret_cast<uint8_t*>(const_cast<char*>(kContent))};
     CertBlob signature{};
-    ASSERT_EQ(Export<SignFn>("tv_if_cert_SignData")(&core, nullptr, &data, &signature), 0);
+    ASSERT_EQ(SignMessage(block, signature), 0);
     WriteFileBytes(RunFolder() + "\\signed-" + c.name + ".der", signature.data, signature.length);
-    Export<MemFreeFn>("tv_if_cert_MemFree")(signature.data);
+    Release(signature);
 }
 
 // The scan only lists a token: the PIN the host gives is still proved, and a
@@ -184,16 +143,15 @@ class TokenPinSelect : public MediumSelect {};
 
 TEST_P(TokenPinSelect, AWrongPinIsRefused) {
     const MediumCase& c = GetParam();
-    ListTokenDrivers();
+    ListTokenDriver(kTokenDriver, kUsimDriver);
     ASSERT_TRUE(PutSetOnToken(c.token, c.usim));
     CertKeySetBlock block{};
     SetPassword(block.password, "97531420");
     block.goToUsim = c.usim ? 1 : 0;
-    const INT_PTR selected =
-        DialogDriver::Run([&] { return Export<SelectFn>("tv_if_CertSetSelect")(&block); },
-                          [](DialogDriver& d) { d.Pause(200); });
+    const INT_PTR selected = DialogDriver::Run([&] { return HOST_EXPORT(tv_if_CertSetSelect)(&block); },
+                                               [](DialogDriver& d) { d.Pause(200); });
     EXPECT_NE(selected, 1);
-    EXPECT_EQ(Export<CodeFn>("tv_if_GetLastErrorCode")(), 2417);
+    EXPECT_EQ(LastCode(), 2417);
 }
 
 INSTANTIATE_TEST_SUITE_P(

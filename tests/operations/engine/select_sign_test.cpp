@@ -21,31 +21,15 @@
 #include "tests/standins/core_fixture.h"
 #include "tests/support/allocation_watch.h"
 #include "tests/support/dialog_driver.h"
+#include "tests/support/host_set.h"
 #include "tests/support/host_suite.h"
 
 namespace tarvo::test {
 namespace {
 
-using SelectFn = int(__cdecl*)(CertKeySetBlock*);
-using CodeFn = int(__cdecl*)();
-using SearchFn = int(__cdecl*)(CertSetNode**, uint32_t, uint32_t);
-using FreeListFn = int(__cdecl*)(CertSetNode**);
-using InitFn = int(__cdecl*)(CryptoCoreContext*, uint32_t, uint32_t);
-using PresetFn = int(__cdecl*)(CryptoCoreContext*, CertKeySetBlock*);
-using SignFn = int(__cdecl*)(CryptoCoreContext*, const PasswordValue*, const CertBlob*, CertBlob*);
-using VerifyFn = int(__cdecl*)(CryptoCoreContext*, const CertBlob*, CertBlob*);
-using MemFreeFn = void(__cdecl*)(void*);
-using ManagerFn = int(__cdecl*)(SD_API_CONTEXT_NEW*, uint32_t);
-
 constexpr char kFirstDn[] = "cn=홍길동()E001,ou=personal4IB,o=Kestrelia,c=KR";
 constexpr char kSecondDn[] = "cn=김철수()E002,ou=personal4IB,o=Kestrelia,c=KR";
 constexpr char kPasswordTitle[] = "인증서(전자서명) 비밀번호 입력";
-constexpr char kContent[] = "the host's message";
-
-void SetPassword(PasswordValue& field, const char* text) {
-    std::memset(&field, 0, sizeof(field));
-    std::strncpy(reinterpret_cast<char*>(field.bytes), text, sizeof(field.bytes) - 1);
-}
 
 std::string HardDiskFolder() {
     CAnsiString folder;
@@ -56,35 +40,7 @@ std::string HardDiskFolder() {
 class Host : public HostSuite {
 protected:
     static int Select(CertKeySetBlock& block, const char* name = "tv_if_CertSetSelect") {
-        return Export<SelectFn>(name)(&block);
-    }
-    // Signs kContent with a core context preset from block; the core's blob.
-    static int Sign(CertKeySetBlock& block, CertBlob& out, const PasswordValue* password = nullptr) {
-        CryptoCoreContext core;
-        std::memset(&core, 0, sizeof(core));
-        EXPECT_EQ(Export<InitFn>("tv_if_cert_InitContextApp")(&core, 0, 0), 0);
-        EXPECT_EQ(Export<PresetFn>("tv_if_cert_preset_context")(&core, &block), 0);
-        const CertBlob data{static_cast<uint32_t>(std::strlen(kContent)),
-                            reinterpret_cast<uint8_t*>(const_cast<char*>(kContent))};
-        out = CertBlob{};
-        return Export<SignFn>("tv_if_cert_SignData")(&core, password, &data, &out);
-    }
-    // The content a signature carries, verified by the core; saved for openssl.
-    static std::string Verified(const CertBlob& signature, const char* file) {
-        WriteFileBytes(RunFolder() + "\\" + file, signature.data, signature.length);
-        CryptoCoreContext core;
-        std::memset(&core, 0, sizeof(core));
-        Export<InitFn>("tv_if_cert_InitContextApp")(&core, 0, 0);
-        CertBlob content{};
-        if (Export<VerifyFn>("tv_if_cert_VerifySignedData")(&core, &signature, &content) != 0)
-            return "(unverified)";
-        std::string text(reinterpret_cast<const char*>(content.data), content.length);
-        Export<MemFreeFn>("tv_if_cert_MemFree")(content.data);
-        return text;
-    }
-    static void Release(CertBlob& blob) {
-        Export<MemFreeFn>("tv_if_cert_MemFree")(blob.data);
-        blob = CertBlob{};
+        return Export<decltype(&tv_if_CertSetSelect)>(name)(&block);
     }
     static void IssueOnce(SD_API_CONTEXT_NEW& set, bool& issued, const char* reference, const char* dn) {
         if (issued) return;
@@ -106,10 +62,10 @@ TEST_F(Host, AnEmptyMachineGivesNothingFound) {
     EXPECT_EQ(LastCode(), 2500);
 
     CertSetNode* list = reinterpret_cast<CertSetNode*>(1);
-    EXPECT_EQ(Export<SearchFn>("tv_if_CertSetSearch")(&list, 0x10000000, 0x100f0002), -1);
+    EXPECT_EQ(HOST_EXPORT(tv_if_CertSetSearch)(&list, 0x10000000, 0x100f0002), -1);
     EXPECT_EQ(list, nullptr);
     EXPECT_EQ(LastCode(), 2500);
-    EXPECT_EQ(Export<CodeFn>("tv_if_CountCertSet")(), 0);
+    EXPECT_EQ(HOST_EXPORT(tv_if_CountCertSet)(), 0);
 }
 
 TEST_F(Host, ALoneSetWithItsPasswordIsTakenAndSignsWithoutAsking) {
@@ -125,10 +81,10 @@ TEST_F(Host, ALoneSetWithItsPasswordIsTakenAndSignsWithoutAsking) {
     EXPECT_STREQ(reinterpret_cast<const char*>(block.password.bytes), kSetPassword);
 
     CertBlob signature{};
-    const INT_PTR signedResult =
-        DialogDriver::Run([&] { return Sign(block, signature); }, [](DialogDriver& d) { d.Pause(300); });
+    const INT_PTR signedResult = DialogDriver::Run([&] { return SignMessage(block, signature); },
+                                                   [](DialogDriver& d) { d.Pause(300); });
     ASSERT_EQ(signedResult, 0) << LastCode();
-    EXPECT_EQ(Verified(signature, "signed-lone.der"), kContent);
+    EXPECT_EQ(VerifiedContent(signature, "signed-lone.der"), kHostMessage);
     Release(signature);
 }
 
@@ -154,7 +110,7 @@ TEST_F(Host, ASetWithoutPasswordAsksOnceAndTheSecondSignatureAsksNothing) {
     EXPECT_EQ(block.password.bytes[0], 0);
 
     CertBlob signature{};
-    INT_PTR result = DialogDriver::Run([&] { return Sign(block, signature); },
+    INT_PTR result = DialogDriver::Run([&] { return SignMessage(block, signature); },
                                        [](DialogDriver& d) {
                                            HWND w = d.WaitForDialog(kPasswordTitle);
                                            d.Type(w, IDC_SIGN_PASSWORD_EDIT, kSetPassword);
@@ -162,11 +118,12 @@ TEST_F(Host, ASetWithoutPasswordAsksOnceAndTheSecondSignatureAsksNothing) {
                                            d.WaitGone(w);
                                        });
     ASSERT_EQ(result, 0) << LastCode();
-    EXPECT_EQ(Verified(signature, "signed-prompted.der"), kContent);
+    EXPECT_EQ(VerifiedContent(signature, "signed-prompted.der"), kHostMessage);
     Release(signature);
     EXPECT_STREQ(reinterpret_cast<const char*>(block.password.bytes), kSetPassword);
 
-    result = DialogDriver::Run([&] { return Sign(block, signature); }, [](DialogDriver& d) { d.Pause(300); });
+    result = DialogDriver::Run([&] { return SignMessage(block, signature); },
+                               [](DialogDriver& d) { d.Pause(300); });
     EXPECT_EQ(result, 0);
     Release(signature);
     EXPECT_EQ(FreedBlocksWithSecret(), 0) << "freed blocks that held the password";
@@ -179,7 +136,7 @@ TEST_F(Host, CancelledPasswordEntryAndAStaticContextFailTheirOwnWay) {
     ASSERT_EQ(Select(block), 1);
     CertBlob signature{};
     const INT_PTR result =
-        DialogDriver::Run([&] { return Sign(block, signature); },
+        DialogDriver::Run([&] { return SignMessage(block, signature); },
                           [](DialogDriver& d) { d.Click(d.WaitForDialog(kPasswordTitle), IDCANCEL); });
     EXPECT_EQ(result, -1);
     EXPECT_EQ(LastCode(), 1000);
@@ -188,23 +145,21 @@ TEST_F(Host, CancelledPasswordEntryAndAStaticContextFailTheirOwnWay) {
 
     // A static context is refused without a code of its own.
     CryptoCoreContext core{};
-    Export<InitFn>("tv_if_cert_InitContextApp")(&core, 0, 0);
+    HOST_EXPORT(tv_if_cert_InitContextApp)(&core, 0, 0);
     core.mode = TV_CORE_MODE_STATIC;
     const CertBlob data{1, reinterpret_cast<uint8_t*>(const_cast<char*>("x"))};
-    EXPECT_EQ(Export<SignFn>("tv_if_cert_SignData")(&core, nullptr, &data, &signature), -1);
+    EXPECT_EQ(HOST_EXPORT(tv_if_cert_SignData)(&core, nullptr, &data, &signature), -1);
     EXPECT_EQ(LastCode(), 1000);
-    EXPECT_EQ(Export<SignFn>("tv_if_cert_SignData")(nullptr, nullptr, &data, &signature), -1);
+    EXPECT_EQ(HOST_EXPORT(tv_if_cert_SignData)(nullptr, nullptr, &data, &signature), -1);
     EXPECT_EQ(LastCode(), 3);
 
     // Without a core context nothing is asked, not even the registration
     // number that was not given: a window fails the script.
-    using HashedFn = int(__cdecl*)(CryptoCoreContext*, const PasswordValue*, const char*, const CertBlob*,
-                                   CertBlob*, CertBlob*);
     CertBlob hash{};
     const INT_PTR hashed = DialogDriver::Run(
         [&] {
-            return Export<HashedFn>("tv_if_cert_SignDataWith1HashedVID")(nullptr, nullptr, nullptr, &data,
-                                                                         &signature, &hash);
+            return HOST_EXPORT(tv_if_cert_SignDataWith1HashedVID)(nullptr, nullptr, nullptr, &data,
+                                                                  &signature, &hash);
         },
         [](DialogDriver& d) { d.Pause(500); });
     EXPECT_EQ(hashed, -1);
@@ -221,11 +176,11 @@ TEST_F(Host, ADamagedSetIsDroppedAndTheOthersAreListedAndWork) {
     ASSERT_TRUE(WriteFileBytes(damaged + "\\signPri.key", "not a key", 9));
 
     CertSetNode* list = nullptr;
-    ASSERT_EQ(Export<SearchFn>("tv_if_CertSetSearch")(&list, 0x10000000, 0x100f0002), 0);
+    ASSERT_EQ(HOST_EXPORT(tv_if_CertSetSearch)(&list, 0x10000000, 0x100f0002), 0);
     int listed = 0;
     for (CertSetNode* n = list; n; n = n->next) ++listed;
     EXPECT_EQ(listed, 3); // the scan reads no contents
-    EXPECT_EQ(Export<FreeListFn>("tv_if_CertSetResultFree")(&list), 0);
+    EXPECT_EQ(HOST_EXPORT(tv_if_CertSetResultFree)(&list), 0);
     EXPECT_EQ(list, nullptr);
 
     // Two good sets: the window shows them, and cancelling it is 2501.
@@ -248,8 +203,8 @@ TEST_F(Host, ADamagedSetIsDroppedAndTheOthersAreListedAndWork) {
     ASSERT_EQ(Select(block), 1) << LastCode();
     EXPECT_STREQ(block.subjectDn, kSecondDn);
     CertBlob signature{};
-    ASSERT_EQ(Sign(block, signature), 0);
-    EXPECT_EQ(Verified(signature, "signed-second.der"), kContent);
+    ASSERT_EQ(SignMessage(block, signature), 0);
+    EXPECT_EQ(VerifiedContent(signature, "signed-second.der"), kHostMessage);
     Release(signature);
 
     // In the window with the password typed there (V2), the chosen set comes
@@ -270,14 +225,13 @@ TEST_F(Host, ADamagedSetIsDroppedAndTheOthersAreListedAndWork) {
 
 TEST_F(Host, TheManagerRefusesUnknownWordsAndMissingContexts) {
     SD_API_CONTEXT_NEW context{};
-    EXPECT_EQ(Export<ManagerFn>("tv_if_CertManager")(&context, 0x00000003), 0);
+    EXPECT_EQ(HOST_EXPORT(tv_if_CertManager)(&context, 0x00000003), 0);
     EXPECT_EQ(LastCode(), 2023);
-    EXPECT_EQ(Export<ManagerFn>("tv_if_CertManager")(nullptr, 8), 0);
+    EXPECT_EQ(HOST_EXPORT(tv_if_CertManager)(nullptr, 8), 0);
     EXPECT_EQ(LastCode(), 3);
     // The selection with the host's own word refuses the same words alike.
-    using SelectExtFn = int(__cdecl*)(SD_API_CONTEXT_NEW*, uint32_t, uint32_t);
     for (uint32_t word : {0x00000003u, 0x0000FFFFu, 0x00000200u}) {
-        EXPECT_EQ(Export<SelectExtFn>("tv_if_CertSetSelectExt")(&context, word, 0), 0) << word;
+        EXPECT_EQ(HOST_EXPORT(tv_if_CertSetSelectExt)(&context, word, 0), 0) << word;
         EXPECT_EQ(LastCode(), 2023) << word;
     }
 }
@@ -291,7 +245,7 @@ TEST_F(Host, ASuspensionOfACardSetMovesNothingAndSucceeds) {
     std::strcpy(set.sign.location, "map00");
     set.keySetKind = TV_KEYSET_SIGN_ONLY;
     SetPassword(set.sign.password, kSetPassword);
-    EXPECT_EQ(Export<ManagerFn>("tv_if_CertManager")(&set, 0x40030008), 1) << LastCode();
+    EXPECT_EQ(HOST_EXPORT(tv_if_CertManager)(&set, 0x40030008), 1) << LastCode();
     EXPECT_EQ(set.sign.medium, TV_MEDIUM_SMARTCARD);
     EXPECT_EQ(set.sign.targetMedium, TV_MEDIUM_SMARTCARD);
 }
@@ -306,8 +260,7 @@ TEST_F(Host, TheWriteBackOfAKeyManagementRowNeverTouchesTheSigningFiles) {
     const char signKey[] = "the signing key stays";
     ASSERT_TRUE(WriteFileBytes(folder + "\\signPri.key", signKey, sizeof(signKey)));
 
-    auto row = std::make_unique<SD_API_CONTEXT_NEW>();
-    std::memset(row.get(), 0, sizeof(SD_API_CONTEXT_NEW));
+    auto row = NewHostSet();
     row->keySetKind = TV_KEYSET_KM_ONLY;
     row->sign.medium = TV_MEDIUM_HARDDISK;
     std::strcpy(row->sign.location, "kmonly");

@@ -16,25 +16,17 @@
 #include <cstring>
 #include <memory>
 
-extern "C" {
-int __cdecl tv_if_GetEncryptedPasswordB64(char* password, char* out, uint32_t* size);
-int __cdecl tv_if_VerifyPassword(CertKeySetBlock* block);
-int __cdecl tv_if_GetSignCert(const CertKeySetBlock* block, char** out);
-int __cdecl tv_if_GetSignKey(const CertKeySetBlock* block, char** out);
-int __cdecl tv_if_Identify(SD_API_CONTEXT_NEW* context, const char* number);
-}
-
 namespace tarvo::test {
 namespace {
 
 class Keys : public ::testing::Test {
 protected:
     void SetUp() override {
-        set_ = std::make_unique<SD_API_CONTEXT_NEW>(IssuedSet());
+        set_ = NewHostSet(IssuedSet());
         SetPassword(set_->sign.password, IssuedPassword());
         SecuritySessionFlags = 0;
     }
-    std::unique_ptr<SD_API_CONTEXT_NEW> set_;
+    HostSet set_;
 };
 
 TEST_F(Keys, EncryptedPasswordInBase64) {

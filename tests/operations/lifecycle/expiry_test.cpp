@@ -9,6 +9,7 @@
 #include "operations/lifecycle/clock.h"
 #include "operations/lifecycle/expiry_check.h"
 #include "resources/ids.h"
+#include "tests/support/host_set.h"
 #include "tests/standins/core_fixture.h"
 #include "tests/support/dialog_driver.h"
 #include "tests/support/host.h"
@@ -170,7 +171,7 @@ TEST(CertificateStatus, ExportGivesTheStateAndRefusesANullBlock) {
     EXPECT_EQ(status(nullptr), -1);
     EXPECT_EQ(lastError(), 3);
 
-    auto set = std::make_unique<SD_API_CONTEXT_NEW>();
+    auto set = NewHostSet();
     ASSERT_EQ(IssueSet(*set, "REF-0601", "cn=상태(Status)0601,ou=personal,o=Kestrelia,c=KR"), 1);
     EXPECT_EQ(status(&set->sign), 0) << "a freshly issued certificate";
     std::memset(set->sign.certificate, 0x30, 16);

@@ -89,15 +89,7 @@ TEST(IssuePreparation, EachCancelledQuestionGivesItsStep) {
 TEST(IssuePreparation, AnUntrustedTokenIsAskedAboutAndItsLoginTakesTheGivenPin) {
     constexpr char kDriver[] = "tvissue.dll";
     constexpr char kPin[] = "24681357";
-    char system[MAX_PATH] = {};
-    ::GetSystemDirectoryA(system, MAX_PATH);
-    const std::string list =
-        std::string("[PKCS#11.Driver]\r\nDriver=token\r\n[token]\r\nInfo=Tarvo Token\r\nName=") + kDriver +
-        "\r\n";
-    ASSERT_TRUE(WriteFileBytes(std::string(system) + "\\npki_pkcs11.cnf", list.data(), list.size()));
-    char module[MAX_PATH] = {};
-    ::SearchPathA(nullptr, "TarvoIC.dll", nullptr, MAX_PATH, module, nullptr);
-    ::CopyFileA(module, (std::string(system) + "\\" + kDriver).c_str(), FALSE);
+    ASSERT_TRUE(ListTokenDriver(kDriver));
     ASSERT_EQ(StandinCall<TokenCreateFn>("dev_TokenCreate")(kDriver, kPin, 0), 0);
 
     for (bool accept : {true, false}) {

@@ -5,7 +5,6 @@
 // fails half-way through a password change or a move leaves a set that
 // still signs.
 #include "foundation/ansi_string.h"
-#include "foundation/secret.h"
 #include "media/disk/disk_checks.h"
 #include "resources/ids.h"
 #include "resources/lifecycle_ids.h"
@@ -14,6 +13,7 @@
 #include "tests/standins/core_fixture.h"
 #include "tests/support/allocation_watch.h"
 #include "tests/support/dialog_driver.h"
+#include "tests/support/host_set.h"
 #include "tests/support/host_suite.h"
 #include "tests/support/storage_dialog.h"
 
@@ -22,7 +22,6 @@
 #include <windows.h>
 
 #include <commctrl.h>
-#include <shlobj.h>
 
 #include <gtest/gtest.h>
 
@@ -34,37 +33,10 @@
 namespace tarvo::test {
 namespace {
 
-using ManagerFn = int(__cdecl*)(SD_API_CONTEXT_NEW*, uint32_t);
-using ContextFn = int(__cdecl*)(SD_API_CONTEXT_NEW*);
-using BlockFn = int(__cdecl*)(const CertKeySetBlock*);
-using BlockCallFn = int(__cdecl*)(CertKeySetBlock*);
-using SearchFn = int(__cdecl*)(CertSetNode**, uint32_t, uint32_t);
-using FreeListFn = int(__cdecl*)(CertSetNode**);
-using ReadFn = int(__cdecl*)(const CertSetNode*, SD_API_CONTEXT_NEW*);
-using InitFn = int(__cdecl*)(CryptoCoreContext*, uint32_t, uint32_t);
-using PresetFn = int(__cdecl*)(CryptoCoreContext*, CertKeySetBlock*);
-using SignFn = int(__cdecl*)(CryptoCoreContext*, const PasswordValue*, const CertBlob*, CertBlob*);
-using VerifyFn = int(__cdecl*)(CryptoCoreContext*, const CertBlob*, CertBlob*);
-using MemFreeFn = void(__cdecl*)(void*);
-using MiscMediaFn = int(__cdecl*)(int);
-
 constexpr uint32_t kIssue = 1, kRenew = 4, kRevoke = 16, kBackup = 32, kRecover = 64, kChangePassword = 128;
 constexpr uint8_t kDriveE = TV_MEDIUM_DRIVE('E');
-constexpr char kContent[] = "the host's message";
 constexpr char kChangedPassword[] = "Changed#2026pw";
 constexpr char kStorageTitle[] = "저장매체 선택";
-
-// A host's set as the test holds it carries the passwords and the card PIN
-// that the freed-block look searches for. Its memory goes back to the heap
-// the library and the core take from, and a block they are given there and
-// free again would still show those bytes: so it is wiped before it goes.
-using HostSet = std::unique_ptr<SD_API_CONTEXT_NEW, WipedDelete<SD_API_CONTEXT_NEW>>;
-
-HostSet NewHostSet() {
-    HostSet set(new SD_API_CONTEXT_NEW);
-    std::memset(set.get(), 0, sizeof(SD_API_CONTEXT_NEW));
-    return set;
-}
 
 bool Exists(const std::string& path) {
     return ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
@@ -77,9 +49,7 @@ std::string Folder(uint8_t medium) {
 }
 
 std::string CardMap() {
-    char base[MAX_PATH] = {};
-    ::SHGetFolderPathA(nullptr, CSIDL_LOCAL_APPDATA | CSIDL_FLAG_CREATE, nullptr, 0, base);
-    return std::string(base) + "\\TarvoIC\\map00";
+    return LocalAppData() + "\\TarvoIC\\map00";
 }
 
 std::string Bytes(const uint8_t* data, uint32_t length) {
@@ -120,7 +90,7 @@ protected:
     }
 
     static int Manage(SD_API_CONTEXT_NEW& context, uint32_t op) {
-        return Export<ManagerFn>("tv_if_CertManager")(&context, op);
+        return HOST_EXPORT(tv_if_CertManager)(&context, op);
     }
 
     // Watches the library and the crypto core it loaded: blocks they hand
@@ -132,36 +102,34 @@ protected:
 
     // The set of that DN on a medium as the media give it, with a password.
     static HostSet Stored(uint8_t medium, const char* dn, const char* password = nullptr) {
-        CertSetNode* list = nullptr;
-        Export<SearchFn>("tv_if_CertSetSearch")(&list, 0x10000000, 0x300f0002);
         HostSet found;
-        for (CertSetNode* n = list; n && !found; n = n->next) {
+        ForEachListed([&](const CertSetNode& n) {
             // A card's or USB key's node carries no DN: its set is read to see
             // whose it is.
-            if (n->medium != medium) continue;
+            if (n.medium != medium) return true;
             const bool nameless = medium == TV_MEDIUM_SMARTCARD || medium == TV_MEDIUM_USBKEY;
-            if (!nameless && (!n->subjectDn || std::strcmp(n->subjectDn, dn) != 0)) continue;
+            if (!nameless && (!n.subjectDn || std::strcmp(n.subjectDn, dn) != 0)) return true;
             auto context = NewHostSet();
             // A card's set is read after its PIN.
-            const INT_PTR read = DialogDriver::Run(
-                [&] { return Export<ReadFn>("tv_if_CurrentCertSetRead")(n, context.get()); },
-                [&](DialogDriver& d) {
-                    if (n->medium != TV_MEDIUM_SMARTCARD) return d.Pause(100);
-                    TypeCardPin(d);
-                });
-            if (read != 1 || std::strcmp(context->sign.subjectDn, dn) != 0) continue;
+            const INT_PTR read =
+                DialogDriver::Run([&] { return HOST_EXPORT(tv_if_CurrentCertSetRead)(&n, context.get()); },
+                                  [&](DialogDriver& d) {
+                                      if (n.medium != TV_MEDIUM_SMARTCARD) return d.Pause(100);
+                                      TypeCardPin(d);
+                                  });
+            if (read != 1 || std::strcmp(context->sign.subjectDn, dn) != 0) return true;
             // Where it was found, as a selection would have left it.
             for (CertKeySetBlock* block : {&context->sign, &context->km}) {
-                block->medium = n->medium;
-                if (n->location) std::strncpy(block->location, n->location, sizeof block->location - 1);
+                block->medium = n.medium;
+                if (n.location) std::strncpy(block->location, n.location, sizeof block->location - 1);
                 if (!block->subjectDn[0]) std::strcpy(block->subjectDn, dn);
                 std::strcpy(block->cardPin, kCardPin);
             }
-            context->caId = n->caId;
-            context->position = n->position;
+            context->caId = n.caId;
+            context->position = n.position;
             found = std::move(context);
-        }
-        Export<FreeListFn>("tv_if_CertSetResultFree")(&list);
+            return false;
+        });
         if (found && password) {
             SetPassword(found->sign.password, password);
             SetPassword(found->km.password, password);
@@ -174,29 +142,14 @@ protected:
     // the run folder is checked by openssl after the run.
     static std::string SignedContent(SD_API_CONTEXT_NEW& set, const char* password,
                                      const char* saveAs = nullptr) {
-        CryptoCoreContext core{};
-        Export<InitFn>("tv_if_cert_InitContextApp")(&core, 0, 0);
-        if (Export<PresetFn>("tv_if_cert_preset_context")(&core, &set.sign) != 0) return "(not preset)";
         PasswordValue value{};
         SetPassword(value, password);
-        const CertBlob data{static_cast<uint32_t>(std::strlen(kContent)),
-                            reinterpret_cast<uint8_t*>(const_cast<char*>(kContent))};
         CertBlob signature{};
-        const INT_PTR rc = DialogDriver::Run(
-            [&] { return Export<SignFn>("tv_if_cert_SignData")(&core, &value, &data, &signature); },
-            [](DialogDriver& d) { d.Pause(200); });
+        const INT_PTR rc = DialogDriver::Run([&] { return SignMessage(set.sign, signature, &value); },
+                                             [](DialogDriver& d) { d.Pause(200); });
         if (rc != 0) return "(not signed: " + std::to_string(LastCode()) + ")";
-        if (saveAs) {
-            EXPECT_TRUE(WriteFileBytes(RunFolder() + "\\" + saveAs, signature.data, signature.length));
-        }
-        CryptoCoreContext verifier{};
-        Export<InitFn>("tv_if_cert_InitContextApp")(&verifier, 0, 0);
-        CertBlob content{};
-        std::string text = "(unverified)";
-        if (Export<VerifyFn>("tv_if_cert_VerifySignedData")(&verifier, &signature, &content) == 0)
-            text = Bytes(content.data, content.length);
-        Export<MemFreeFn>("tv_if_cert_MemFree")(content.data);
-        Export<MemFreeFn>("tv_if_cert_MemFree")(signature.data);
+        std::string text = VerifiedContent(signature, saveAs);
+        Release(signature);
         return text;
     }
 
@@ -243,7 +196,7 @@ TEST_F(Life, IssueSignChangeBackUpRemoveRecoverMoveRenewRevoke) {
     auto set = Stored(TV_MEDIUM_HARDDISK, kDn, kSetPassword);
     ASSERT_NE(set, nullptr);
     const std::string issuedCertificate = Bytes(set->sign.certificate, set->sign.certificateLength);
-    EXPECT_EQ(SignedContent(*set, kSetPassword, "signed-issued.der"), kContent);
+    EXPECT_EQ(SignedContent(*set, kSetPassword, "signed-issued.der"), kHostMessage);
 
     // The password changes on the medium: the key file is new, the old
     // password no longer opens it.
@@ -257,8 +210,8 @@ TEST_F(Life, IssueSignChangeBackUpRemoveRecoverMoveRenewRevoke) {
     EXPECT_NE(ReadFileBytes(disk + "\\signPri.key"), keyBefore);
     set = Stored(TV_MEDIUM_HARDDISK, kDn, kChangedPassword);
     ASSERT_NE(set, nullptr);
-    EXPECT_EQ(SignedContent(*set, kChangedPassword, "signed-changed.der"), kContent);
-    EXPECT_NE(SignedContent(*set, kSetPassword), kContent);
+    EXPECT_EQ(SignedContent(*set, kChangedPassword, "signed-changed.der"), kHostMessage);
+    EXPECT_NE(SignedContent(*set, kSetPassword), kHostMessage);
 
     // Backed up to the drive the user picks from the removable drives.
     ASSERT_EQ(DialogDriver::Run([&] { return Manage(*set, kBackup); },
@@ -275,17 +228,14 @@ TEST_F(Life, IssueSignChangeBackUpRemoveRecoverMoveRenewRevoke) {
     EXPECT_TRUE(Exists(disk + "\\signCert.der")) << "a backup leaves the set where it was";
 
     // Removed from the hard disk, then recovered there from the drive.
-    ASSERT_EQ(Export<ContextFn>("tv_if_RemoveFromMediaExt")(set.get()), 1) << LastCode();
+    ASSERT_EQ(HOST_EXPORT(tv_if_RemoveFromMediaExt)(set.get()), 1) << LastCode();
     EXPECT_FALSE(Exists(disk));
     auto backup = Stored(kDriveE, kDn, kChangedPassword);
     ASSERT_NE(backup, nullptr);
     ASSERT_EQ(DialogDriver::Run([&] { return Manage(*backup, kRecover); },
                                 [](DialogDriver& d) {
                                     HWND w = d.WaitForDialog(kStorageTitle);
-                                    HWND list = ::GetDlgItem(w, IDC_STORAGE_LIST);
-                                    for (int i = 0; i < ListView_GetItemCount(list); ++i)
-                                        EXPECT_NE(StorageEntry(w, i), "이동식")
-                                            << "recovery is not to a drive";
+                                    EXPECT_FALSE(OffersStorage(w, "이동식")) << "recovery is not to a drive";
                                     ChooseStorage(d, w, "하드디스크");
                                     d.Click(w, IDOK);
                                     d.WaitGone(w);
@@ -295,11 +245,11 @@ TEST_F(Life, IssueSignChangeBackUpRemoveRecoverMoveRenewRevoke) {
     EXPECT_TRUE(Exists(disk + "\\signPri.key"));
     set = Stored(TV_MEDIUM_HARDDISK, kDn, kChangedPassword);
     ASSERT_NE(set, nullptr);
-    EXPECT_EQ(SignedContent(*set, kChangedPassword), kContent);
+    EXPECT_EQ(SignedContent(*set, kChangedPassword), kHostMessage);
 
     // Moved onto the card.
     set->sign.targetMedium = TV_MEDIUM_SMARTCARD;
-    ASSERT_EQ(DialogDriver::Run([&] { return Export<ContextFn>("tv_if_ChangeStorageMediaExt")(set.get()); },
+    ASSERT_EQ(DialogDriver::Run([&] { return HOST_EXPORT(tv_if_ChangeStorageMediaExt)(set.get()); },
                                 [](DialogDriver& d) { d.Pause(200); }),
               1)
         << LastCode();
@@ -308,7 +258,7 @@ TEST_F(Life, IssueSignChangeBackUpRemoveRecoverMoveRenewRevoke) {
     auto card = Stored(TV_MEDIUM_SMARTCARD, kDn, kChangedPassword);
     ASSERT_NE(card, nullptr);
     EXPECT_EQ(Bytes(card->sign.certificate, card->sign.certificateLength), issuedCertificate);
-    EXPECT_EQ(SignedContent(*card, kChangedPassword, "signed-card.der"), kContent);
+    EXPECT_EQ(SignedContent(*card, kChangedPassword, "signed-card.der"), kHostMessage);
 
     // Renewed on the card: a new certificate for the same key, in place.
     ASSERT_EQ(DialogDriver::Run([&] { return Manage(*card, kRenew); }, [](DialogDriver& d) { d.Pause(200); }),
@@ -317,13 +267,13 @@ TEST_F(Life, IssueSignChangeBackUpRemoveRecoverMoveRenewRevoke) {
     auto renewed = Stored(TV_MEDIUM_SMARTCARD, kDn, kChangedPassword);
     ASSERT_NE(renewed, nullptr);
     EXPECT_NE(Bytes(renewed->sign.certificate, renewed->sign.certificateLength), issuedCertificate);
-    EXPECT_EQ(SignedContent(*renewed, kChangedPassword, "signed-renewed.der"), kContent);
+    EXPECT_EQ(SignedContent(*renewed, kChangedPassword, "signed-renewed.der"), kHostMessage);
     // The hard-disk set of the same DN, which the card's was copied from, is
     // as it was: its certificate, under its password.
     auto own = Stored(TV_MEDIUM_HARDDISK, kDn, kChangedPassword);
     ASSERT_NE(own, nullptr) << "the renewal took the hard-disk set";
     EXPECT_EQ(Bytes(own->sign.certificate, own->sign.certificateLength), issuedCertificate);
-    EXPECT_EQ(SignedContent(*own, kChangedPassword, "signed-disk-kept.der"), kContent);
+    EXPECT_EQ(SignedContent(*own, kChangedPassword, "signed-disk-kept.der"), kHostMessage);
 
     // Revoked: the card no longer holds it.
     ASSERT_EQ(
@@ -353,9 +303,7 @@ TEST_F(Life, APasswordChangeInItsDialogLeavesNeitherPasswordInFreedMemory) {
         {"REF-L006", "cn=장영실()L006,ou=personal4IB,o=Kestrelia,c=KR",
          [](SD_API_CONTEXT_NEW& set) { return Manage(set, kChangePassword); }},
         {"REF-L008", "cn=이순신()L008,ou=personal4IB,o=Kestrelia,c=KR",
-         [](SD_API_CONTEXT_NEW& set) {
-             return Export<BlockCallFn>("tv_if_CertManager_ChangePWD")(&set.sign);
-         }},
+         [](SD_API_CONTEXT_NEW& set) { return HOST_EXPORT(tv_if_CertManager_ChangePWD)(&set.sign); }},
     };
     WatchLibraryAndCore();
     for (const auto& c : cases) {
@@ -382,7 +330,7 @@ TEST_F(Life, APasswordChangeInItsDialogLeavesNeitherPasswordInFreedMemory) {
         EXPECT_EQ(withPin, 0) << c.reference << ": blocks that held the card PIN";
         set = Stored(TV_MEDIUM_HARDDISK, c.dn, kChangedPassword);
         ASSERT_NE(set, nullptr);
-        EXPECT_EQ(SignedContent(*set, kChangedPassword), kContent) << c.reference;
+        EXPECT_EQ(SignedContent(*set, kChangedPassword), kHostMessage) << c.reference;
     }
 }
 
@@ -412,16 +360,16 @@ TEST_F(Life, AWriteThatFailsLeavesASetThatStillSigns) {
     EXPECT_EQ(WhileHeld(disk + "\\signPri.key", [&] { return Manage(*set, kChangePassword); }), 0);
     set = Stored(TV_MEDIUM_HARDDISK, kDn, kSetPassword);
     ASSERT_NE(set, nullptr);
-    EXPECT_EQ(SignedContent(*set, kSetPassword), kContent);
+    EXPECT_EQ(SignedContent(*set, kSetPassword), kHostMessage);
 
     ::CreateDirectoryA(CardMap().c_str(), nullptr);
     set->sign.targetMedium = TV_MEDIUM_SMARTCARD;
     EXPECT_EQ(WhileHeld(CardMap() + "\\signkey",
-                        [&] { return Export<ContextFn>("tv_if_ChangeStorageMediaExt")(set.get()); }),
+                        [&] { return HOST_EXPORT(tv_if_ChangeStorageMediaExt)(set.get()); }),
               0);
     set = Stored(TV_MEDIUM_HARDDISK, kDn, kSetPassword);
     ASSERT_NE(set, nullptr);
-    EXPECT_EQ(SignedContent(*set, kSetPassword), kContent);
+    EXPECT_EQ(SignedContent(*set, kSetPassword), kHostMessage);
     EXPECT_EQ(Stored(TV_MEDIUM_SMARTCARD, kDn, kSetPassword), nullptr) << "half a set stays on the card";
     EXPECT_FALSE(Exists(CardMap() + "\\signcert"));
 
@@ -433,7 +381,7 @@ TEST_F(Life, AWriteThatFailsLeavesASetThatStillSigns) {
     ASSERT_NE(set, nullptr);
     EXPECT_EQ(Bytes(set->sign.certificate, set->sign.certificateLength), certificate)
         << "the failed renewal left its certificate";
-    EXPECT_EQ(SignedContent(*set, kSetPassword), kContent);
+    EXPECT_EQ(SignedContent(*set, kSetPassword), kHostMessage);
 }
 
 // An issue to the card asks the card's PIN and leaves nothing on the hard
@@ -446,7 +394,7 @@ TEST_F(Life, AnIssueToTheCardAsksItsPinAndAReissueReplacesItThere) {
     EXPECT_FALSE(Exists(Folder(TV_MEDIUM_HARDDISK) + "\\" + kDn)) << "the core's hard-disk copy stays";
     auto card = Stored(TV_MEDIUM_SMARTCARD, kDn, kSetPassword);
     ASSERT_NE(card, nullptr);
-    EXPECT_EQ(SignedContent(*card, kSetPassword), kContent);
+    EXPECT_EQ(SignedContent(*card, kSetPassword), kHostMessage);
     const std::string key = Bytes(card->sign.privateKey, card->sign.privateKeyLength);
 
     card->sign.targetMedium = TV_MEDIUM_SMARTCARD; // the new keys go where the old ones are
@@ -455,7 +403,7 @@ TEST_F(Life, AnIssueToTheCardAsksItsPinAndAReissueReplacesItThere) {
     auto reissued = Stored(TV_MEDIUM_SMARTCARD, kDn, kSetPassword);
     ASSERT_NE(reissued, nullptr);
     EXPECT_NE(Bytes(reissued->sign.privateKey, reissued->sign.privateKeyLength), key);
-    EXPECT_EQ(SignedContent(*reissued, kSetPassword), kContent);
+    EXPECT_EQ(SignedContent(*reissued, kSetPassword), kHostMessage);
     EXPECT_FALSE(Exists(Folder(TV_MEDIUM_HARDDISK) + "\\" + kDn));
 
     // Reissued onto the hard disk: the card's set, whose keys are replaced,
@@ -468,7 +416,7 @@ TEST_F(Life, AnIssueToTheCardAsksItsPinAndAReissueReplacesItThere) {
     EXPECT_EQ(Stored(TV_MEDIUM_SMARTCARD, kDn), nullptr) << "the old set stayed on the card";
     auto disk = Stored(TV_MEDIUM_HARDDISK, kDn, kSetPassword);
     ASSERT_NE(disk, nullptr);
-    EXPECT_EQ(SignedContent(*disk, kSetPassword, "signed-card-to-disk.der"), kContent);
+    EXPECT_EQ(SignedContent(*disk, kSetPassword, "signed-card-to-disk.der"), kHostMessage);
 }
 
 // A card's set as tv_if_CurrentCertSetRead gives it is of no known kind: a
@@ -488,7 +436,7 @@ TEST_F(Life, APasswordChangeOfACardSetOfUnknownKindFailsWithItsCode) {
     EXPECT_EQ(LastCode(), 2023);
     auto after = Stored(TV_MEDIUM_SMARTCARD, kDn, kSetPassword);
     ASSERT_NE(after, nullptr);
-    EXPECT_EQ(SignedContent(*after, kSetPassword, "signed-card-unchanged.der"), kContent);
+    EXPECT_EQ(SignedContent(*after, kSetPassword, "signed-card-unchanged.der"), kHostMessage);
 }
 
 // A renewal on the USB key puts the renewed set in the key's map in place of
@@ -499,12 +447,12 @@ TEST_F(Life, ARenewalOnTheUsbKeyReplacesItThereAndLeavesTheHardDiskSet) {
     // The host lists USB keys; they are walked when no card is in the reader.
     struct Restore {
         ~Restore() {
-            Export<MiscMediaFn>("tv_if_SetMiscMedia")(0);
+            HOST_EXPORT(tv_if_SetMiscMedia)(0);
             SetCard("new");
         }
     } restore;
     SetCard("none");
-    Export<MiscMediaFn>("tv_if_SetMiscMedia")(2);
+    HOST_EXPORT(tv_if_SetMiscMedia)(2);
     SetUsbKey(true);
     UseUsbModule("rozarizida.dll");
     constexpr char kDn[] = "cn=최무선()L011,ou=personal4IB,o=Kestrelia,c=KR";
@@ -512,7 +460,7 @@ TEST_F(Life, ARenewalOnTheUsbKeyReplacesItThereAndLeavesTheHardDiskSet) {
     ASSERT_NE(set, nullptr);
     const std::string issued = Bytes(set->sign.certificate, set->sign.certificateLength);
     set->sign.targetMedium = TV_MEDIUM_USBKEY;
-    ASSERT_EQ(DialogDriver::Run([&] { return Export<ContextFn>("tv_if_ChangeStorageMediaExt")(set.get()); },
+    ASSERT_EQ(DialogDriver::Run([&] { return HOST_EXPORT(tv_if_ChangeStorageMediaExt)(set.get()); },
                                 [](DialogDriver& d) { d.Pause(200); }),
               1)
         << LastCode();
@@ -526,11 +474,11 @@ TEST_F(Life, ARenewalOnTheUsbKeyReplacesItThereAndLeavesTheHardDiskSet) {
     ASSERT_NE(renewed, nullptr);
     EXPECT_STREQ(renewed->sign.location, "map00") << "the renewed set went to another map";
     EXPECT_NE(Bytes(renewed->sign.certificate, renewed->sign.certificateLength), issued);
-    EXPECT_EQ(SignedContent(*renewed, kSetPassword, "signed-usbkey-renewed.der"), kContent);
+    EXPECT_EQ(SignedContent(*renewed, kSetPassword, "signed-usbkey-renewed.der"), kHostMessage);
     auto own = Stored(TV_MEDIUM_HARDDISK, kDn, kSetPassword);
     ASSERT_NE(own, nullptr) << "the renewal took the hard-disk set";
     EXPECT_EQ(Bytes(own->sign.certificate, own->sign.certificateLength), issued);
-    EXPECT_EQ(SignedContent(*own, kSetPassword, "signed-usbkey-disk-kept.der"), kContent);
+    EXPECT_EQ(SignedContent(*own, kSetPassword, "signed-usbkey-disk-kept.der"), kHostMessage);
 }
 
 // The card's PIN typed into its prompt, at the issue and again at a read of
@@ -549,7 +497,7 @@ TEST_F(Life, ACardsPinTypedInItsPromptLeavesNoFreedBlockHoldingIt) {
     EXPECT_EQ(withPin, 0) << "blocks that held the PIN";
     EXPECT_EQ(withPassword, 0) << "blocks that held the password";
     SetPassword(card->sign.password, kSetPassword);
-    EXPECT_EQ(SignedContent(*card, kSetPassword), kContent);
+    EXPECT_EQ(SignedContent(*card, kSetPassword), kHostMessage);
 }
 
 // Without a target the move asks for one, the set's own medium left out; the
@@ -561,24 +509,21 @@ TEST_F(Life, AMoveWithoutATargetAsksWhereAndTheCardsPin) {
     ASSERT_NE(set, nullptr);
     set->sign.targetMedium = TV_MEDIUM_NONE;
     std::memset(set->sign.cardPin, 0, sizeof set->sign.cardPin);
-    const INT_PTR rc =
-        DialogDriver::Run([&] { return Export<ContextFn>("tv_if_ChangeStorageMediaExt")(set.get()); },
-                          [](DialogDriver& d) {
-                              HWND w = d.WaitForDialog(kStorageTitle);
-                              HWND list = ::GetDlgItem(w, IDC_STORAGE_LIST);
-                              for (int i = 0; i < ListView_GetItemCount(list); ++i)
-                                  EXPECT_NE(StorageEntry(w, i), "하드디스크")
-                                      << "the set's own medium is offered";
-                              ASSERT_TRUE(PostStorageChoice(w, "저장토큰"));
-                              TypeCardPin(d);
-                              WaitForStorageOk(d, w);
-                              d.Click(w, IDOK);
-                              d.WaitGone(w);
-                          });
+    const INT_PTR rc = DialogDriver::Run([&] { return HOST_EXPORT(tv_if_ChangeStorageMediaExt)(set.get()); },
+                                         [](DialogDriver& d) {
+                                             HWND w = d.WaitForDialog(kStorageTitle);
+                                             EXPECT_FALSE(OffersStorage(w, "하드디스크"))
+                                                 << "the set's own medium is offered";
+                                             ASSERT_TRUE(PostStorageChoice(w, "저장토큰"));
+                                             TypeCardPin(d);
+                                             WaitForStorageOk(d, w);
+                                             d.Click(w, IDOK);
+                                             d.WaitGone(w);
+                                         });
     ASSERT_EQ(rc, 1) << LastCode();
     auto card = Stored(TV_MEDIUM_SMARTCARD, kDn, kSetPassword);
     ASSERT_NE(card, nullptr);
-    EXPECT_EQ(SignedContent(*card, kSetPassword), kContent);
+    EXPECT_EQ(SignedContent(*card, kSetPassword), kHostMessage);
 }
 
 // An update fetches the subject's current certificate from the directory
@@ -592,7 +537,7 @@ TEST_F(Life, AnUpdateWritesOnlyACertificateOfTheSetsOwnKey) {
     ASSERT_NE(set, nullptr);
     const std::string issued = Bytes(set->sign.certificate, set->sign.certificateLength);
     set->sign.targetMedium = kDriveE;
-    ASSERT_EQ(Export<ContextFn>("tv_if_ChangeStorageMediaExt")(set.get()), 1) << LastCode();
+    ASSERT_EQ(HOST_EXPORT(tv_if_ChangeStorageMediaExt)(set.get()), 1) << LastCode();
 
     // The drive's copy holds a damaged certificate; the update mends it.
     const std::string drive = Folder(kDriveE) + "\\" + kDn;
@@ -600,28 +545,28 @@ TEST_F(Life, AnUpdateWritesOnlyACertificateOfTheSetsOwnKey) {
     ASSERT_NE(copy, nullptr);
     copy->sign.certificateLength = 0;
     ASSERT_TRUE(WriteFileBytes(drive + "\\signCert.der", "broken", 6));
-    ASSERT_EQ(DialogDriver::Run([&] { return Export<BlockFn>("tv_if_UpdateSignCert")(&copy->sign); },
+    ASSERT_EQ(DialogDriver::Run([&] { return HOST_EXPORT(tv_if_UpdateSignCert)(&copy->sign); },
                                 [](DialogDriver& d) { d.Pause(200); }),
               1)
         << LastCode();
     copy = Stored(kDriveE, kDn, kSetPassword);
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(Bytes(copy->sign.certificate, copy->sign.certificateLength), issued);
-    EXPECT_EQ(SignedContent(*copy, kSetPassword), kContent);
+    EXPECT_EQ(SignedContent(*copy, kSetPassword), kHostMessage);
 
     // Renewed on the hard disk: new keys, and the drive's copy keeps its own.
     set = Stored(TV_MEDIUM_HARDDISK, kDn, kSetPassword);
     ASSERT_EQ(DialogDriver::Run([&] { return Manage(*set, kRenew); }, [](DialogDriver& d) { d.Pause(200); }),
               1)
         << LastCode();
-    EXPECT_EQ(DialogDriver::Run([&] { return Export<BlockFn>("tv_if_UpdateSignCert")(&copy->sign); },
+    EXPECT_EQ(DialogDriver::Run([&] { return HOST_EXPORT(tv_if_UpdateSignCert)(&copy->sign); },
                                 [](DialogDriver& d) { d.Pause(200); }),
               0);
     EXPECT_EQ(LastCode(), 2078);
     copy = Stored(kDriveE, kDn, kSetPassword);
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(Bytes(copy->sign.certificate, copy->sign.certificateLength), issued);
-    EXPECT_EQ(SignedContent(*copy, kSetPassword), kContent) << "the copy still signs";
+    EXPECT_EQ(SignedContent(*copy, kSetPassword), kHostMessage) << "the copy still signs";
 }
 
 // A soft token the runner finds through the driver list: the one driver,
@@ -634,14 +579,7 @@ protected:
     void SetUp() override {
         ClearStandinMedia();
         SetCard("new");
-        ::GetSystemDirectoryA(system_, MAX_PATH);
-        const std::string list =
-            std::string("[PKCS#11.Driver]\r\nDriver=token\r\n[token]\r\nInfo=Tarvo Token\r\nName=") +
-            kDriver + "\r\n";
-        ASSERT_TRUE(WriteFileBytes(DriverList(), list.data(), list.size()));
-        char module[MAX_PATH] = {};
-        ::SearchPathA(nullptr, "TarvoIC.dll", nullptr, MAX_PATH, module, nullptr);
-        ::CopyFileA(module, (std::string(system_) + "\\" + kDriver).c_str(), FALSE);
+        ASSERT_TRUE(ListTokenDriver(kDriver));
         ASSERT_EQ(StandinCall<TokenCreateFn>("dev_TokenCreate")(kDriver, kPin, 0), 0);
         SetConfig("USE_PKCS11", "t");
     }
@@ -650,18 +588,16 @@ protected:
         SetConfig("USE_PKCS11", "f");
         TokenLibRequest end{};
         cert_HSM_LibManager(TV_TOKEN_END_SESSION, &end, 0);
-        ::DeleteFileA(DriverList().c_str());
+        ::DeleteFileA(TokenDriverList().c_str());
     }
-
-    std::string DriverList() const { return std::string(system_) + "\\npki_pkcs11.cnf"; }
 
     // The sets the token lists, as a host's search finds them.
     static int TokenSets() {
-        CertSetNode* list = nullptr;
-        Export<SearchFn>("tv_if_CertSetSearch")(&list, 0x10000000, 0x300f0002);
         int count = 0;
-        for (CertSetNode* n = list; n; n = n->next) count += n->medium == TV_MEDIUM_PKCS11;
-        Export<FreeListFn>("tv_if_CertSetResultFree")(&list);
+        ForEachListed([&](const CertSetNode& n) {
+            count += n.medium == TV_MEDIUM_PKCS11;
+            return true;
+        });
         return count;
     }
 
@@ -670,17 +606,12 @@ protected:
         auto chosen = NewHostSet();
         chosen->sign.medium = TV_MEDIUM_PKCS11;
         SetPassword(chosen->sign.password, kPin);
-        using SelectExtFn = int(__cdecl*)(SD_API_CONTEXT_NEW*, uint32_t, uint32_t);
         const INT_PTR chose = DialogDriver::Run(
-            [&] {
-                return Export<SelectExtFn>("tv_if_CertSetSelectExt")(chosen.get(), 0x20000000, 0x100f0001);
-            },
+            [&] { return HOST_EXPORT(tv_if_CertSetSelectExt)(chosen.get(), 0x20000000, 0x100f0001); },
             [](DialogDriver& d) { d.Pause(200); });
         if (chose != 1 || chosen->sign.medium != TV_MEDIUM_PKCS11) return nullptr;
         return chosen;
     }
-
-    char system_[MAX_PATH] = {};
 };
 
 // An issue onto the token puts the set there and nowhere else; its renewal
@@ -716,7 +647,7 @@ TEST_F(TokenLife, AnIssueRenewalAndReissueOnAndOffTheTokenLeaveTheSetsTheUserSho
     ASSERT_NE(token, nullptr) << "the token holds no set";
     EXPECT_STREQ(token->sign.subjectDn, kDn);
     const std::string issued = Bytes(token->sign.certificate, token->sign.certificateLength);
-    EXPECT_EQ(SignedContent(*token, kPin, "signed-token-issued.der"), kContent);
+    EXPECT_EQ(SignedContent(*token, kPin, "signed-token-issued.der"), kHostMessage);
 
     // Renewed on the token: the new set takes the old one's place there.
     ASSERT_EQ(
@@ -727,7 +658,7 @@ TEST_F(TokenLife, AnIssueRenewalAndReissueOnAndOffTheTokenLeaveTheSetsTheUserSho
     auto renewed = TokenSet();
     ASSERT_NE(renewed, nullptr);
     EXPECT_NE(Bytes(renewed->sign.certificate, renewed->sign.certificateLength), issued);
-    EXPECT_EQ(SignedContent(*renewed, kPin, "signed-token-renewed.der"), kContent);
+    EXPECT_EQ(SignedContent(*renewed, kPin, "signed-token-renewed.der"), kHostMessage);
 
     // Reissued onto the card under a password of its own: off the token.
     renewed->sign.targetMedium = TV_MEDIUM_SMARTCARD;
@@ -740,7 +671,7 @@ TEST_F(TokenLife, AnIssueRenewalAndReissueOnAndOffTheTokenLeaveTheSetsTheUserSho
     EXPECT_FALSE(Exists(disk)) << "the reissue left a copy on the hard disk";
     auto card = Stored(TV_MEDIUM_SMARTCARD, kDn, kSetPassword);
     ASSERT_NE(card, nullptr) << "the card holds no set of the DN";
-    EXPECT_EQ(SignedContent(*card, kSetPassword, "signed-token-to-card.der"), kContent);
+    EXPECT_EQ(SignedContent(*card, kSetPassword, "signed-token-to-card.der"), kHostMessage);
 }
 
 // A USIM's set, like a token's, holds a reference where a key would be: a
@@ -757,7 +688,7 @@ TEST_F(Life, AMoveFromATokenOrUsimIsRefusedAndWritesNothing) {
         block->privateKeyLength = 18;
         std::memcpy(block->certificate, IssuedSet().sign.certificate, IssuedSet().sign.certificateLength);
         block->certificateLength = IssuedSet().sign.certificateLength;
-        EXPECT_EQ(Export<BlockFn>("tv_if_ChangeStorageMedia")(block.get()), 0) << int{medium};
+        EXPECT_EQ(HOST_EXPORT(tv_if_ChangeStorageMedia)(block.get()), 0) << int{medium};
         EXPECT_EQ(LastCode(), 7103) << int{medium};
         EXPECT_FALSE(Exists(Folder(kDriveE) + "\\" + block->subjectDn)) << int{medium};
     }

@@ -34,16 +34,11 @@ bool FolderExists(const std::string& path) {
 
 class MoveResult : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ClearStandinMedia();
-        SetConfig("USE_MISCMEDIA", "t");
-        SetUsbKey(true);
-        UseUsbModule("rozarizida.dll");
-    }
+    void SetUp() override { AttachUsbKeyAlone(); }
 };
 
 TEST_F(MoveResult, IssuedSetMovesToTheKeysFirstFreeMapAndLeavesTheHardDisk) {
-    auto set = std::make_unique<SD_API_CONTEXT_NEW>();
+    auto set = NewHostSet();
     ASSERT_EQ(IssueSet(*set, "REF-0611", "cn=이동(Move)0611,ou=personal,o=Kestrelia,c=KR"), 1);
     const std::string folder = HardDiskFolder(set->sign.subjectDn);
     ASSERT_TRUE(FolderExists(folder)) << folder;
@@ -68,7 +63,7 @@ TEST_F(MoveResult, IssuedSetMovesToTheKeysFirstFreeMapAndLeavesTheHardDisk) {
 }
 
 TEST_F(MoveResult, UnknownKindOrOperationMovesNothing) {
-    auto set = std::make_unique<SD_API_CONTEXT_NEW>(IssuedSet());
+    auto set = NewHostSet(IssuedSet());
     set->sign.targetMedium = TV_MEDIUM_USBKEY;
     MediaIoTarget target{nullptr, set.get()};
     set->keySetKind = TV_KEYSET_UNKNOWN + 1; // no kind of set

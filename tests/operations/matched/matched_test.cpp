@@ -2,6 +2,7 @@
 // narrow the list, a lone match is taken without the window, the window is
 // one window across a rescan, and nothing matched widens once and fails.
 #include "resources/selection_ids.h"
+#include "tests/support/host_set.h"
 #include "tests/standins/core_fixture.h"
 #include "tests/support/dialog_driver.h"
 #include "tests/support/host_suite.h"
@@ -19,9 +20,6 @@
 
 namespace tarvo::test {
 namespace {
-
-using MatchedFn = int(__cdecl*)(CertKeySetBlock*, const char*, const char*);
-using MatchedExtFn = int(__cdecl*)(SD_API_CONTEXT_NEW*, const char*, const char*);
 
 constexpr char kFirstDn[] = "cn=홍길동()M001,ou=personal4IB,o=Kestrelia,c=KR";
 constexpr char kSecondDn[] = "cn=김철수()M002,ou=personal4IB,o=Kestrelia,c=KR";
@@ -47,7 +45,7 @@ protected:
     }
 
     static int Matched_(const char* name, CertKeySetBlock& block, const char* filter, const char* suffix) {
-        return Export<MatchedFn>(name)(&block, filter, suffix);
+        return Export<decltype(&tv_if_SelectMatchedContext)>(name)(&block, filter, suffix);
     }
 };
 
@@ -91,10 +89,10 @@ TEST_F(Matched, NothingMatchedFailsWithMinus2500AndLeavesTheBlock) {
 }
 
 TEST_F(Matched, NullArgumentsAreRefused) {
-    EXPECT_EQ(Export<MatchedFn>("tv_if_SelectMatchedContext")(nullptr, nullptr, nullptr), -1);
+    EXPECT_EQ(HOST_EXPORT(tv_if_SelectMatchedContext)(nullptr, nullptr, nullptr), -1);
     EXPECT_EQ(LastCode(), 3);
-    EXPECT_EQ(Export<MatchedFn>("tv_if_SelectFirstMatchedContext")(nullptr, "cn=a", nullptr), -1);
-    EXPECT_EQ(Export<MatchedExtFn>("tv_if_SelectMatchedContextExt")(nullptr, nullptr, nullptr), -1);
+    EXPECT_EQ(HOST_EXPORT(tv_if_SelectFirstMatchedContext)(nullptr, "cn=a", nullptr), -1);
+    EXPECT_EQ(HOST_EXPORT(tv_if_SelectMatchedContextExt)(nullptr, nullptr, nullptr), -1);
     EXPECT_EQ(LastCode(), 3);
 }
 
@@ -122,13 +120,10 @@ TEST_F(Matched, TheWindowSurvivesARescanAndACancelIsMinus2501) {
 // The context's own flag asks the password in the window even for one match;
 // the proved password comes back with the set.
 TEST_F(Matched, APasswordAskedInTheWindowIsProvedAndKept) {
-    auto context = std::make_unique<SD_API_CONTEXT_NEW>();
-    std::memset(context.get(), 0, sizeof(SD_API_CONTEXT_NEW));
+    auto context = NewHostSet();
     context->sign.askPasswordInDialog = 1;
     const INT_PTR rc = DialogDriver::Run(
-        [&] {
-            return Export<MatchedExtFn>("tv_if_SelectMatchedContextExt")(context.get(), "cn=홍길동", nullptr);
-        },
+        [&] { return HOST_EXPORT(tv_if_SelectMatchedContextExt)(context.get(), "cn=홍길동", nullptr); },
         [&](DialogDriver& d) {
             HWND w = d.WaitForDialog(kTitle);
             EXPECT_EQ(RowCount(w), 1);

@@ -10,38 +10,25 @@
 #include "operations/passthrough/passthrough_rules.h"
 #include "tarvoif.h"
 #include "tests/standins/core_fixture.h"
-#include "tests/support/host.h"
+#include "tests/support/host_suite.h"
 
 namespace tarvo::test {
 namespace {
 
-class Passthrough : public ::testing::Test {
+class Passthrough : public HostSuite {
 protected:
     static void SetUpTestSuite() {
-        library_ = new LoadedLibrary();
-        ASSERT_TRUE(library_->loaded());
+        HostSuite::SetUpTestSuite();
         ASSERT_EQ(IssueSet(set_, "REF-P001", "cn=홍길동()P001,ou=personal,o=Kestrelia,c=KR"), 1);
-    }
-    static void TearDownTestSuite() {
-        delete library_;
-        library_ = nullptr;
     }
     void SetUp() override { PointAt(core_, set_.sign); }
 
-    template <typename F> F Export(const char* name) {
-        F f = library_->Get<F>(name);
-        EXPECT_NE(f, nullptr) << name;
-        return f;
-    }
-    int LastCode() { return Export<int(__cdecl*)()>("tv_if_GetLastErrorCode")(); }
     CertBlob Certificate() { return CertBlob{set_.sign.certificateLength, set_.sign.certificate}; }
     std::string CertificatePem() {
         char* pem = nullptr;
-        EXPECT_EQ(Export<int(__cdecl*)(const uint8_t*, uint32_t, char**)>("tv_if_BIN2PEM")(
-                      set_.sign.certificate, set_.sign.certificateLength, &pem),
-                  1);
+        EXPECT_EQ(HOST_EXPORT(tv_if_BIN2PEM)(set_.sign.certificate, set_.sign.certificateLength, &pem), 1);
         std::string text = pem ? pem : "";
-        Export<void(__cdecl*)(void*)>("tv_if_MemFree")(pem);
+        HOST_EXPORT(tv_if_MemFree)(pem);
         return text;
     }
     std::vector<uint8_t> Sign(const char* text) {
@@ -54,22 +41,18 @@ protected:
         return der;
     }
 
-    static inline LoadedLibrary* library_ = nullptr;
     static inline SD_API_CONTEXT_NEW set_;
     CryptoCoreContext core_;
 };
 
-using VerifyFn = int(__cdecl*)(CryptoCoreContext*, const CertBlob*, CertBlob*);
-using VerifyExtFn = int(__cdecl*)(CryptoCoreContext*, const CertBlob*, CertBlob*, SignedDataVerifyRecord*);
-
 TEST_F(Passthrough, TamperedSignatureWrongPasswordAndRevocationGiveTheirCodes) {
-    auto verify = Export<VerifyFn>("tv_if_cert_VerifySignedData");
+    auto verify = HOST_EXPORT(tv_if_cert_VerifySignedData);
     std::vector<uint8_t> der = Sign("signed content");
     CertBlob in{static_cast<uint32_t>(der.size()), der.data()};
     CertBlob content{};
     ASSERT_EQ(verify(&core_, &in, &content), 0);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(content.data), content.length), "signed content");
-    Export<void(__cdecl*)(void*)>("tv_if_cert_MemFree")(content.data);
+    HOST_EXPORT(tv_if_cert_MemFree)(content.data);
 
     der[der.size() - 10] ^= 0x40; // inside the signature value
     EXPECT_EQ(verify(&core_, &in, &content), TV_CORE_ERR_SIGNATURE);
@@ -77,12 +60,9 @@ TEST_F(Passthrough, TamperedSignatureWrongPasswordAndRevocationGiveTheirCodes) {
 
     CertBlob cert = Certificate();
     CertBlob sealed{}, opened{};
-    ASSERT_EQ(Export<int(__cdecl*)(const CertBlob*, const CertBlob*, CertBlob*)>(
-                  "tv_if_cert_EncryptDataByCert")(&cert, &in, &sealed),
-              0);
+    ASSERT_EQ(HOST_EXPORT(tv_if_cert_EncryptDataByCert)(&cert, &in, &sealed), 0);
     CertBlob key{set_.sign.privateKeyLength, set_.sign.privateKey};
-    auto decrypt = Export<int(__cdecl*)(const CertBlob*, const char*, const CertBlob*, CertBlob*)>(
-        "tv_if_cert_DecryptDataByKey");
+    auto decrypt = HOST_EXPORT(tv_if_cert_DecryptDataByKey);
     EXPECT_EQ(decrypt(&key, "wrong-password", &sealed, &opened), TV_CORE_ERR_WRONG_PASSWORD);
     EXPECT_EQ(LastCode(), TV_CORE_ERR_WRONG_PASSWORD);
     ASSERT_EQ(decrypt(&key, kSetPassword, &sealed, &opened), 0);
@@ -104,16 +84,16 @@ TEST_F(Passthrough, TamperedSignatureWrongPasswordAndRevocationGiveTheirCodes) {
     EXPECT_EQ(verify(&revokedCore, &signature, &content), TV_CORE_ERR_CERT_REVOKED);
     EXPECT_EQ(LastCode(), TV_CORE_ERR_CERT_REVOKED);
     cert_MemFree(signature.data);
-    auto ebid = Export<int(__cdecl*)(int, const uint8_t*, uint32_t)>("tv_if_VerifySignCert_ebid");
+    auto ebid = HOST_EXPORT(tv_if_VerifySignCert_ebid);
     EXPECT_EQ(ebid(0, revoked.sign.certificate, revoked.sign.certificateLength), 1);
     EXPECT_EQ(LastCode(), TV_CORE_ERR_CERT_REVOKED);
 }
 
 TEST_F(Passthrough, ValidCertificateIsOneForVerifyAndZeroForEbid) {
     std::string pem = CertificatePem();
-    auto verifySignCert = Export<int(__cdecl*)(const char*)>("tv_if_VerifySignCert");
-    auto validateCert = Export<int(__cdecl*)(const char*)>("tv_if_ValidateCert");
-    auto ebid = Export<int(__cdecl*)(int, const uint8_t*, uint32_t)>("tv_if_VerifySignCert_ebid");
+    auto verifySignCert = HOST_EXPORT(tv_if_VerifySignCert);
+    auto validateCert = HOST_EXPORT(tv_if_ValidateCert);
+    auto ebid = HOST_EXPORT(tv_if_VerifySignCert_ebid);
     EXPECT_EQ(verifySignCert(pem.c_str()), 1);
     EXPECT_EQ(validateCert(pem.c_str()), 1);
     EXPECT_EQ(ebid(1, reinterpret_cast<const uint8_t*>(pem.c_str()), 0), 0);
@@ -127,9 +107,8 @@ TEST_F(Passthrough, ValidCertificateIsOneForVerifyAndZeroForEbid) {
 }
 
 TEST_F(Passthrough, HashGivesMinusOneWithClearedRecordWhenTheCoreFails) {
-    auto hash = Export<int(__cdecl*)(int, const CertBlob*, HashResult*)>("tv_if_Hash");
-    auto hashConst =
-        Export<int(__cdecl*)(const uint32_t*, const CertBlob*, HashResult*)>("tv_if_cert_Hash_const");
+    auto hash = HOST_EXPORT(tv_if_Hash);
+    auto hashConst = HOST_EXPORT(tv_if_cert_Hash_const);
     CertBlob abc{3, reinterpret_cast<uint8_t*>(const_cast<char*>("abc"))};
     HashResult result;
     std::memset(&result, 0xEE, sizeof result);
@@ -162,9 +141,8 @@ TEST_F(Passthrough, HashGivesMinusOneWithClearedRecordWhenTheCoreFails) {
 }
 
 TEST_F(Passthrough, DnAndPublicKeyExtraction) {
-    auto dnExtract = Export<int(__cdecl*)(const uint8_t*, uint32_t, char*)>("tv_if_DnExtract");
-    auto keyExtract =
-        Export<int(__cdecl*)(const uint8_t*, uint32_t, PublicKeyBytes*)>("tv_if_PublicKeyExtract");
+    auto dnExtract = HOST_EXPORT(tv_if_DnExtract);
+    auto keyExtract = HOST_EXPORT(tv_if_PublicKeyExtract);
     char dn[256];
     std::memset(dn, 'x', sizeof dn);
     ASSERT_EQ(dnExtract(set_.sign.certificate, set_.sign.certificateLength, dn), 1);
@@ -187,9 +165,9 @@ TEST_F(Passthrough, DnAndPublicKeyExtraction) {
 }
 
 TEST_F(Passthrough, PemConversionsAndDirectory) {
-    auto pemToBin = Export<int(__cdecl*)(const char*, uint8_t**, uint32_t*)>("tv_if_PEM2BIN");
-    auto binToPem = Export<int(__cdecl*)(const uint8_t*, uint32_t, char**)>("tv_if_BIN2PEM");
-    auto memFree = Export<void(__cdecl*)(void*)>("tv_if_MemFree");
+    auto pemToBin = HOST_EXPORT(tv_if_PEM2BIN);
+    auto binToPem = HOST_EXPORT(tv_if_BIN2PEM);
+    auto memFree = HOST_EXPORT(tv_if_MemFree);
     uint8_t* bin = reinterpret_cast<uint8_t*>(1);
     uint32_t length = 7;
     EXPECT_EQ(pemToBin("", &bin, &length), 0);
@@ -214,7 +192,7 @@ TEST_F(Passthrough, PemConversionsAndDirectory) {
     EXPECT_EQ(std::memcmp(bin, set_.sign.certificate, length), 0);
     memFree(bin);
 
-    auto download = Export<int(__cdecl*)(const char*, char**)>("tv_if_DownloadSignCert");
+    auto download = HOST_EXPORT(tv_if_DownloadSignCert);
     ASSERT_EQ(download(set_.sign.subjectDn, &text), 1);
     EXPECT_EQ(std::string(text), "-----BEGIN CERTIFICATE-----\n" + pem + "\n-----END CERTIFICATE-----");
     memFree(text);
@@ -222,7 +200,7 @@ TEST_F(Passthrough, PemConversionsAndDirectory) {
     EXPECT_EQ(text, nullptr);
     EXPECT_EQ(LastCode(), TV_CORE_ERR_NOT_FOUND);
 
-    auto crls = Export<int(__cdecl*)(const char*, char**, char**)>("tv_if_DownloadCRLs");
+    auto crls = HOST_EXPORT(tv_if_DownloadCRLs);
     char* user = reinterpret_cast<char*>(2);
     char* authority = reinterpret_cast<char*>(3);
     EXPECT_EQ(crls("not a pem", &user, &authority), 0);
@@ -235,8 +213,7 @@ TEST_F(Passthrough, PemConversionsAndDirectory) {
 }
 
 TEST_F(Passthrough, IdentityWithRChecksItsLengthBeforeTheCore) {
-    auto withR = Export<int(__cdecl*)(const CertBlob*, const char*, const CertBlob*, int)>(
-        "tv_if_cert_VerifyCertWithR");
+    auto withR = HOST_EXPORT(tv_if_cert_VerifyCertWithR);
     CertBlob key{set_.sign.privateKeyLength, set_.sign.privateKey};
     CertBlob cert = Certificate();
     KeyRandomInfo r{};
@@ -259,7 +236,7 @@ TEST_F(Passthrough, IdentityWithRChecksItsLengthBeforeTheCore) {
 }
 
 TEST_F(Passthrough, ExtendedVerificationFillsTheSignerRecord) {
-    auto verifyExt = Export<VerifyExtFn>("tv_if_cert_VerifySignedData_Ext");
+    auto verifyExt = HOST_EXPORT(tv_if_cert_VerifySignedData_Ext);
     std::vector<uint8_t> der = Sign("extended");
     CertBlob in{static_cast<uint32_t>(der.size()), der.data()};
     for (const char* choice : {"", "pkcs7", "other"}) {
@@ -290,23 +267,14 @@ TEST_F(Passthrough, CheckedForwardsRefuseMissingArguments) {
         const char* name;
         int result;
     } cases[] = {
-        {"tv_if_cert_VerifySignedData",
-         Export<VerifyFn>("tv_if_cert_VerifySignedData")(&core_, nullptr, &out)},
-        {"tv_if_cert_EncryptData", Export<VerifyFn>("tv_if_cert_EncryptData")(nullptr, &blob, &out)},
-        {"tv_if_cert_GetSessionKey",
-         Export<int(__cdecl*)(CryptoCoreContext*)>("tv_if_cert_GetSessionKey")(nullptr)},
-        {"tv_if_cert_Encrypt", Export<VerifyFn>("tv_if_cert_Encrypt")(nullptr, &blob, &out)},
-        {"tv_if_cert_EncryptFile",
-         Export<int(__cdecl*)(CryptoCoreContext*, const char*, const char*, const char*)>(
-             "tv_if_cert_EncryptFile")(&core_, "", "a", "b")},
-        {"tv_if_cert_DecryptFile",
-         Export<int(__cdecl*)(CryptoCoreContext*, const char*, const char*, const char*)>(
-             "tv_if_cert_DecryptFile")(&core_, nullptr, "", "b")},
-        {"tv_if_cert_GetCaCertififcates", Export<int(__cdecl*)(const CertBlob*, CertBlob*, CertBlob*)>(
-                                              "tv_if_cert_GetCaCertififcates")(&blob, &out, nullptr)},
-        {"tv_if_cert_VerifySignedFile",
-         Export<int(__cdecl*)(CryptoCoreContext*, const char*, uint32_t, CertBlob*)>(
-             "tv_if_cert_VerifySignedFile")(&core_, "", 0, &out)},
+        {"tv_if_cert_VerifySignedData", HOST_EXPORT(tv_if_cert_VerifySignedData)(&core_, nullptr, &out)},
+        {"tv_if_cert_EncryptData", HOST_EXPORT(tv_if_cert_EncryptData)(nullptr, &blob, &out)},
+        {"tv_if_cert_GetSessionKey", HOST_EXPORT(tv_if_cert_GetSessionKey)(nullptr)},
+        {"tv_if_cert_Encrypt", HOST_EXPORT(tv_if_cert_Encrypt)(nullptr, &blob, &out)},
+        {"tv_if_cert_EncryptFile", HOST_EXPORT(tv_if_cert_EncryptFile)(&core_, "", "a", "b")},
+        {"tv_if_cert_DecryptFile", HOST_EXPORT(tv_if_cert_DecryptFile)(&core_, nullptr, "", "b")},
+        {"tv_if_cert_GetCaCertififcates", HOST_EXPORT(tv_if_cert_GetCaCertififcates)(&blob, &out, nullptr)},
+        {"tv_if_cert_VerifySignedFile", HOST_EXPORT(tv_if_cert_VerifySignedFile)(&core_, "", 0, &out)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -316,36 +284,32 @@ TEST_F(Passthrough, CheckedForwardsRefuseMissingArguments) {
 }
 
 TEST_F(Passthrough, SessionCipherAndFileCipherThroughTheLibrary) {
-    ASSERT_EQ(Export<int(__cdecl*)(CryptoCoreContext*)>("tv_if_cert_GetSessionKey")(&core_), 0);
+    ASSERT_EQ(HOST_EXPORT(tv_if_cert_GetSessionKey)(&core_), 0);
     CertBlob plain{5, reinterpret_cast<uint8_t*>(const_cast<char*>("hello"))};
     CertBlob sealed{}, opened{};
-    ASSERT_EQ(Export<VerifyFn>("tv_if_cert_Encrypt")(&core_, &plain, &sealed), 0);
-    ASSERT_EQ(Export<VerifyFn>("tv_if_cert_Decrypt")(&core_, &sealed, &opened), 0);
+    ASSERT_EQ(HOST_EXPORT(tv_if_cert_Encrypt)(&core_, &plain, &sealed), 0);
+    ASSERT_EQ(HOST_EXPORT(tv_if_cert_Decrypt)(&core_, &sealed, &opened), 0);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(opened.data), opened.length), "hello");
     sealed.data[0] ^= 1;
     sealed.length = 3; // not a whole block
-    EXPECT_EQ(Export<VerifyFn>("tv_if_cert_Decrypt")(&core_, &sealed, &opened), -1);
+    EXPECT_EQ(HOST_EXPORT(tv_if_cert_Decrypt)(&core_, &sealed, &opened), -1);
 
-    using FileFn = int(__cdecl*)(CryptoCoreContext*, const char*, const char*, const char*);
     std::string source = RunFolder() + "\\plain.txt", sealedFile = RunFolder() + "\\sealed.p7",
                 back = RunFolder() + "\\back.txt";
     ASSERT_TRUE(WriteFileBytes(source, "file content", 12));
     for (const char* password : {"file-password", static_cast<const char*>(nullptr)}) {
         SCOPED_TRACE(password ? password : "(set)");
-        ASSERT_EQ(
-            Export<FileFn>("tv_if_cert_EncryptFile")(&core_, password, source.c_str(), sealedFile.c_str()),
-            0);
-        ASSERT_EQ(
-            Export<FileFn>("tv_if_cert_DecryptFile")(&core_, password, sealedFile.c_str(), back.c_str()), 0);
+        ASSERT_EQ(HOST_EXPORT(tv_if_cert_EncryptFile)(&core_, password, source.c_str(), sealedFile.c_str()),
+                  0);
+        ASSERT_EQ(HOST_EXPORT(tv_if_cert_DecryptFile)(&core_, password, sealedFile.c_str(), back.c_str()), 0);
         EXPECT_EQ(ReadFileBytes(back), ReadFileBytes(source));
     }
-    EXPECT_EQ(
-        Export<FileFn>("tv_if_cert_DecryptFile")(&core_, "other-password", sealedFile.c_str(), back.c_str()),
-        TV_CORE_ERR_WRONG_PASSWORD);
+    EXPECT_EQ(HOST_EXPORT(tv_if_cert_DecryptFile)(&core_, "other-password", sealedFile.c_str(), back.c_str()),
+              TV_CORE_ERR_WRONG_PASSWORD);
 }
 
 TEST_F(Passthrough, LastErrorMessageOfRecordedCodeAndRetiredNames) {
-    auto message = Export<const char*(__cdecl*)()>("tv_if_GetLastErrorMsg");
+    auto message = HOST_EXPORT(tv_if_GetLastErrorMsg);
     LogErrorReport(kCompInterface, kErrRecorded, "the recorded message");
     std::string text = message();
     EXPECT_LE(text.size(), 256u);
@@ -357,9 +321,9 @@ TEST_F(Passthrough, LastErrorMessageOfRecordedCodeAndRetiredNames) {
     LogErrorReport(kCompInterface, kErrMissingArgument, "other");
     EXPECT_STREQ(message(), GetErrorMessage(kErrMissingArgument));
 
-    EXPECT_EQ(Export<int(__cdecl*)()>("tv_if_EncryptPrivateKey")(), 0);
+    EXPECT_EQ(HOST_EXPORT(tv_if_EncryptPrivateKey)(), 0);
     EXPECT_EQ(LastCode(), kErrRetired);
-    EXPECT_EQ(Export<int(__cdecl*)()>("tv_if_DecryptPrivateKey")(), 0);
+    EXPECT_EQ(HOST_EXPORT(tv_if_DecryptPrivateKey)(), 0);
     for (const char* name : {"tv_if_ShowMsg", "tv_if_SetOldCertUpdateMode", "tv_if_cert_set_static_context",
                              "tv_if_cert_static_context", "tv_if_cert_static_contextV2",
                              "tv_if_cert_static_context_release", "tv_if_set_static_context"})

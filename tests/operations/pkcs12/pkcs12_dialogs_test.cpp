@@ -1,7 +1,7 @@
 // The PKCS#12 exports' dialogs as a user meets them: the save dialog of an
 // export to a file, and the selection window behind the PKCS#12 of a chosen
 // set.
-#include "foundation/registry.h"
+#include "tests/support/config.h"
 #include "resources/selection_ids.h"
 #include "tests/standins/core_fixture.h"
 #include "tests/support/dialog_driver.h"
@@ -21,11 +21,6 @@
 namespace tarvo::test {
 namespace {
 
-using ExportFn = int(__cdecl*)(const char*, const CertBlob*, const CertBlob*, CertBlob*);
-using ImportFn = int(__cdecl*)(const char*, const CertBlob*, CertBlob*, CertBlob*, CertBlob*);
-using GetPtrFn = int(__cdecl*)(const PasswordValue*, uint8_t**, uint32_t*);
-using MemFreeFn = void(__cdecl*)(void*);
-
 constexpr char kFirstDn[] = "cn=허준()X001,ou=personal4IB,o=Kestrelia,c=KR";
 constexpr char kSecondDn[] = "cn=장영실()X002,ou=personal4IB,o=Kestrelia,c=KR";
 
@@ -35,7 +30,7 @@ protected:
         HostSuite::SetUpTestSuite();
         // No token driver is installed here: the token scan stays off, so
         // that the selection over every medium asks nothing about one.
-        ASSERT_EQ(WriteConfigText("USE_PKCS11", "f"), ERROR_SUCCESS);
+        SetConfig("USE_PKCS11", "f");
         ASSERT_EQ(IssueSet(first_, "REF-X001", kFirstDn), 1);
         ASSERT_EQ(IssueSet(second_, "REF-X002", kSecondDn), 1);
     }
@@ -48,7 +43,7 @@ TEST_F(Pkcs12Dialogs, ACancelledSaveDialogWritesNothing) {
     const CertBlob certificate{first_.sign.certificateLength, first_.sign.certificate};
     std::string title;
     const INT_PTR rc = DialogDriver::Run(
-        [&] { return Export<ExportFn>("tv_if_cert_exportp12")(kSetPassword, &key, &certificate, nullptr); },
+        [&] { return HOST_EXPORT(tv_if_cert_exportp12)(kSetPassword, &key, &certificate, nullptr); },
         [&](DialogDriver& d) {
             HWND w = d.WaitForDialog("저장할 파일 선택");
             title = DialogDriver::Title(w);
@@ -66,7 +61,7 @@ TEST_F(Pkcs12Dialogs, ThePkcs12OfTheSetChosenInTheWindow) {
     uint8_t* data = nullptr;
     uint32_t length = 0;
     const INT_PTR rc = DialogDriver::Run(
-        [&] { return Export<GetPtrFn>("tv_if_GetPkcs12Ptr")(nullptr, &data, &length); },
+        [&] { return HOST_EXPORT(tv_if_GetPkcs12Ptr)(nullptr, &data, &length); },
         [&](DialogDriver& d) {
             HWND w = d.WaitForDialog("인증서");
             HWND list = ::GetDlgItem(w, IDC_SEL_LIST);
@@ -86,18 +81,17 @@ TEST_F(Pkcs12Dialogs, ThePkcs12OfTheSetChosenInTheWindow) {
     ASSERT_NE(data, nullptr);
     const CertBlob pkcs12{length, data};
     CertBlob key{}, certificate{};
-    ASSERT_EQ(Export<ImportFn>("tv_if_cert_importp12")(kSetPassword, &pkcs12, &key, &certificate, nullptr),
-              0);
+    ASSERT_EQ(HOST_EXPORT(tv_if_cert_importp12)(kSetPassword, &pkcs12, &key, &certificate, nullptr), 0);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(certificate.data), certificate.length),
               std::string(reinterpret_cast<char*>(second_.sign.certificate), second_.sign.certificateLength));
-    Export<MemFreeFn>("tv_if_cert_MemFree")(key.data);
-    Export<MemFreeFn>("tv_if_cert_MemFree")(certificate.data);
-    Export<MemFreeFn>("tv_if_MemFree")(data);
+    HOST_EXPORT(tv_if_cert_MemFree)(key.data);
+    HOST_EXPORT(tv_if_cert_MemFree)(certificate.data);
+    HOST_EXPORT(tv_if_MemFree)(data);
 
     data = reinterpret_cast<uint8_t*>(1);
     length = 7;
     const INT_PTR cancelled =
-        DialogDriver::Run([&] { return Export<GetPtrFn>("tv_if_GetPkcs12Ptr")(nullptr, &data, &length); },
+        DialogDriver::Run([&] { return HOST_EXPORT(tv_if_GetPkcs12Ptr)(nullptr, &data, &length); },
                           [](DialogDriver& d) { d.Click(d.WaitForDialog("인증서"), IDCANCEL); });
     EXPECT_EQ(cancelled, 0);
     EXPECT_EQ(LastCode(), 2501);

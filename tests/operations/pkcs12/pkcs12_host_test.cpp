@@ -16,16 +16,6 @@
 namespace tarvo::test {
 namespace {
 
-using ReadFn = int(__cdecl*)(const char*, SD_API_CONTEXT_NEW*, const char*);
-using StoreFn = int(__cdecl*)(SD_API_CONTEXT_NEW*);
-using ExportFn = int(__cdecl*)(const char*, const CertBlob*, const CertBlob*, CertBlob*);
-using InitFn = int(__cdecl*)(CryptoCoreContext*, uint32_t, uint32_t);
-using PresetFn = int(__cdecl*)(CryptoCoreContext*, CertKeySetBlock*);
-using SignFn = int(__cdecl*)(CryptoCoreContext*, const PasswordValue*, const CertBlob*, CertBlob*);
-using MemFreeFn = void(__cdecl*)(void*);
-
-constexpr char kContent[] = "the host's message";
-
 std::string InRun(const char* name) {
     return RunFolder() + "\\" + name;
 }
@@ -37,7 +27,7 @@ bool Exists(const std::string& path) {
 class Pkcs12 : public HostSuite {
 protected:
     static int Read(const char* file, SD_API_CONTEXT_NEW& context) {
-        return Export<ReadFn>("tv_if_cert_SetContextbyReadP12")(InRun(file).c_str(), &context, kSetPassword);
+        return HOST_EXPORT(tv_if_cert_SetContextbyReadP12)(InRun(file).c_str(), &context, kSetPassword);
     }
     // The set's folder as the store makes it.
     static std::string StoredFolder(const SD_API_CONTEXT_NEW& context) {
@@ -63,29 +53,24 @@ TEST_F(Pkcs12, AFileFromOpensslImportsStoresSignsAndExportsAgain) {
     EXPECT_STREQ(context.sign.location, context.sign.subjectDn);
     EXPECT_GT(context.sign.privateKeyLength, 0u);
 
-    ASSERT_EQ(Export<StoreFn>("tv_if_StoreContextP12")(&context), 0);
+    ASSERT_EQ(HOST_EXPORT(tv_if_StoreContextP12)(&context), 0);
     const std::string folder = StoredFolder(context);
     EXPECT_EQ(ReadFileBytes(folder + "\\signCert.der"),
               std::vector<uint8_t>(context.sign.certificate,
                                    context.sign.certificate + context.sign.certificateLength));
     EXPECT_EQ(ReadFileBytes(folder + "\\signPri.key").size(), context.sign.privateKeyLength);
 
-    CryptoCoreContext core{};
-    ASSERT_EQ(Export<InitFn>("tv_if_cert_InitContextApp")(&core, 0, 0), 0);
-    ASSERT_EQ(Export<PresetFn>("tv_if_cert_preset_context")(&core, &context.sign), 0);
-    const CertBlob data{static_cast<uint32_t>(std::strlen(kContent)),
-                        reinterpret_cast<uint8_t*>(const_cast<char*>(kContent))};
     CertBlob signature{};
-    ASSERT_EQ(Export<SignFn>("tv_if_cert_SignData")(&core, nullptr, &data, &signature), 0);
+    ASSERT_EQ(SignMessage(context.sign, signature), 0);
     WriteFileBytes(InRun("signed-p12.der"), signature.data, signature.length);
-    Export<MemFreeFn>("tv_if_cert_MemFree")(signature.data);
+    Release(signature);
 
     const CertBlob key{context.sign.privateKeyLength, context.sign.privateKey};
     const CertBlob certificate{context.sign.certificateLength, context.sign.certificate};
     CertBlob pkcs12{};
-    ASSERT_EQ(Export<ExportFn>("tv_if_cert_exportp12")(kSetPassword, &key, &certificate, &pkcs12), 0);
+    ASSERT_EQ(HOST_EXPORT(tv_if_cert_exportp12)(kSetPassword, &key, &certificate, &pkcs12), 0);
     WriteFileBytes(InRun("exported.p12"), pkcs12.data, pkcs12.length);
-    Export<MemFreeFn>("tv_if_cert_MemFree")(pkcs12.data);
+    HOST_EXPORT(tv_if_cert_MemFree)(pkcs12.data);
     EXPECT_EQ(FreedBlocksWithSecret(), 0) << "freed blocks that held the file's password";
     LookInFreedBlocksFor(nullptr);
 }
@@ -96,7 +81,7 @@ TEST_F(Pkcs12, ASubjectThatIsNoFolderNameIsNotStored) {
     SD_API_CONTEXT_NEW context{};
     ASSERT_EQ(Read("slash.p12", context), 0);
     ASSERT_NE(std::strchr(context.sign.subjectDn, '\\'), nullptr) << context.sign.subjectDn;
-    EXPECT_EQ(Export<StoreFn>("tv_if_StoreContextP12")(&context), -1);
+    EXPECT_EQ(HOST_EXPORT(tv_if_StoreContextP12)(&context), -1);
     EXPECT_EQ(LastCode(), 4);
     char* home = cert_CaHomeDirectory(TV_CA_OWN, TV_MEDIUM_HARDDISK, 0);
     const std::string escaped = std::string(home ? home : "") + "\\Escaped";
@@ -115,19 +100,17 @@ TEST_F(Pkcs12, AKeyLongerThanItsFieldLeavesTheContextAsItWas) {
 }
 
 TEST_F(Pkcs12, MissingContextsAndUnreadableCertificatesFail) {
-    EXPECT_EQ(
-        Export<ReadFn>("tv_if_cert_SetContextbyReadP12")(InRun("user.p12").c_str(), nullptr, kSetPassword),
-        3);
-    EXPECT_EQ(Export<StoreFn>("tv_if_StoreContextP12")(nullptr), -1);
+    EXPECT_EQ(HOST_EXPORT(tv_if_cert_SetContextbyReadP12)(InRun("user.p12").c_str(), nullptr, kSetPassword),
+              3);
+    EXPECT_EQ(HOST_EXPORT(tv_if_StoreContextP12)(nullptr), -1);
     EXPECT_EQ(LastCode(), 3);
     SD_API_CONTEXT_NEW context{};
     context.sign.certificateLength = 4;
     std::memcpy(context.sign.certificate, "junk", 4);
-    EXPECT_EQ(Export<StoreFn>("tv_if_StoreContextP12")(&context), -1);
+    EXPECT_EQ(HOST_EXPORT(tv_if_StoreContextP12)(&context), -1);
     SD_API_CONTEXT_NEW wrong{};
-    EXPECT_NE(
-        Export<ReadFn>("tv_if_cert_SetContextbyReadP12")(InRun("user.p12").c_str(), &wrong, "wrong1234pass"),
-        0);
+    EXPECT_NE(HOST_EXPORT(tv_if_cert_SetContextbyReadP12)(InRun("user.p12").c_str(), &wrong, "wrong1234pass"),
+              0);
     EXPECT_EQ(wrong.sign.certificateLength, 0u);
 }
 

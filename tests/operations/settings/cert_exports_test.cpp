@@ -1,6 +1,7 @@
 // The two certificate exports with a set issued by the crypto core's CA.
 #include "tarvoif.h"
 
+#include "tests/support/host_set.h"
 #include "tests/standins/core_fixture.h"
 #include "tests/support/host.h"
 
@@ -15,7 +16,7 @@ namespace {
 class CertExports : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        set_ = std::make_unique<SD_API_CONTEXT_NEW>();
+        set_ = tarvo::test::NewHostSet();
         ASSERT_EQ(tarvo::test::IssueSet(*set_, "REF-0101", "cn=정하나()0101,ou=personal,o=Kestrelia,c=KR"),
                   1);
         std::strcpy(reinterpret_cast<char*>(set_->sign.password.bytes), tarvo::test::kSetPassword);
@@ -27,7 +28,7 @@ protected:
         renew_ = library_.Get<decltype(renew_)>("tv_if_CertNew_DirectCM_NoSave");
         ASSERT_TRUE(checkExpire_ && renew_);
     }
-    static inline std::unique_ptr<SD_API_CONTEXT_NEW> set_;
+    static inline tarvo::test::HostSet set_;
     tarvo::test::LoadedLibrary library_;
     int(__cdecl* checkExpire_)(const CertKeySetBlock*) = nullptr;
     int(__cdecl* renew_)(SD_API_CONTEXT_NEW*, int) = nullptr;
@@ -48,7 +49,7 @@ TEST_F(CertExports, RenewalReachesOnlyTheContext) {
         uint8_t target;
     } cases[] = {{1, TV_MEDIUM_HARDDISK}, {0, TV_MEDIUM_CLOUD}};
     for (const auto& c : cases) {
-        auto context = std::make_unique<SD_API_CONTEXT_NEW>(*set_);
+        auto context = tarvo::test::NewHostSet(*set_);
         context->sign.medium = TV_MEDIUM_USBKEY;
         ASSERT_EQ(renew_(context.get(), c.flag), 1) << c.flag;
         EXPECT_EQ(context->sign.targetMedium, c.target);
@@ -61,7 +62,7 @@ TEST_F(CertExports, RenewalReachesOnlyTheContext) {
         std::strcpy(reinterpret_cast<char*>(set_->sign.password.bytes), tarvo::test::kSetPassword);
     }
 
-    auto refused = std::make_unique<SD_API_CONTEXT_NEW>(*set_);
+    auto refused = tarvo::test::NewHostSet(*set_);
     std::strcpy(reinterpret_cast<char*>(refused->sign.password.bytes), "wrong-password");
     EXPECT_EQ(renew_(refused.get(), 1), 0);
     const auto* bytes = reinterpret_cast<const unsigned char*>(refused.get());

@@ -6,6 +6,7 @@
 #include "foundation/error_report.h"
 #include "foundation/policy.h"
 #include "foundation/settings.h"
+#include "tests/support/host_set.h"
 
 #include <gtest/gtest.h>
 
@@ -162,7 +163,7 @@ TEST(SettingsState, CertificateExportsRefuseMissingData) {
 }
 
 TEST(SettingsState, RefusedRenewalLeavesTheContextZeroFilled) {
-    auto context = std::make_unique<SD_API_CONTEXT_NEW>();
+    auto context = test::NewHostSet();
     std::memset(context.get(), 0x5A, sizeof *context);
     EXPECT_EQ(tv_if_CertNew_DirectCM_NoSave(context.get(), 1), 0);
     const auto* bytes = reinterpret_cast<const unsigned char*>(context.get());

@@ -27,7 +27,7 @@
 
 #include "foundation/ansi_string.h"
 #include "foundation/files.h"
-#include "foundation/registry.h"
+#include "tests/support/config.h"
 #include "media/disk/disk_checks.h"
 #include "tarvoif.h"
 #include "tests/media/media_fixture.h"
@@ -40,10 +40,6 @@ namespace tarvo::test {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-using BlockFn = int(__cdecl*)(const CertKeySetBlock*);
-using ContextFn = int(__cdecl*)(SD_API_CONTEXT_NEW*);
-using ChangeFn = int(__cdecl*)(SD_API_CONTEXT_NEW*, const PasswordValue*, const PasswordValue*);
-using ReadP12Fn = int(__cdecl*)(const char*, SD_API_CONTEXT_NEW*, const char*);
 
 constexpr char kDn[] = "cn=Fault Holder()F001,ou=personal4IB,o=Kestrelia,c=KR";
 constexpr char kNewPassword[] = "Changed#2026pw";
@@ -228,7 +224,7 @@ protected:
         SetCard("new");
         SetUsbKey(true);
         UseUsbModule("rozarizida.dll");
-        auto a = std::make_unique<SD_API_CONTEXT_NEW>(), b = std::make_unique<SD_API_CONTEXT_NEW>();
+        auto a = NewHostSet(), b = NewHostSet();
         ASSERT_EQ(IssueSet(*a, "REF-F001", kDn), 1);
         ASSERT_EQ(IssueSet(*b, "REF-F002", kDn), 1);
         known_.resize(2);
@@ -259,14 +255,14 @@ protected:
     static void IssueOldSet() {
         static int issued = 0;
         const std::string reference = "REF-FR" + std::to_string(++issued);
-        auto set = std::make_unique<SD_API_CONTEXT_NEW>();
+        auto set = NewHostSet();
         ASSERT_EQ(IssueSet(*set, reference.c_str(), kDn), 1);
         Keep(kOldSet, *set);
     }
 
     // The set as a host hands it over, on a medium.
-    static std::unique_ptr<SD_API_CONTEXT_NEW> Context(int set, uint8_t medium, const char* location = kDn) {
-        auto context = std::make_unique<SD_API_CONTEXT_NEW>(contexts_[set]);
+    static HostSet Context(int set, uint8_t medium, const char* location = kDn) {
+        auto context = NewHostSet(contexts_[set]);
         context->sign.medium = medium;
         context->caId = TV_CA_OWN;
         context->position = 0;
@@ -348,7 +344,7 @@ protected:
         FailFileCall(k);
         // No export clears the code; a refused null leaves 3, which none of
         // these calls gives on its own: a failure that leaves 3 left none.
-        Export<BlockFn>("tv_if_RemoveFromMedia")(nullptr);
+        HOST_EXPORT(tv_if_RemoveFromMedia)(nullptr);
         const bool ok = s.call();
         const long made = FileCallsMade();
         const std::string failedCall = FailedFileCall();
@@ -414,10 +410,7 @@ protected:
         tally.calls = calls;
         if (const char* one = std::getenv("TARVO_FAULT_AT")) {
             // One call, to look at: the library's reports go to the run's log.
-            if (const RegKey key = RegOpenConfigKey(kReportKeyPath, kReportSubkey)) {
-                RegSetString(key.get(), "LOG_FLAG", "t");
-                RegSetString(key.get(), "LOG_FILE", (RunFolder() + "\\faults.log").c_str());
-            }
+            LogReportsTo(RunFolder() + "\\faults.log");
             Run(s, std::atol(one), tally, notes);
         } else {
             // A spread of the calls, the first and the last among them.
@@ -446,7 +439,7 @@ TEST_F(SetFaults, StoreAndPkcs12StoreAndRestoreWriteASetWholeOrNotAtAll) {
     const Place hd = DiskPlace("hard disk", TV_MEDIUM_HARDDISK);
     auto store = [] {
         auto context = Context(kNew, TV_MEDIUM_HARDDISK);
-        return Export<ContextFn>("tv_if_StoreContext")(context.get()) == 0;
+        return HOST_EXPORT(tv_if_StoreContext)(context.get()) == 0;
     };
     Sweep({"store, new set, hard disk", {{hd, {}, {kNew}, {{kNone}}}}, store});
     Sweep(
@@ -469,11 +462,10 @@ TEST_F(SetFaults, StoreAndPkcs12StoreAndRestoreWriteASetWholeOrNotAtAll) {
         if (cas.data) cert_MemFree(cas.data);
     }
     Sweep({"PKCS#12 import and store over a set, hard disk", {{hd, {{kOld}}, {kNew}, {{kOld}, {kNew}}}}, [&] {
-               auto context = std::make_unique<SD_API_CONTEXT_NEW>();
-               std::memset(context.get(), 0, sizeof(SD_API_CONTEXT_NEW));
-               return Export<ReadP12Fn>("tv_if_cert_SetContextbyReadP12")(pfx.c_str(), context.get(),
-                                                                          kSetPassword) == 0 &&
-                      Export<ContextFn>("tv_if_StoreContextP12")(context.get()) == 0;
+               auto context = NewHostSet();
+               return HOST_EXPORT(tv_if_cert_SetContextbyReadP12)(pfx.c_str(), context.get(), kSetPassword) ==
+                          0 &&
+                      HOST_EXPORT(tv_if_StoreContextP12)(context.get()) == 0;
            }});
 
     Sweep({"restore over a set, hard disk",
@@ -481,7 +473,7 @@ TEST_F(SetFaults, StoreAndPkcs12StoreAndRestoreWriteASetWholeOrNotAtAll) {
            [] {
                auto context = Context(kNew, TV_MEDIUM_HARDDISK);
                std::strcpy(context->sign.operationText, kDn);
-               return Export<BlockFn>("tv_if_RestoreCertificateInfo")(&context->sign) == 1;
+               return HOST_EXPORT(tv_if_RestoreCertificateInfo)(&context->sign) == 1;
            }});
 }
 
@@ -489,7 +481,7 @@ TEST_F(SetFaults, UpdateAndPasswordChangeReplaceASetWholeOrNotAtAll) {
     const Place hd = DiskPlace("hard disk", TV_MEDIUM_HARDDISK), card = CardPlace();
     Sweep({"update of the certificate, hard disk", {{hd, {{kNew}}, {kNew}, {{kNew}}}}, [] {
                auto context = Context(kNew, TV_MEDIUM_HARDDISK);
-               return Export<BlockFn>("tv_if_UpdateSignCert")(&context->sign) == 1;
+               return HOST_EXPORT(tv_if_UpdateSignCert)(&context->sign) == 1;
            }});
     auto change = [](uint8_t medium, const char* location) {
         return [=] {
@@ -498,7 +490,7 @@ TEST_F(SetFaults, UpdateAndPasswordChangeReplaceASetWholeOrNotAtAll) {
             PasswordValue before{}, after{};
             SetPassword(before, kSetPassword);
             SetPassword(after, kNewPassword);
-            return Export<ChangeFn>("tv_if_ChangePasswdV2")(context.get(), &before, &after) == 1;
+            return HOST_EXPORT(tv_if_ChangePasswdV2)(context.get(), &before, &after) == 1;
         };
     };
     Sweep({"password change, both pairs, hard disk",
@@ -509,7 +501,7 @@ TEST_F(SetFaults, UpdateAndPasswordChangeReplaceASetWholeOrNotAtAll) {
            [] {
                auto context = Context(kNew, TV_MEDIUM_HARDDISK);
                SetPassword(context->sign.newPassword, kNewPassword);
-               return Export<BlockFn>("tv_if_CertManager_ChangePWD")(&context->sign) == 1;
+               return HOST_EXPORT(tv_if_CertManager_ChangePWD)(&context->sign) == 1;
            }});
     Sweep({"password change, both pairs, card",
            {{card, {{kNew}}, {kNew, 1}, {{kNew, 0}, {kNew, 1}}}},
@@ -523,7 +515,7 @@ TEST_F(SetFaults, ACopyThatFailsTakesBackOnlyWhatItWrote) {
         return [=] {
             auto context = Context(kNew, TV_MEDIUM_HARDDISK);
             context->sign.targetMedium = target;
-            return Export<BlockFn>("tv_if_ChangeStorageMedia")(&context->sign) == 1;
+            return HOST_EXPORT(tv_if_ChangeStorageMedia)(&context->sign) == 1;
         };
     };
     // A block carries the signing pair alone: that is the set the copy makes.
@@ -541,7 +533,7 @@ TEST_F(SetFaults, ACopyThatFailsTakesBackOnlyWhatItWrote) {
            [] {
                auto context = Context(kNew, TV_MEDIUM_HARDDISK);
                context->sign.targetMedium = TV_MEDIUM_SMARTCARD;
-               return Export<ContextFn>("tv_if_ChangeStorageMediaExt")(context.get()) == 1;
+               return HOST_EXPORT(tv_if_ChangeStorageMediaExt)(context.get()) == 1;
            }});
 }
 
@@ -555,8 +547,7 @@ TEST_F(SetFaults, ARenewalOrReissueLeavesTheNewSetOrTheOldOneWhole) {
         return [=] {
             auto context = Context(kOld, medium, location);
             context->sign.targetMedium = target;
-            return Export<int(__cdecl*)(SD_API_CONTEXT_NEW*, uint32_t)>("tv_if_CertManager")(context.get(),
-                                                                                             op) == 1;
+            return HOST_EXPORT(tv_if_CertManager)(context.get(), op) == 1;
         };
     };
     constexpr uint32_t kRenew = 4, kReissue = 2;
@@ -594,8 +585,8 @@ TEST_F(SetFaults, ARemovalLeavesTheSetWholeOrGone) {
     auto remove = [](uint8_t medium, const char* location, bool ext = false) {
         return [=] {
             auto context = Context(kNew, medium, location);
-            return (ext ? Export<ContextFn>("tv_if_RemoveFromMediaExt")(context.get())
-                        : Export<BlockFn>("tv_if_RemoveFromMedia")(&context->sign)) == 1;
+            return (ext ? HOST_EXPORT(tv_if_RemoveFromMediaExt)(context.get())
+                        : HOST_EXPORT(tv_if_RemoveFromMedia)(&context->sign)) == 1;
         };
     };
     Sweep({"removal, hard disk",
@@ -625,7 +616,7 @@ TEST_F(SetFaults, AStoreOntoACardOrKeyReplacesOrAddsWholeOrNotAtAll) {
     auto store = [](uint8_t medium) {
         return [=] {
             auto context = Context(kNew, medium, "map00");
-            return Export<ContextFn>("tv_if_StoreContext")(context.get()) == 0;
+            return HOST_EXPORT(tv_if_StoreContext)(context.get()) == 0;
         };
     };
     Sweep({"store over a set, card",

@@ -10,7 +10,8 @@
 #include <string>
 
 #include "foundation/ansi_string.h"
-#include "foundation/registry.h"
+#include "tests/support/host_set.h"
+#include "tests/support/config.h"
 #include "media/disk/disk_checks.h"
 #include "tarvoif.h"
 #include "tests/standins/core_fixture.h"
@@ -18,11 +19,6 @@
 
 namespace tarvo::test {
 namespace {
-
-using BlockFn = int(__cdecl*)(const CertKeySetBlock*);
-using ReadFn = int(__cdecl*)(const CertSetNode*, SD_API_CONTEXT_NEW*);
-using CheckFn = int(__cdecl*)(uint8_t);
-using ContextFn = int(__cdecl*)(SD_API_CONTEXT_NEW*);
 
 constexpr char kDn[] = "cn=Storage Holder()E201,ou=personal4IB,o=Kestrelia,c=KR";
 constexpr uint8_t kDriveE = TV_MEDIUM_REMOVABLE + 'E';
@@ -37,14 +33,10 @@ std::string Folder(uint32_t medium) {
     return folder.GetBuffer() ? folder.GetBuffer() : "";
 }
 
-void SetSwitch(const char* name, const char* value) {
-    ASSERT_EQ(WriteConfigText(name, value), ERROR_SUCCESS);
-}
-
 using Storage = HostSuite;
 
 TEST_F(Storage, AnIssuedSetMovesToTheRemovableDriveAndReadsBackThere) {
-    auto set = std::make_unique<SD_API_CONTEXT_NEW>();
+    auto set = NewHostSet();
     ASSERT_EQ(IssueSet(*set, "REF-S201", kDn), 1);
     set->sign.medium = TV_MEDIUM_HARDDISK;
     std::strcpy(set->sign.subjectDn, kDn);
@@ -53,20 +45,20 @@ TEST_F(Storage, AnIssuedSetMovesToTheRemovableDriveAndReadsBackThere) {
 
     // Already where it is going: success, and nothing is written.
     set->sign.targetMedium = TV_MEDIUM_HARDDISK;
-    EXPECT_EQ(Export<BlockFn>("tv_if_ChangeStorageMedia")(&set->sign), 1);
+    EXPECT_EQ(HOST_EXPORT(tv_if_ChangeStorageMedia)(&set->sign), 1);
     EXPECT_FALSE(Exists(removable + "\\" + kDn));
 
     set->sign.targetMedium = kDriveE;
     const CertKeySetBlock before = set->sign;
-    ASSERT_EQ(Export<BlockFn>("tv_if_ChangeStorageMedia")(&set->sign), 1);
+    ASSERT_EQ(HOST_EXPORT(tv_if_ChangeStorageMedia)(&set->sign), 1);
     EXPECT_EQ(std::memcmp(&before, &set->sign, sizeof(before)), 0) << "the host's block was changed";
     EXPECT_TRUE(Exists(removable + "\\" + kDn + "\\signCert.der")) << removable;
 
     CertSetNode node{};
     node.medium = kDriveE;
     node.location = const_cast<char*>(kDn);
-    auto read = std::make_unique<SD_API_CONTEXT_NEW>();
-    ASSERT_EQ(Export<ReadFn>("tv_if_CurrentCertSetRead")(&node, read.get()), 1);
+    auto read = NewHostSet();
+    ASSERT_EQ(HOST_EXPORT(tv_if_CurrentCertSetRead)(&node, read.get()), 1);
     EXPECT_STREQ(read->sign.subjectDn, kDn);
     ASSERT_EQ(read->sign.certificateLength, set->sign.certificateLength);
     EXPECT_EQ(std::memcmp(read->sign.certificate, set->sign.certificate, set->sign.certificateLength), 0);
@@ -78,7 +70,7 @@ TEST_F(Storage, RestoreWritesOnlyWhatTheBlockHoldsIntoAPlainFolder) {
     std::strcpy(block->operationText, "restored-user");
     std::memcpy(block->certificate, "DER!", 4);
     block->certificateLength = 4;
-    EXPECT_EQ(Export<BlockFn>("tv_if_RestoreCertificateInfo")(block.get()), 1);
+    EXPECT_EQ(HOST_EXPORT(tv_if_RestoreCertificateInfo)(block.get()), 1);
     const std::string folder = Folder(TV_MEDIUM_HARDDISK) + "\\restored-user";
     EXPECT_EQ(ReadFileBytes(folder + "\\signCert.der").size(), 4u);
     EXPECT_FALSE(Exists(folder + "\\signPri.key"));
@@ -86,14 +78,14 @@ TEST_F(Storage, RestoreWritesOnlyWhatTheBlockHoldsIntoAPlainFolder) {
     // A length past its field is refused before anything is written.
     std::strcpy(block->operationText, "restored-long");
     block->privateKeyLength = sizeof(block->privateKey) + 1;
-    EXPECT_EQ(Export<BlockFn>("tv_if_RestoreCertificateInfo")(block.get()), 0);
+    EXPECT_EQ(HOST_EXPORT(tv_if_RestoreCertificateInfo)(block.get()), 0);
     EXPECT_EQ(LastCode(), 1008);
     EXPECT_FALSE(Exists(Folder(TV_MEDIUM_HARDDISK) + "\\restored-long"));
     block->privateKeyLength = 0;
 
     // The host's text names the folder: it may not climb out of it.
     std::strcpy(block->operationText, "..\\..\\escaped");
-    EXPECT_EQ(Export<BlockFn>("tv_if_RestoreCertificateInfo")(block.get()), 0);
+    EXPECT_EQ(HOST_EXPORT(tv_if_RestoreCertificateInfo)(block.get()), 0);
     EXPECT_EQ(LastCode(), 4);
     EXPECT_FALSE(Exists(Folder(TV_MEDIUM_HARDDISK) + "\\..\\..\\escaped"));
 }
@@ -105,15 +97,15 @@ TEST_F(Storage, MissingArgumentsAreRefusedWithCodeThree) {
     };
     for (const Case& c : {Case{"tv_if_ChangeStorageMedia", 0}, Case{"tv_if_UpdateSignCert", 0},
                           Case{"tv_if_RestoreCertificateInfo", 0}, Case{"tv_if_RemoveFromMedia", 0}}) {
-        EXPECT_EQ(Export<BlockFn>(c.name)(nullptr), c.result) << c.name;
+        EXPECT_EQ(Export<decltype(&tv_if_ChangeStorageMedia)>(c.name)(nullptr), c.result) << c.name;
         EXPECT_EQ(LastCode(), 3) << c.name;
     }
     for (const Case& c : {Case{"tv_if_StoreContext", -1}, Case{"tv_if_ChangeStorageMediaExt", 0},
                           Case{"tv_if_RemoveFromMediaExt", 0}}) {
-        EXPECT_EQ(Export<ContextFn>(c.name)(nullptr), c.result) << c.name;
+        EXPECT_EQ(Export<decltype(&tv_if_StoreContext)>(c.name)(nullptr), c.result) << c.name;
         EXPECT_EQ(LastCode(), 3) << c.name;
     }
-    EXPECT_EQ(Export<ReadFn>("tv_if_CurrentCertSetRead")(nullptr, nullptr), -1);
+    EXPECT_EQ(HOST_EXPORT(tv_if_CurrentCertSetRead)(nullptr, nullptr), -1);
 }
 
 TEST_F(Storage, ATokenSetDoesNotMoveAndUnknownMediaAreRefused) {
@@ -121,11 +113,11 @@ TEST_F(Storage, ATokenSetDoesNotMoveAndUnknownMediaAreRefused) {
     std::memset(block.get(), 0, sizeof(CertKeySetBlock));
     block->medium = TV_MEDIUM_PKCS11;
     block->targetMedium = TV_MEDIUM_HARDDISK;
-    EXPECT_EQ(Export<BlockFn>("tv_if_ChangeStorageMedia")(block.get()), 0);
+    EXPECT_EQ(HOST_EXPORT(tv_if_ChangeStorageMedia)(block.get()), 0);
     EXPECT_EQ(LastCode(), 7103);
     block->medium = TV_MEDIUM_HARDDISK;
     block->targetMedium = 99;
-    EXPECT_EQ(Export<BlockFn>("tv_if_ChangeStorageMedia")(block.get()), 0);
+    EXPECT_EQ(HOST_EXPORT(tv_if_ChangeStorageMedia)(block.get()), 0);
     EXPECT_EQ(LastCode(), 4);
 }
 
@@ -134,7 +126,7 @@ TEST_F(Storage, ATokenSetDoesNotMoveAndUnknownMediaAreRefused) {
 TEST_F(Storage, AFailedKeyManagementExportToATokenFailsTheMoveExceptForKindThree) {
     constexpr char kDriver[] = "tvtoken.dll";
     constexpr char kPin[] = "13579024";
-    auto set = std::make_unique<SD_API_CONTEXT_NEW>();
+    auto set = NewHostSet();
     ASSERT_EQ(IssueSet(*set, "REF-S202", "cn=Token Holder()E202,ou=personal4IB,o=Kestrelia,c=KR"), 1);
     struct Case {
         uint32_t kind;
@@ -146,15 +138,14 @@ TEST_F(Storage, AFailedKeyManagementExportToATokenFailsTheMoveExceptForKindThree
         std::strcpy(login.driver, kDriver);
         std::strcpy(reinterpret_cast<char*>(login.pin.bytes), kPin);
         ASSERT_EQ(cert_HSM_LibManager(TV_TOKEN_LOGIN, &login, 0x22100000), 0);
-        auto work = std::make_unique<SD_API_CONTEXT_NEW>(*set);
+        auto work = NewHostSet(*set);
         std::memset(&work->sign.password, 0, sizeof(work->sign.password));
         std::strcpy(reinterpret_cast<char*>(work->sign.password.bytes), kSetPassword);
         work->sign.medium = TV_MEDIUM_HARDDISK;
         work->sign.targetMedium = TV_MEDIUM_PKCS11;
         work->keySetKind = c.kind;
         std::memset(&work->km, 0, sizeof(work->km)); // no key-management pair to export
-        EXPECT_EQ(Export<ContextFn>("tv_if_ChangeStorageMediaExt")(work.get()), c.result)
-            << "kind " << c.kind;
+        EXPECT_EQ(HOST_EXPORT(tv_if_ChangeStorageMediaExt)(work.get()), c.result) << "kind " << c.kind;
         TokenLibRequest end{};
         cert_HSM_LibManager(TV_TOKEN_END_SESSION, &end, 0);
     }
@@ -165,17 +156,9 @@ TEST_F(Storage, AFailedKeyManagementExportToATokenFailsTheMoveExceptForKindThree
 TEST_F(Storage, ASetIsRemovedFromItsToken) {
     constexpr char kDriver[] = "tvremove.dll";
     constexpr char kPin[] = "11223344";
-    char system[MAX_PATH] = {};
-    ::GetSystemDirectoryA(system, MAX_PATH);
-    const std::string list =
-        std::string("[PKCS#11.Driver]\r\nDriver=token\r\n[token]\r\nInfo=Tarvo Token\r\nName=") + kDriver +
-        "\r\n";
-    ASSERT_TRUE(WriteFileBytes(std::string(system) + "\\npki_pkcs11.cnf", list.data(), list.size()));
-    char module[MAX_PATH] = {};
-    ::SearchPathA(nullptr, "TarvoIC.dll", nullptr, MAX_PATH, module, nullptr);
-    ::CopyFileA(module, (std::string(system) + "\\" + kDriver).c_str(), FALSE);
+    ASSERT_TRUE(ListTokenDriver(kDriver));
 
-    auto set = std::make_unique<SD_API_CONTEXT_NEW>();
+    auto set = NewHostSet();
     ASSERT_EQ(IssueSet(*set, "REF-S203", "cn=Token Remover()E203,ou=personal4IB,o=Kestrelia,c=KR"), 1);
     ASSERT_EQ(StandinCall<TokenCreateFn>("dev_TokenCreate")(kDriver, kPin, 0), 0);
     TokenLibRequest login{};
@@ -188,40 +171,36 @@ TEST_F(Storage, ASetIsRemovedFromItsToken) {
     TokenLibRequest end{};
     cert_HSM_LibManager(TV_TOKEN_END_SESSION, &end, 0);
 
-    auto chosen = std::make_unique<SD_API_CONTEXT_NEW>();
-    std::memset(chosen.get(), 0, sizeof(SD_API_CONTEXT_NEW));
+    auto chosen = NewHostSet();
     chosen->sign.medium = TV_MEDIUM_PKCS11;
     std::strcpy(reinterpret_cast<char*>(chosen->sign.password.bytes), kPin);
-    using SelectExtFn = int(__cdecl*)(SD_API_CONTEXT_NEW*, uint32_t, uint32_t);
-    ASSERT_EQ(Export<SelectExtFn>("tv_if_CertSetSelectExt")(chosen.get(), 0x20000000, 0x100f0001), 1)
-        << LastCode();
+    ASSERT_EQ(HOST_EXPORT(tv_if_CertSetSelectExt)(chosen.get(), 0x20000000, 0x100f0001), 1) << LastCode();
     ASSERT_EQ(chosen->sign.medium, TV_MEDIUM_PKCS11);
-    EXPECT_EQ(Export<ContextFn>("tv_if_RemoveFromMediaExt")(chosen.get()), 1) << LastCode();
+    EXPECT_EQ(HOST_EXPORT(tv_if_RemoveFromMediaExt)(chosen.get()), 1) << LastCode();
 
-    auto again = std::make_unique<SD_API_CONTEXT_NEW>();
-    std::memset(again.get(), 0, sizeof(SD_API_CONTEXT_NEW));
+    auto again = NewHostSet();
     again->sign.medium = TV_MEDIUM_PKCS11;
     std::strcpy(reinterpret_cast<char*>(again->sign.password.bytes), kPin);
-    EXPECT_EQ(Export<SelectExtFn>("tv_if_CertSetSelectExt")(again.get(), 0x20000000, 0x100f0001), 0);
+    EXPECT_EQ(HOST_EXPORT(tv_if_CertSetSelectExt)(again.get(), 0x20000000, 0x100f0001), 0);
     EXPECT_EQ(LastCode(), 2500) << "the token still lists a set";
-    ::DeleteFileA((std::string(system) + "\\npki_pkcs11.cnf").c_str());
+    ::DeleteFileA(TokenDriverList().c_str());
 }
 
 TEST_F(Storage, ReadinessFollowsTheMediaSwitches) {
-    auto check = Export<CheckFn>("tv_if_SelectStorageCheck");
+    auto check = HOST_EXPORT(tv_if_SelectStorageCheck);
     EXPECT_EQ(check(TV_MEDIUM_HARDDISK), 1);
     EXPECT_EQ(check(TV_MEDIUM_PKCS11), 1);
-    SetSwitch("USE_DISKETTE", "t");
+    SetConfig("USE_DISKETTE", "t");
     EXPECT_EQ(check(TV_MEDIUM_REMOVABLE), 1) << "E: is a removable drive";
-    SetSwitch("USE_FLOPPY", "f");
+    SetConfig("USE_FLOPPY", "f");
     EXPECT_EQ(check(TV_MEDIUM_DISKETTE), 0);
     EXPECT_EQ(LastCode(), 1024);
-    SetSwitch("USE_DISKETTE", "f");
+    SetConfig("USE_DISKETTE", "f");
     EXPECT_EQ(check(TV_MEDIUM_REMOVABLE), 0);
     EXPECT_EQ(LastCode(), 1024);
     EXPECT_EQ(check(77), 0);
     EXPECT_EQ(LastCode(), 1024);
-    SetSwitch("USE_DISKETTE", "t");
+    SetConfig("USE_DISKETTE", "t");
 }
 
 } // namespace

@@ -28,18 +28,6 @@
 #include <memory>
 #include <string>
 
-extern "C" {
-int __cdecl tv_if_Identify(SD_API_CONTEXT_NEW* context, const char* number);
-int __cdecl tv_if_CertSetListing(CertKeySetBlock* block);
-int __cdecl tv_if_CertSetSelect(CertKeySetBlock* block);
-int __cdecl tv_if_CertManager_ChangePWD(CertKeySetBlock* block);
-int __cdecl tv_if_CertManager_Backup(CertKeySetBlock* block);
-int __cdecl tv_if_cert_InitContextApp(CryptoCoreContext* context, uint32_t a, uint32_t b);
-int __cdecl tv_if_cert_preset_context(CryptoCoreContext* context, CertKeySetBlock* block);
-int __cdecl tv_if_cert_SignData(CryptoCoreContext* context, const PasswordValue* password,
-                                const CertBlob* data, CertBlob* out);
-}
-
 namespace tarvo::test {
 namespace {
 
@@ -68,7 +56,7 @@ std::string ViewedSubject(HWND sheet) {
 // The number typed into the registration-number dialog is the one checked
 // against the key's identity value; cancelling is a cancel, not a mismatch.
 TEST(Wiring, TheTypedRegistrationNumberReachesTheIdentityCheck) {
-    auto set = std::make_unique<SD_API_CONTEXT_NEW>(IssuedSet());
+    auto set = NewHostSet(IssuedSet());
     SetPassword(set->sign.password, IssuedPassword());
     struct Case {
         const char* typed; // null: cancel

@@ -1,7 +1,7 @@
 // The storage-medium choice over a media layer of the test's making: every
 // answer of the media checks is the test's to set.
 #include "foundation/language.h"
-#include "foundation/registry.h"
+#include "tests/support/config.h"
 #include "foundation/settings.h"
 #include "outside/TarvoCM.h"
 #include "resources/ids.h"
@@ -57,11 +57,8 @@ protected:
     void SetUp() override {
         DialogTest::SetUp();
         media = FakeMedia{};
-        SetSwitch("USE_SMARTCARD", "t");
-        SetSwitch("USE_MISCMEDIA", "f");
-    }
-    static void SetSwitch(const char* name, const char* value) {
-        ASSERT_EQ(WriteConfigText(name, value), ERROR_SUCCESS);
+        SetConfig("USE_SMARTCARD", "t");
+        SetConfig("USE_MISCMEDIA", "f");
     }
 };
 
@@ -105,7 +102,7 @@ TEST_F(SaveStorageTest, WithoutDrivesTheListReadsHardDiskHsmStorageTokenAndTheHa
 }
 
 TEST_F(SaveStorageTest, SwitchedOffStorageTokenDisablesOkWithoutAskingAnything) {
-    SetSwitch("USE_SMARTCARD", "f");
+    SetConfig("USE_SMARTCARD", "f");
     media.card = true;
     CCertSaveStorageDlg dialog(IDD_SAVE_STORAGE, nullptr, kChecks);
     DialogDriver::Run([&] { return dialog.DoModal(); },
@@ -123,7 +120,7 @@ TEST_F(SaveStorageTest, SwitchedOffStorageTokenDisablesOkWithoutAskingAnything) 
 }
 
 TEST_F(SaveStorageTest, NoCardTakesTheUsbKeyWithAFreeMap) {
-    SetSwitch("USE_MISCMEDIA", "t");
+    SetConfig("USE_MISCMEDIA", "t");
     media.usbKey = 0;
     CCertSaveStorageDlg dialog(IDD_SAVE_STORAGE, nullptr, kChecks);
     const INT_PTR result = DialogDriver::Run([&] { return dialog.DoModal(); },
@@ -264,7 +261,7 @@ TEST_F(SaveStorageTest, WithoutTheHardDiskTheTokenIsTriedAtOnceAndAClickBesideTh
 // the removable entry, the token is logged into, the storage token checked,
 // and Enter takes only a choice that passed.
 TEST_F(SaveStorageTest, ArrowKeysCheckEachEntryTheyReach) {
-    SetSwitch("USE_MISCMEDIA", "t");
+    SetConfig("USE_MISCMEDIA", "t");
     media.usbKey = 0;
     media.drive = "E:\\";
     media.driveFree = 1 << 20;

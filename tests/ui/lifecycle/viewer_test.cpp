@@ -1,7 +1,7 @@
 // The certificate viewer, its validation sheet and the root confirmation,
 // over a set the core stand-in's local CA issued.
 #include "foundation/language.h"
-#include "foundation/registry.h"
+#include "tests/support/config.h"
 #include "foundation/settings.h"
 #include "resources/ids.h"
 #include "tests/standins/core_fixture.h"
@@ -202,7 +202,7 @@ TEST_F(ViewerTest, UnreadableCertificateLeavesOutTheCaPagesAfterTheErrorBox) {
 }
 
 TEST_F(ViewerTest, IssuerNoticeIsShownInKoreanWhenTheSettingAsksForIt) {
-    ASSERT_EQ(WriteConfigDword("CERT_NOTIFY", 1), ERROR_SUCCESS);
+    SetConfigDword("CERT_NOTIFY", 1);
     SD_API_CONTEXT_NEW signOnly = set_;
     signOnly.keySetKind = TV_KEYSET_SIGN_ONLY;
     RunViewer(signOnly, [&](DialogDriver& d) {
@@ -215,7 +215,7 @@ TEST_F(ViewerTest, IssuerNoticeIsShownInKoreanWhenTheSettingAsksForIt) {
         d.Click(sheet, IDOK);
         d.WaitGone(sheet);
     });
-    ASSERT_EQ(WriteConfigDword("CERT_NOTIFY", 0), ERROR_SUCCESS);
+    SetConfigDword("CERT_NOTIFY", 0);
 }
 
 TEST_F(ViewerTest, ExportShowsTheViewerAndIgnoresANullContext) {
