@@ -21,53 +21,26 @@ constexpr int kSmcErrWrite = 3005;
 constexpr int kSmcErrRead = 3006;
 constexpr int kSmcErrNoCard = 3011;
 
-// The items of one map, in the request's order, with their slots.
-struct MapItems {
-    const char* names[kMediaMaxItems + 1] = {};
-    void* buffers[kMediaMaxItems] = {};
-    std::uint32_t lengths[kMediaMaxItems] = {};
-    int slot[kMediaMaxItems] = {};
-    int count = 0;
-};
-
 bool IsKmItem(const char* name) {
     return name[0] == 'k';
 }
 
-MapItems Split(MediaItemPart* part, bool km, bool forWrite) {
-    MapItems items;
-    for (int i = 0; i < part->count && i < kMediaMaxItems; ++i) {
-        if (IsKmItem(part->itemNames[i]) != km) continue;
-        items.names[items.count] = part->itemNames[i];
-        items.buffers[items.count] = part->buffers[i];
-        items.lengths[items.count] = forWrite ? part->lengths[i] : part->capacities[i];
-        items.slot[items.count] = i;
-        ++items.count;
-    }
-    return items;
+// Picks the items that live in one map.
+auto InMap(const MediaItemPart* part, bool km) {
+    return [part, km](int i) { return IsKmItem(part->itemNames[i]) == km; };
 }
 
 // Reads one map; every record must fit its buffer, else nothing of it stays.
 int ReadMap(MediaItemPart* part, bool km) {
-    MapItems items = Split(part, km, false);
-    if (items.count == 0) return 0;
-    const CardFileSpec fileSpec = {part->cardPin, km ? kCardKmMap : kCardSignMap, items.names};
-    const int result = scard_GetFile_Multi_Ex(&fileSpec, items.buffers, items.lengths);
-    if (result != 0) return result;
-    bool fits = true;
-    for (int i = 0; i < items.count; ++i)
-        if (items.buffers[i] && items.lengths[i] > part->capacities[items.slot[i]]) fits = false;
-    for (int i = 0; i < items.count; ++i) {
-        if (fits)
-            part->lengths[items.slot[i]] = items.lengths[i];
-        else if (items.buffers[i])
-            SecureZero(items.buffers[i], part->capacities[items.slot[i]]);
-    }
-    return fits ? 0 : -1;
+    return ReadFittingItems(*part, InMap(part, km), [&](ItemBatch& items) {
+        if (items.count == 0) return 0;
+        const CardFileSpec fileSpec = {part->cardPin, km ? kCardKmMap : kCardSignMap, items.names};
+        return scard_GetFile_Multi_Ex(&fileSpec, items.buffers, items.lengths);
+    });
 }
 
 int WriteMap(MediaItemPart* part, bool km) {
-    MapItems items = Split(part, km, true);
+    ItemBatch items = GatherItems(*part, true, InMap(part, km));
     if (items.count == 0) return 0;
     const CardFileSpec fileSpec = {part->cardPin, km ? kCardKmMap : kCardSignMap, items.names};
     return scard_PutFile_Multi_Ex(&fileSpec, items.buffers, items.lengths);
@@ -82,7 +55,7 @@ void SaveRecords(MediaItemPart* part, const char* map, SavedRecords& saved) {
 }
 
 void SaveMap(MediaItemPart* part, bool km, SavedRecords& saved) {
-    const MapItems items = Split(part, km, true);
+    const ItemBatch items = GatherItems(*part, true, InMap(part, km));
     for (int i = 0; i < items.count; ++i) saved.Add(items.names[i]);
     SaveRecords(part, km ? kCardKmMap : kCardSignMap, saved);
 }

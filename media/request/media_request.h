@@ -94,6 +94,44 @@ int MEDIA_nop(MediaRequest* request);
 bool AddMediaItem(MediaItemPart& part, const char* name, void* buffer, std::uint32_t capacity,
                   std::uint32_t length = 0);
 
+// The items of a part that one module call carries, in the part's order,
+// each with the slot it came from.
+struct ItemBatch {
+    const char* names[kMediaMaxItems + 1] = {};
+    void* buffers[kMediaMaxItems] = {};
+    std::uint32_t lengths[kMediaMaxItems] = {};
+    int slot[kMediaMaxItems] = {};
+    int count = 0;
+};
+
+// The part's items that take(index) picks, each with its length to write or,
+// for a read, its capacity.
+template <typename Take> ItemBatch GatherItems(const MediaItemPart& part, bool forWrite, Take take) {
+    ItemBatch batch;
+    for (int i = 0; i < part.count && i < kMediaMaxItems; ++i) {
+        if (!take(i)) continue;
+        batch.names[batch.count] = part.itemNames[i];
+        batch.buffers[batch.count] = part.buffers[i];
+        batch.lengths[batch.count] = forWrite ? part.lengths[i] : part.capacities[i];
+        batch.slot[batch.count++] = i;
+    }
+    return batch;
+}
+
+// After a module read: when every record fits its buffer the lengths go
+// back to the items and the answer is 0. Else the module has written past
+// what the caller gave, and every buffer of the batch is wiped so that no
+// part of a key is left behind: -1.
+int KeepFittingRecords(MediaItemPart& part, const ItemBatch& batch);
+
+// Gathers the items take picks, reads them with read(batch) and keeps what
+// fits: read's own failure, -1 when a record does not fit, else 0.
+template <typename Take, typename Read> int ReadFittingItems(MediaItemPart& part, Take take, Read read) {
+    ItemBatch batch = GatherItems(part, false, take);
+    const int result = read(batch);
+    return result != 0 ? result : KeepFittingRecords(part, batch);
+}
+
 // The records of a card map or key map that a write will replace, read
 // first so that a failed write can put them back. Records that were not
 // there are kept with length 0: putting them back empties what the write

@@ -119,6 +119,15 @@ int TokenBox(HWND owner, const MediaText& text, const MediaText& caption, unsign
     return -1;
 }
 
+// The driver (when it goes back) and a PIN the core took itself go back to
+// the caller, and the session is open.
+int LoggedIn(char* driver, PasswordValue* pin, const TokenLibRequest& request) {
+    if (driver) CopyDriver(driver, request.driver);
+    if (pin && (request.resultFlags & TV_TOKEN_PIN_FROM_CORE)) std::memcpy(pin, &request.pin, sizeof(*pin));
+    TokenSessionOpen = 1;
+    return 0;
+}
+
 } // namespace
 
 int HSM_CHECK(char* driver, PasswordValue* pin, std::uint32_t flags, HWND parent, CStatusBar* progress) {
@@ -155,13 +164,8 @@ int HSM_CHECK(char* driver, PasswordValue* pin, std::uint32_t flags, HWND parent
         const int result = cert_HSM_LibManager(TV_TOKEN_LOGIN, &request, flags);
         if (progress) progress->Close();
         switch (result) {
-        case TV_P11_OK: {
-            if (writeBack) CopyDriver(driver, request.driver);
-            if (pin && (request.resultFlags & TV_TOKEN_PIN_FROM_CORE))
-                std::memcpy(pin, &request.pin, sizeof(*pin));
-            TokenSessionOpen = 1;
-            return 0;
-        }
+        case TV_P11_OK:
+            return LoggedIn(writeBack ? driver : nullptr, pin, request);
         case TV_P11_PIN_INCORRECT:
             if (flags & kTokenPinFinal) {
                 const int code =
@@ -229,11 +233,7 @@ int USIM_CHECK(char* driver, PasswordValue* pin, std::uint32_t flags, HWND paren
     const int result = cert_USIM_LibManager(TV_TOKEN_LOGIN, &request, flags);
     switch (result) {
     case TV_P11_OK:
-        if (driver) CopyDriver(driver, request.driver);
-        if (pin && (request.resultFlags & TV_TOKEN_PIN_FROM_CORE))
-            std::memcpy(pin, &request.pin, sizeof(*pin));
-        TokenSessionOpen = 1;
-        return 0;
+        return LoggedIn(driver, pin, request);
     case TV_P11_USER_ALREADY_LOGGED_IN:
         LogErrorReport(kCompStorage, 0, " USIM_CHECK CKR_USER_ALREADY_LOGGED_IN");
         return 0;

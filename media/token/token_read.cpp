@@ -21,33 +21,22 @@ int TokenIndex(const char* name) {
     return std::atoi(digits);
 }
 
-// Runs a core read over the items that have buffers; the lengths go back to
-// the items' own slots. arrived tells whether the first item came, even when
+// Runs a core read over the items that have buffers, through a request that
+// is wiped after it. arrived tells whether the first item came, even when
 // the read failed later.
 template <typename Read> int ReadItems(MediaItemPart* part, Read read, bool* arrived = nullptr) {
-    const char* names[kMediaMaxItems + 1] = {};
-    std::uint8_t* buffers[kMediaMaxItems] = {};
-    std::uint32_t lengths[kMediaMaxItems] = {};
-    int slot[kMediaMaxItems] = {};
-    int count = 0;
-    for (int i = 0; i < part->count; ++i) {
-        if (!part->buffers[i]) continue;
-        names[count] = part->itemNames[i];
-        buffers[count] = static_cast<std::uint8_t*>(part->buffers[i]);
-        lengths[count] = part->capacities[i];
-        slot[count++] = i;
-    }
-    TokenLibRequest request;
-    ScopedWipe wipe(request);
-    SecureZero(&request, sizeof(request));
-    const int result = read(&request, names, buffers, lengths);
-    if (arrived) *arrived = count > 0 && lengths[0] != 0;
-    if (result != 0) return result;
-    for (int i = 0; i < count; ++i) {
-        if (lengths[i] > part->capacities[slot[i]]) return -1;
-    }
-    for (int i = 0; i < count; ++i) part->lengths[slot[i]] = lengths[i];
-    return 0;
+    return ReadFittingItems(
+        *part, [part](int i) { return part->buffers[i] != nullptr; },
+        [&](ItemBatch& items) {
+            std::uint8_t* buffers[kMediaMaxItems] = {};
+            for (int i = 0; i < items.count; ++i) buffers[i] = static_cast<std::uint8_t*>(items.buffers[i]);
+            TokenLibRequest request;
+            ScopedWipe wipe(request);
+            SecureZero(&request, sizeof(request));
+            const int result = read(&request, items.names, buffers, items.lengths);
+            if (arrived) *arrived = items.count > 0 && items.lengths[0] != 0;
+            return result;
+        });
 }
 
 int ReadTokenSet(MediaIoTarget* target, const char* const* items, std::uint32_t operation, const char* who,

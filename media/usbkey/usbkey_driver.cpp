@@ -51,21 +51,13 @@ int FirstFreeMap(UsbKeyStatus* status, int start) {
     return -1;
 }
 
-// The part's item names, null-ended, with each item's capacity (reads) or
-// length (writes).
 // The records of one set in a map.
 const char* const kSetRecords[] = {"dn", "signcert", "signkey", "kmcert", "kmkey"};
 
-struct ItemArrays {
-    const char* names[kMediaMaxItems + 1] = {};
-    std::uint32_t lengths[kMediaMaxItems] = {};
-    ItemArrays(const MediaItemPart* part, bool forWrite) {
-        for (int i = 0; i < part->count && i < kMediaMaxItems; ++i) {
-            names[i] = part->itemNames[i];
-            lengths[i] = forWrite ? part->lengths[i] : part->capacities[i];
-        }
-    }
-};
+// A key's map holds the whole set: every item goes in the one module call.
+bool EveryItem(int) {
+    return true;
+}
 
 } // namespace
 
@@ -185,19 +177,12 @@ int UKY_read_from_media(MediaItemPart* part) {
     const int map = UKY_select_map(part);
     if (map < 0) return -1;
     if (part->count == 0) return 0;
-    ItemArrays items(part, false);
     UsbKeyStatus* status = StatusOf(part->request);
-    if (usbkey_read(status, map, items.names, part->buffers, items.lengths) != 0)
-        return UKY_report_error(status, kUkyErrRead, "UKY_read_from_media"), -1;
-    for (int i = 0; i < part->count; ++i) {
-        if (part->buffers[i] && items.lengths[i] > part->capacities[i]) {
-            for (int j = 0; j < part->count; ++j)
-                SecureZero(part->buffers[j], part->buffers[j] ? part->capacities[j] : 0);
-            return UKY_report_error(status, kUkyErrRead, "UKY_read_from_media"), -1;
-        }
-    }
-    for (int i = 0; i < part->count; ++i) part->lengths[i] = items.lengths[i];
-    return 0;
+    const int result = ReadFittingItems(*part, EveryItem, [&](ItemBatch& items) {
+        return usbkey_read(status, map, items.names, items.buffers, items.lengths);
+    });
+    if (result == 0) return 0;
+    return UKY_report_error(status, kUkyErrRead, "UKY_read_from_media"), -1;
 }
 
 int UKY_init_sec_info(UsbKeyStatus* status) {
@@ -212,7 +197,7 @@ int UKY_write_to_media(MediaItemPart* part) {
     const int map = UKY_select_map(part);
     if (map < 0) return -1;
     if (part->count == 0) return 0;
-    ItemArrays items(part, true);
+    ItemBatch items = GatherItems(*part, true, EveryItem);
     // A write into a free map leaves nothing when it fails; one over a set
     // puts back what the set's records held.
     const bool overSet = part->operation == kMediaWriteNamed;
@@ -220,7 +205,7 @@ int UKY_write_to_media(MediaItemPart* part) {
     for (int i = 0; overSet && i < part->count; ++i) saved->Add(part->itemNames[i]);
     if (overSet && usbkey_read(status, map, saved->names, saved->buffers, saved->lengths) != 0)
         return UKY_report_error(status, kUkyErrRead, "UKY_write_to_media"), -1;
-    if (usbkey_write(status, map, items.names, part->buffers, items.lengths) == 0) return 0;
+    if (usbkey_write(status, map, items.names, items.buffers, items.lengths) == 0) return 0;
     const int failure = status->lastError;
     if (overSet)
         usbkey_write(status, map, saved->names, saved->buffers, saved->lengths);
