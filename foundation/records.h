@@ -36,6 +36,22 @@ enum CertOperation : std::uint32_t {
     kOpSelectOrMatch = 0x20000000,
     kOpOwnCaOnly = 0x40000000,
     kOpCarriedMark = 0x80000000, // carried by some words; no behaviour of its own
+
+    // The whole words the exports and operations hand the engine.
+    kOpSelectWithPassword = kOpSelectOrMatch | kOpPasswordInDialog,
+    kOpListing = kOpListOrSearch | kOpNeverTakeLoneSet,
+    kOpListingWithPassword = kOpListing | kOpPasswordInDialog,
+    kOpSelectForUpload = kOpSelectWithPassword | kOpDropExpired,
+    kOpSelectToSend = kOpCarriedMark | kOpListingWithPassword,
+    kOpIssueSet = kOpOwnCaOnly | kOpIssue,
+    kOpReissueSet = kOpOwnCaOnly | kOpApplyPolicyFilter | kOpNeverTakeLoneSet | kOpReissue,
+    kOpRenewSet = kOpOwnCaOnly | kOpApplyPolicyFilter | kOpNeverTakeLoneSet | kOpRenew,
+    kOpSuspendSet = kOpOwnCaOnly | kOpNeverTakeLoneSet | kOpPasswordInDialog | kOpSuspend,
+    kOpRevokeSet = kOpOwnCaOnly | kOpNeverTakeLoneSet | kOpPasswordInDialog | kOpRevoke,
+    kOpBackupSet = kOpOwnCaOnly | kOpNeverTakeLoneSet | kOpPasswordInDialog | kOpBackup,
+    kOpRecoverSet = kOpOwnCaOnly | kOpNeverTakeLoneSet | kOpPasswordInDialog | kOpRecover,
+    kOpChangeSetPassword = kOpOwnCaOnly | kOpNeverTakeLoneSet | kOpChangePassword,
+    kOpReissueKmOnly = kOpCarriedMark | kOpApplyPolicyFilter | kOpOnlySpecialUnits | kOpPasswordInDialog,
 };
 
 // MediaScanFlags: which media a scan visits and how it stops.
@@ -52,6 +68,14 @@ enum MediaScan : std::uint32_t {
     kScanMediumFixed = 0x10000000,
     kScanAnyCa = 0x20000000,
     kScanOlderLayouts = 0x40000000,
+
+    // The media a host's word names; the selection window adds the USIM.
+    kScanMediumBits = kScanSmartCard | kScanRemovable | kScanHardDisk | kScanPkcs11,
+    // The whole words the exports and operations hand the engine.
+    kScanFirstSet = kScanMediumFixed | kScanMediumBits | kScanEarlyStop,
+    kScanFirstSetAnyCa = kScanAnyCa | kScanMediumBits | kScanEarlyStop,
+    kScanEverySet = kScanMediumFixed | kScanMediumBits | kScanEveryMedium,
+    kScanBackupSources = kScanMediumFixed | kScanSmartCard | kScanHardDisk | kScanEveryMedium,
 };
 
 // Sizes of the password forms, first byte included.

@@ -24,12 +24,8 @@ namespace tarvo::cloud {
 
 namespace {
 
-constexpr std::uint32_t kWordIssue = 0x40000001;
-constexpr std::uint32_t kWordRenew = 0x44010004;
 // A selection whose list drops expired certificates and whose dialog proves
 // the password before it closes.
-constexpr std::uint32_t kWordUploadSelect = 0x28020000;
-constexpr std::uint32_t kFlagsUploadSelect = 0x100f0002;
 constexpr const char kProgressText[] = "Kestrelia 인증서생성관리시스템과 연결을 하고 있습니다...";
 constexpr const char kAlreadyStored[] = "클라우드에 이미 인증서가\n올라가 있습니다.";
 constexpr std::size_t kBillingBuffer = 257;
@@ -193,7 +189,7 @@ int IssueCerttoCloud(CStatusBar* progress, SD_API_CONTEXT_NEW* context) {
         TakeCoreReason();
         return -1;
     }
-    const int result = ConfirmationResult(handle, kWordIssue);
+    const int result = ConfirmationResult(handle, kOpIssueSet);
     if (StoreOrReport(context, "IssueCerttoCloud") != 0) return -1;
     ShowCloudStatus(nullptr, false);
     if (result == 0) {
@@ -238,7 +234,7 @@ int CertNewtoCloud(CStatusBar* progress, SD_API_CONTEXT_NEW* context) {
         TakeCoreReason();
         return -1;
     }
-    const int result = ConfirmationResult(handle, kWordRenew);
+    const int result = ConfirmationResult(handle, kOpRenewSet);
     // No new PIN is asked here: the renewed set goes back under the secret
     // it was fetched with.
     if (copy->sign.newPassword.bytes[0] == 0) copy->sign.newPassword = copy->sign.password;
@@ -287,7 +283,7 @@ int UploadCerttoCloud(CStatusBar* progress, SD_API_CONTEXT_NEW* context) {
         std::memset(Settings.deviceOrder, 0, sizeof(Settings.deviceOrder));
         Settings.deviceOrder[0] = TV_MEDIUM_HARDDISK;
         Settings.deviceOrder[1] = TV_MEDIUM_REMOVABLE;
-        const int chosen = CertManagerCALL_V2(progress, upload.get(), kWordUploadSelect, kFlagsUploadSelect);
+        const int chosen = CertManagerCALL_V2(progress, upload.get(), kOpSelectForUpload, kScanEverySet);
         std::memcpy(Settings.deviceOrder, saved, sizeof(saved));
         if (chosen != 1) return -1;
     }

@@ -28,7 +28,6 @@ namespace tarvo::cloud {
 namespace {
 
 constexpr const char kWhere[] = "SetContextInfo_CloudCert";
-constexpr std::uint32_t kWordSelectForUse = 0x20000000;
 constexpr WORD kHiddenSelectTemplate = 2244;
 constexpr int kCertLocked = 20012;
 constexpr int kKeyNotOpened = 30201;
@@ -277,7 +276,7 @@ private:
     // A PC set offered for the store when nothing stored matches.
     Step UploadOffer() {
         ShowCloudStatus(nullptr, false);
-        auto engine = std::make_unique<CertEngineContext>(w_.get(), kWordSelectForUse, 0);
+        auto engine = std::make_unique<CertEngineContext>(w_.get(), kOpSelectOrMatch, 0);
         std::memcpy(&engine->workCopy, w_.get(), sizeof(SD_API_CONTEXT_NEW));
         engine->progress = progress_;
         std::unique_ptr<CCommonCertSetSelect> hidden;

@@ -19,8 +19,6 @@ namespace tarvo {
 
 namespace {
 
-constexpr std::uint32_t kMatchWord = kOpSelectOrMatch;
-constexpr std::uint32_t kMatchFlags = 0x100f0002;
 constexpr std::size_t kFilterMax = 512;
 constexpr unsigned kRescanPauseMs = 100;
 
@@ -60,11 +58,12 @@ int SelectMatchedContext(CStatusBar* progress, SD_API_CONTEXT_NEW* context, cons
 
     if (filter)
         CopyTextField(context->sign.operationText, sizeof(context->sign.operationText), filter, kFilterMax);
-    auto engine = std::make_unique<CertEngineContext>(context, kMatchWord, kMatchFlags);
+    auto engine = std::make_unique<CertEngineContext>(context, kOpSelectOrMatch, kScanEverySet);
     engine->progress = progress;
     std::memcpy(&engine->workCopy, context, sizeof(SD_API_CONTEXT_NEW));
     engine->workCopy.sign.medium = TV_MEDIUM_NONE;
-    const std::uint32_t selectionWord = passwordInDialog ? kMatchWord | kOpPasswordInDialog : kMatchWord;
+    const std::uint32_t selectionWord =
+        passwordInDialog ? kOpSelectOrMatch | kOpPasswordInDialog : kOpSelectOrMatch;
     const char* title = Pick(TextPair{"인증서 선택", "Select Certificate"});
 
     for (;;) {

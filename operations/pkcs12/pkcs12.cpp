@@ -27,8 +27,6 @@ namespace {
 
 constexpr std::size_t kPasswordTextLimit = 32;
 constexpr std::size_t kFilterLimit = 512;
-constexpr std::uint32_t kSelectOperation = 0x10030000u;
-constexpr std::uint32_t kSelectMedia = 0x100f0002u;
 constexpr std::uint32_t kKmNameThreshold = 1000;
 constexpr DWORD kSaveNameLimit = 1024;
 constexpr const char kDefaultFriendlyName[] = "Kestrelia";
@@ -366,7 +364,7 @@ int SELECT_AND_MAKE_P12(CStatusBar* progress, SD_API_CONTEXT_NEW* work, std::uin
     if (password && password->bytes[0] != 0) work->sign.password = *password;
     work->sign.anyCa = anyCa;
     work->keySetKind = TV_KEYSET_UNKNOWN;
-    int result = CertManagerCALL_V2(progress, work, kSelectOperation, kSelectMedia) == 1
+    int result = CertManagerCALL_V2(progress, work, kOpListingWithPassword, kScanEverySet) == 1
                      ? GET_PKCS12_RTN_BY_SELECTED(work, out)
                      : -1;
     if (own) SecureZero(own.get(), sizeof(*own));

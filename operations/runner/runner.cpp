@@ -21,8 +21,6 @@ namespace tarvo {
 
 namespace {
 
-constexpr std::uint32_t kWordChangePassword = 0x40010080;
-constexpr std::uint32_t kFlagsChangePassword = 0x100f0002;
 constexpr int kDispatchRefused = -100;
 constexpr int kCloudClassFirst = 3;
 constexpr int kCloudClassLast = 6;
@@ -318,7 +316,7 @@ int ChangePasswdExt(CStatusBar* progress, SD_API_CONTEXT_NEW* context, const Pas
         CopyGivenPassword(context->sign.newPassword, newValue);
         CopyGivenPassword(context->km.newPassword, newValue);
     }
-    return CertManagerCALL_V2(progress, context, kWordChangePassword, kFlagsChangePassword,
+    return CertManagerCALL_V2(progress, context, kOpChangeSetPassword, kScanEverySet,
                               RunnerCallback{nullptr, ChangePasswordCallback});
 }
 

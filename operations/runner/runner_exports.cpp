@@ -17,12 +17,6 @@ using namespace tarvo;
 
 namespace {
 
-constexpr std::uint32_t kFlagsOne = 0x100f0001;
-constexpr std::uint32_t kFlagsEvery = 0x100f0002;
-constexpr std::uint32_t kFlagsBackup = 0x10050002;
-constexpr std::uint32_t kFlagsRecover = 0x00020000;
-constexpr std::uint32_t kWordChangePassword = 0x40010080;
-
 int RunBlock(const char* where, CertKeySetBlock* block, std::uint32_t word, std::uint32_t flags,
              RunnerCallback callback = {}) {
     return WindowExport(where, 0, [&](CStatusBar& progress) {
@@ -43,51 +37,56 @@ RunnerCallback Local(LocalCall call) {
 extern "C" {
 
 int TV_IF_CALL tv_if_CertSetSelect(CertKeySetBlock* block) {
-    return RunBlock("tv_if_CertSetSelect", block, 0x20000000, kFlagsOne);
+    return RunBlock("tv_if_CertSetSelect", block, kOpSelectOrMatch, kScanFirstSet);
 }
 
 int TV_IF_CALL tv_if_CertSetSelectV2(CertKeySetBlock* block) {
-    return RunBlock("tv_if_CertSetSelectV2", block, 0x20020000, kFlagsOne);
+    return RunBlock("tv_if_CertSetSelectV2", block, kOpSelectWithPassword, kScanFirstSet);
 }
 
 int TV_IF_CALL tv_if_CertSetListing(CertKeySetBlock* block) {
-    return RunBlock("tv_if_CertSetListing", block, 0x10010000, kFlagsEvery);
+    return RunBlock("tv_if_CertSetListing", block, kOpListing, kScanEverySet);
 }
 
 int TV_IF_CALL tv_if_CertSetListingV2(CertKeySetBlock* block) {
-    return RunBlock("tv_if_CertSetListingV2", block, 0x10030000, kFlagsEvery);
+    return RunBlock("tv_if_CertSetListingV2", block, kOpListingWithPassword, kScanEverySet);
 }
 
 int TV_IF_CALL tv_if_CertManager_Issue(CertKeySetBlock* block) {
-    return RunBlock("tv_if_CertManager_Issue", block, 0x40000001, 0, Ca(CMP_CertManager_Issue));
+    return RunBlock("tv_if_CertManager_Issue", block, kOpIssueSet, 0, Ca(CMP_CertManager_Issue));
 }
 
 int TV_IF_CALL tv_if_CertManager_KeyNew(CertKeySetBlock* block) {
-    return RunBlock("tv_if_CertManager_KeyNew", block, 0x44010002, kFlagsEvery, Ca(CMP_CertManager_KeyNew));
+    return RunBlock("tv_if_CertManager_KeyNew", block, kOpReissueSet, kScanEverySet,
+                    Ca(CMP_CertManager_KeyNew));
 }
 
 int TV_IF_CALL tv_if_CertManager_CertNew(CertKeySetBlock* block) {
-    return RunBlock("tv_if_CertManager_CertNew", block, 0x44010004, kFlagsOne, Ca(CMP_CertManager_CertNew));
+    return RunBlock("tv_if_CertManager_CertNew", block, kOpRenewSet, kScanFirstSet,
+                    Ca(CMP_CertManager_CertNew));
 }
 
 int TV_IF_CALL tv_if_CertManager_Suspend(CertKeySetBlock* block) {
-    return RunBlock("tv_if_CertManager_Suspend", block, 0x40030008, kFlagsEvery, Ca(CMP_CertManager_Suspend));
+    return RunBlock("tv_if_CertManager_Suspend", block, kOpSuspendSet, kScanEverySet,
+                    Ca(CMP_CertManager_Suspend));
 }
 
 int TV_IF_CALL tv_if_CertManager_Revoke(CertKeySetBlock* block) {
-    return RunBlock("tv_if_CertManager_Revoke", block, 0x40030010, kFlagsEvery, Ca(CMP_CertManager_Revoke));
+    return RunBlock("tv_if_CertManager_Revoke", block, kOpRevokeSet, kScanEverySet,
+                    Ca(CMP_CertManager_Revoke));
 }
 
 int TV_IF_CALL tv_if_CertManager_Backup(CertKeySetBlock* block) {
-    return RunBlock("tv_if_CertManager_Backup", block, 0x40030020, kFlagsBackup, Local(CopyToDiskette));
+    return RunBlock("tv_if_CertManager_Backup", block, kOpBackupSet, kScanBackupSources,
+                    Local(CopyToDiskette));
 }
 
 int TV_IF_CALL tv_if_CertManager_Recover(CertKeySetBlock* block) {
-    return RunBlock("tv_if_CertManager_Recover", block, 0x40030040, kFlagsRecover, Local(RecoverCertSet));
+    return RunBlock("tv_if_CertManager_Recover", block, kOpRecoverSet, kScanRemovable, Local(RecoverCertSet));
 }
 
 int TV_IF_CALL tv_if_CertManager_ChangePWD(CertKeySetBlock* block) {
-    return RunBlock("tv_if_CertManager_ChangePWD", block, kWordChangePassword, kFlagsEvery,
+    return RunBlock("tv_if_CertManager_ChangePWD", block, kOpChangeSetPassword, kScanEverySet,
                     Local(ChangePasswordCallback));
 }
 
@@ -98,7 +97,7 @@ int TV_IF_CALL tv_if_ChangePasswd(const PasswordValue* oldValue, const PasswordV
         ScopedWipe wipe(block);
         if (IsPasswordValueValid(oldValue)) CopyPasswordValue(&block.password, oldValue);
         if (IsPasswordValueValid(newValue)) CopyPasswordValue(&block.newPassword, newValue);
-        return CermanagerCALL(&progress, &block, kWordChangePassword, kFlagsEvery,
+        return CermanagerCALL(&progress, &block, kOpChangeSetPassword, kScanEverySet,
                               Local(ChangePasswordCallback));
     });
 }
@@ -123,7 +122,7 @@ int TV_IF_CALL tv_if_CertManager(SD_API_CONTEXT_NEW* context, uint32_t operation
             return ReportFailure(kCompInterface, kErrMissingArgument, "tv_if_CertManager, context is null"),
                    0;
         RunnerCallback callback;
-        std::uint32_t flags = kFlagsEvery;
+        std::uint32_t flags = kScanEverySet;
         switch (operationWord & kOpMask) {
         case kOpIssue:
             callback = Ca(CMP_CertManager_Issue);
@@ -143,11 +142,11 @@ int TV_IF_CALL tv_if_CertManager(SD_API_CONTEXT_NEW* context, uint32_t operation
             break;
         case kOpBackup:
             callback = Local(CopyToDiskette);
-            flags = kFlagsBackup;
+            flags = kScanBackupSources;
             break;
         case kOpRecover:
             callback = Local(RecoverCertSet);
-            flags = kFlagsRecover;
+            flags = kScanRemovable;
             break;
         case kOpChangePassword:
             callback = Local(ChangePasswordCallback);

@@ -20,8 +20,7 @@ namespace tarvo {
 
 namespace {
 
-constexpr std::uint32_t kMediumBits = 0x000F0000;
-constexpr std::uint32_t kTokenOrAbove = 0x00180000;
+constexpr std::uint32_t kTokenOrAbove = kScanPkcs11 | kScanUsim;
 constexpr std::uint32_t kTokenScanLogin = 0x10000000;
 constexpr int kMaxUsbMaps = 100; // a module that never ends its listing still ends ours
 constexpr std::uint32_t kOlderCaIds[] = {TV_CA_OLD_LAYOUT_1, TV_CA_OLD_LAYOUT_2};
@@ -68,7 +67,7 @@ struct ScanState {
 };
 
 void ChooseMedia(ScanState& s, std::uint32_t flags) {
-    const std::uint32_t bits = flags & kMediumBits;
+    const std::uint32_t bits = flags & kScanMediumBits;
     if (flags & kScanEveryMedium) {
         s.card.wanted = flags & kScanSmartCard;
         s.removable.wanted = flags & kScanRemovable;
@@ -396,7 +395,7 @@ int CheckOpCode(std::uint32_t operationWord) {
 }
 
 int CountCertSets(CStatusBar* progress) {
-    auto engine = std::make_unique<CertEngineContext>(nullptr, kOpListOrSearch, 0x100f0002);
+    auto engine = std::make_unique<CertEngineContext>(nullptr, kOpListOrSearch, kScanEverySet);
     engine->progress = progress;
     ScanningCertSetName(progress, engine.get(), 0, nullptr);
     int count = 0;

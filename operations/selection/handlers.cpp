@@ -20,16 +20,7 @@ namespace tarvo {
 namespace {
 
 constexpr std::uint32_t kLoginPrompted = 0x22000000;
-constexpr std::uint32_t kWordSuspend = 0x40030008;
-constexpr std::uint32_t kWordRevoke = 0x40030010;
-constexpr std::uint32_t kWordChangePassword = 0x40010080;
-constexpr std::uint32_t kWordRenew = 0x44010004;
-constexpr std::uint32_t kWordReissue = 0x44010002;
-constexpr std::uint32_t kWordKmOnly = 0x86020000;
 constexpr std::uint32_t kPpsIncrement = 0x85020000;
-constexpr std::uint32_t kWordReissueOther = 0x01000000;
-constexpr std::uint32_t kBackupFlags = 0x10050002;
-constexpr std::uint32_t kRecoverFlags = 0x00020000;
 constexpr std::size_t kCardPinKeep = 5;
 constexpr std::size_t kCardPinMax = 32;
 constexpr std::size_t kMarkerLength = 7;
@@ -103,13 +94,13 @@ int RenewPasswords(CertKeySetBlock& sign) {
 void ReissueWord(CertEngineContext& engine, const char*& title) {
     const char* marker = engine.workCopy.km.operationText;
     if (_strnicmp(marker, "KM_ONLY", kMarkerLength) == 0) {
-        engine.operationWord = kWordKmOnly;
+        engine.operationWord = kOpReissueKmOnly;
         title = kTitleKmOnly;
     } else if (_strnicmp(marker, "PPS_USE", kMarkerLength) == 0) {
         engine.operationWord += kPpsIncrement;
         title = kTitlePps;
     } else {
-        engine.operationWord = kWordReissueOther;
+        engine.operationWord = kOpDropSpecialUnits;
         title = kTitleReissue;
     }
 }
@@ -144,15 +135,15 @@ int SelectForSearch(CStatusBar* progress, CertEngineContext* engine) {
 }
 
 int SelectForSuspend(CStatusBar* progress, CertEngineContext* engine) {
-    return SuspendOrRevoke(progress, engine, kWordSuspend, kTitleSuspend);
+    return SuspendOrRevoke(progress, engine, kOpSuspendSet, kTitleSuspend);
 }
 
 int SelectForRevoke(CStatusBar* progress, CertEngineContext* engine) {
-    return SuspendOrRevoke(progress, engine, kWordRevoke, kTitleRevoke);
+    return SuspendOrRevoke(progress, engine, kOpRevokeSet, kTitleRevoke);
 }
 
 int SelectForBackup(CStatusBar* progress, CertEngineContext* engine) {
-    if (engine->scanFlags == 0) engine->scanFlags = kBackupFlags;
+    if (engine->scanFlags == 0) engine->scanFlags = kScanBackupSources;
     SD_API_CONTEXT_NEW& work = engine->workCopy;
     if (!IsContextComplete(&work) && SelectionLoop(progress, engine, kTitleBackup, true) != 0) return -2;
     CertKeySetBlock& sign = work.sign;
@@ -179,7 +170,7 @@ int SelectForBackup(CStatusBar* progress, CertEngineContext* engine) {
 }
 
 int SelectForRecover(CStatusBar* progress, CertEngineContext* engine) {
-    if (engine->scanFlags == 0) engine->scanFlags = kRecoverFlags;
+    if (engine->scanFlags == 0) engine->scanFlags = kScanRemovable;
     SD_API_CONTEXT_NEW& work = engine->workCopy;
     if (!IsContextComplete(&work) && SelectionLoop(progress, engine, kTitleRecover, false) != 0) return -2;
     CertKeySetBlock& sign = work.sign;
@@ -203,7 +194,7 @@ int SelectForRecover(CStatusBar* progress, CertEngineContext* engine) {
 }
 
 int SelectForChangePassword(CStatusBar* progress, CertEngineContext* engine) {
-    engine->operationWord = kWordChangePassword;
+    engine->operationWord = kOpChangeSetPassword;
     SD_API_CONTEXT_NEW& work = engine->workCopy;
     CertKeySetBlock& sign = work.sign;
     if (!sign.location[0] && SelectionLoop(progress, engine, kTitleChangePassword, true) != 0) return -2;
@@ -221,7 +212,7 @@ int SelectForChangePassword(CStatusBar* progress, CertEngineContext* engine) {
 }
 
 int SelectForRenew(CStatusBar* progress, CertEngineContext* engine) {
-    engine->operationWord = kWordRenew;
+    engine->operationWord = kOpRenewSet;
     SD_API_CONTEXT_NEW& work = engine->workCopy;
     if (!IsContextComplete(&work) && SelectionLoop(progress, engine, kTitleRenew, true) != 0) return -2;
     CertKeySetBlock& sign = work.sign;
@@ -237,7 +228,7 @@ int SelectForRenew(CStatusBar* progress, CertEngineContext* engine) {
 }
 
 int SelectForReissue(CStatusBar* progress, CertEngineContext* engine) {
-    engine->operationWord = kWordReissue;
+    engine->operationWord = kOpReissueSet;
     SD_API_CONTEXT_NEW& work = engine->workCopy;
     CertKeySetBlock& sign = work.sign;
     const char* marker = work.km.operationText;

@@ -17,9 +17,6 @@ namespace tarvo {
 
 namespace {
 
-constexpr std::uint32_t kSelectWithDialogPassword = 0x20020000;
-constexpr std::uint32_t kSignDataFlags = 0x200f0001;
-constexpr std::uint32_t kOtherFlags = 0x100f0001;
 constexpr std::uint32_t kLoginSetPin = 0x22100000;
 constexpr std::size_t kPlainPasswordMax = 32;
 constexpr char kEndLine[] =
@@ -66,7 +63,7 @@ bool PrepareWorkCopy(CStatusBar* progress, const SigningMember& member, CryptoCo
                       sizeof(core->subjectDn));
         work.medium = static_cast<std::uint8_t>(core->medium);
         if (hasGiven) TakeGiven(work.password, given);
-        if (CermanagerCALL(progress, &work, kSelectWithDialogPassword, member.mediaFlags) != 1) return false;
+        if (CermanagerCALL(progress, &work, kOpSelectWithPassword, member.mediaFlags) != 1) return false;
         CopyTextField(core->subjectDn, sizeof(core->subjectDn), work.subjectDn);
     }
     if (work.medium == TV_MEDIUM_PKCS11 || work.medium == TV_MEDIUM_USIM) {
@@ -82,32 +79,37 @@ bool PrepareWorkCopy(CStatusBar* progress, const SigningMember& member, CryptoCo
 
 } // namespace
 
-const SigningMember SignDataMember{
-    "SIGN_DATA_FUNC, context null", "SIGN_DATA_FUNC, passwd null", kSignDataFlags, true, true, true, false};
+const SigningMember SignDataMember{"SIGN_DATA_FUNC, context null",
+                                   "SIGN_DATA_FUNC, passwd null",
+                                   kScanFirstSetAnyCa,
+                                   true,
+                                   true,
+                                   true,
+                                   false};
 const SigningMember SignFileMember{"tv_if_cert_SignFile, context null",
                                    "tv_if_cert_SignFile, passwd null",
-                                   kOtherFlags,
+                                   kScanFirstSet,
                                    true,
                                    false,
                                    false,
                                    true};
 const SigningMember DecryptDataMember{"tv_if_cert_DecryptData, context null",
                                       "tv_if_cert_DecryptData, passwd null",
-                                      kOtherFlags,
+                                      kScanFirstSet,
                                       false,
                                       false,
                                       false,
                                       true};
 const SigningMember SignNotEncodeMember{"tv_if_cert_SignData(ne), context is null",
                                         "tv_if_cert_SignData(ne), passwd is null",
-                                        kOtherFlags,
+                                        kScanFirstSet,
                                         true,
                                         false,
                                         true,
                                         false};
 const SigningMember CmsSignMember{"CMSSIGN_DATA_FUNC, context null",
                                   "CMSSIGN_DATA_FUNC, passwd null",
-                                  kOtherFlags,
+                                  kScanFirstSet,
                                   true,
                                   false,
                                   true,

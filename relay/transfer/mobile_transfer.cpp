@@ -19,8 +19,6 @@ constexpr int kCancelled = -1;
 constexpr int kNumberBufferSize = 13;
 // Every CA's sets on every medium, the password proved in the window, a lone
 // set never taken silently.
-constexpr std::uint32_t kSelectToSend = 0x90030000;
-constexpr std::uint32_t kEveryMedium = 0x100f0002;
 constexpr std::uint32_t kReceivedCaId = 0x40000000;
 constexpr char kStorageTitle[] = "저장위치 선택";
 
@@ -149,7 +147,7 @@ int TV_IF_CALL tv_if_cert_export_ToMobile(void) {
         context->sign.anyCa = 1;
         context->keySetKind = TV_KEYSET_UNKNOWN;
         DpiUnawareScope dpi;
-        if (tv_if_CertSetSelectExt(context.get(), kSelectToSend, kEveryMedium) != 1) return -1;
+        if (tv_if_CertSetSelectExt(context.get(), kOpSelectToSend, kScanEverySet) != 1) return -1;
         CertKeySetBlock& sign = context->sign;
         CertKeySetBlock& km = context->km;
         const CertBlob key = BlobOf(sign.privateKey, sign.privateKeyLength);

@@ -35,7 +35,6 @@ constexpr int kButtonH = 72;
 constexpr int kMaxHoverRows = 8;
 constexpr int kNoticeDx = 110;
 constexpr int kNoticeDy = 240;
-constexpr std::uint32_t kExactListing = 0x10010000;
 constexpr UINT kMenuUsim = 100;
 constexpr UINT kMenuBrowse = 101;
 constexpr std::size_t kBrowsedFileMax = 2048;
@@ -1258,7 +1257,7 @@ void CCommonCertSetSelect::OnNotify(int controlId, NMHDR* header, LRESULT& resul
     case NM_RDBLCLK: {
         auto* click = reinterpret_cast<NMITEMACTIVATE*>(header);
         if (click->iItem < 0) break;
-        if (operationWord_ == kExactListing)
+        if (operationWord_ == kOpListing)
             ViewSelected();
         else
             OnOK();

@@ -73,9 +73,9 @@ TEST(ScanRules, ANamedMediumFixesTheMediaScanned) {
     for (const Case& c : cases)
         EXPECT_EQ(MediaFlagsForMedium(c.medium), c.flags | kScanMediumFixed) << int(c.medium);
     EXPECT_EQ(CheckOpCode(kOpIssue), 0);
-    EXPECT_EQ(CheckOpCode(0x40030020), 0);
-    EXPECT_EQ(CheckOpCode(0x10000000), 1);
-    EXPECT_EQ(CheckOpCode(0x40010080), 1);
+    EXPECT_EQ(CheckOpCode(kOpBackupSet), 0);
+    EXPECT_EQ(CheckOpCode(kOpListOrSearch), 1);
+    EXPECT_EQ(CheckOpCode(kOpChangeSetPassword), 1);
 }
 
 // Sets on the hard disk and on drive E:, scanned for several operations and
@@ -109,9 +109,9 @@ protected:
 TEST_F(ScanWalk, TheDeviceOrderAndTheOperationDecideWhatIsListed) {
     const std::uint8_t e = TV_MEDIUM_DRIVE('E');
     using Media = std::vector<std::uint8_t>;
-    EXPECT_EQ(Scan(kOpListOrSearch, 0x100f0002), (Media{TV_MEDIUM_HARDDISK, e}));
+    EXPECT_EQ(Scan(kOpListOrSearch, kScanEverySet), (Media{TV_MEDIUM_HARDDISK, e}));
     // Issue and backup take no source from removable drives.
-    EXPECT_EQ(Scan(0x40030020, 0x10050002), (Media{TV_MEDIUM_HARDDISK}));
+    EXPECT_EQ(Scan(kOpBackupSet, kScanBackupSources), (Media{TV_MEDIUM_HARDDISK}));
     // Only the removable drive was asked for.
     EXPECT_EQ(Scan(kOpListOrSearch, kScanRemovable), (Media{e}));
     // Early stop ends the walk at the first medium that yields.
@@ -124,14 +124,14 @@ TEST_F(ScanWalk, TheDeviceOrderAndTheOperationDecideWhatIsListed) {
     Settings.deviceOrder[0] = TV_MEDIUM_DISKETTE;
     Settings.deviceOrder[1] = TV_MEDIUM_HARDDISK;
     Settings.deviceOrder[2] = 0;
-    EXPECT_EQ(Scan(kOpListOrSearch, 0x100f0002), (Media{TV_MEDIUM_HARDDISK}));
+    EXPECT_EQ(Scan(kOpListOrSearch, kScanEverySet), (Media{TV_MEDIUM_HARDDISK}));
 }
 
 TEST_F(ScanWalk, NothingFoundLeavesNothingFoundInTheLastError) {
     Settings.deviceOrder[0] = TV_MEDIUM_PKCS11;
     Settings.deviceOrder[1] = 0;
     LastErrorCode = 0;
-    EXPECT_TRUE(Scan(kOpListOrSearch, 0x100f0002).empty());
+    EXPECT_TRUE(Scan(kOpListOrSearch, kScanEverySet).empty());
     EXPECT_EQ(LastErrorCode, 2500);
 }
 
