@@ -13,11 +13,11 @@ public:
     CStatusBar() = default;
     CStatusBar(const CStatusBar&) = delete;
     CStatusBar& operator=(const CStatusBar&) = delete;
-    // Does nothing: the window belongs to whoever showed it.
+    // Does nothing: whoever shows the window closes it.
     ~CStatusBar() = default;
 
-    // Shows the please-wait window with a copy of text over parent (0: none),
-    // unless "STATUS_BAR_ON" is 0, the holder is disabled or a window is up.
+    // Shows the please-wait window with text over parent (0: none), unless
+    // "STATUS_BAR_ON" is 0, the holder is disabled or a window is up. Returns 0.
     int Show(const char* text, HWND parent);
     // Destroys the window when there is one. Returns 1.
     int Close();
@@ -32,7 +32,7 @@ public:
     std::uint32_t scanChoiceOverride = 0;
 
 private:
-    void* window_ = nullptr; // the please-wait window, owned
+    void* window_ = nullptr; // the window Show opened, until Close destroys it
 };
 
 } // namespace tarvo

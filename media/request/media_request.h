@@ -52,8 +52,8 @@ struct MediaItemPart {
     // for writes: the bytes to write.
     std::uint32_t lengths[kMediaMaxItems];
     void* buffers[kMediaMaxItems]; // the caller's, or null to ask for a size
-    // The size of each buffer: a record longer than its buffer is refused
-    // and nothing of it is copied.
+    // The size of each buffer: a record longer than its buffer fails the
+    // read and nothing of it is kept.
     std::uint32_t capacities[kMediaMaxItems];
 };
 
