@@ -36,7 +36,6 @@ enum CertOperation : std::uint32_t {
     kOpSelectOrMatch = 0x20000000,
     kOpOwnCaOnly = 0x40000000,
     kOpCarriedMark = 0x80000000, // carried by some words; no behaviour of its own
-
     // The whole words the exports and operations hand the engine.
     kOpSelectWithPassword = kOpSelectOrMatch | kOpPasswordInDialog,
     kOpListing = kOpListOrSearch | kOpNeverTakeLoneSet,
@@ -68,12 +67,11 @@ enum MediaScan : std::uint32_t {
     kScanMediumFixed = 0x10000000,
     kScanAnyCa = 0x20000000,
     kScanOlderLayouts = 0x40000000,
-
-    // The media a host's word names; the selection window adds the USIM.
+    // The media a host's word names (the selection window adds the USIM),
+    // and the whole words the exports and operations hand the engine.
     kScanMediumBits = kScanSmartCard | kScanRemovable | kScanHardDisk | kScanPkcs11,
-    // The whole words the exports and operations hand the engine.
     kScanFirstSet = kScanMediumFixed | kScanMediumBits | kScanEarlyStop,
-    kScanFirstSetAnyCa = kScanAnyCa | kScanMediumBits | kScanEarlyStop,
+    kScanFirstAnyCa = kScanAnyCa | kScanMediumBits | kScanEarlyStop,
     kScanEverySet = kScanMediumFixed | kScanMediumBits | kScanEveryMedium,
     kScanBackupSources = kScanMediumFixed | kScanSmartCard | kScanHardDisk | kScanEveryMedium,
 };

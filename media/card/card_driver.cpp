@@ -21,13 +21,9 @@ constexpr int kSmcErrWrite = 3005;
 constexpr int kSmcErrRead = 3006;
 constexpr int kSmcErrNoCard = 3011;
 
-bool IsKmItem(const char* name) {
-    return name[0] == 'k';
-}
-
 // Picks the items that live in one map.
 auto InMap(const MediaItemPart* part, bool km) {
-    return [part, km](int i) { return IsKmItem(part->itemNames[i]) == km; };
+    return [part, km](int i) { return (part->itemNames[i][0] == 'k') == km; };
 }
 
 // Reads one map; every record must fit its buffer, else nothing of it stays.

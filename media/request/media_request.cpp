@@ -92,19 +92,6 @@ bool AddMediaItem(MediaItemPart& part, const char* name, void* buffer, std::uint
     return true;
 }
 
-int KeepFittingRecords(MediaItemPart& part, const ItemBatch& batch) {
-    bool fits = true;
-    for (int i = 0; i < batch.count; ++i)
-        if (batch.buffers[i] && batch.lengths[i] > part.capacities[batch.slot[i]]) fits = false;
-    for (int i = 0; i < batch.count; ++i) {
-        if (fits)
-            part.lengths[batch.slot[i]] = batch.lengths[i];
-        else if (batch.buffers[i])
-            SecureZero(batch.buffers[i], part.capacities[batch.slot[i]]);
-    }
-    return fits ? 0 : -1;
-}
-
 SavedRecords::~SavedRecords() {
     SecureZero(bytes, sizeof(bytes));
 }

@@ -4,6 +4,8 @@
 // the medium's driver, a table of seven functions, does the rest.
 #pragma once
 
+#include "foundation/secret.h"
+
 #include <cstdint>
 
 namespace tarvo {
@@ -118,18 +120,23 @@ template <typename Take> ItemBatch GatherItems(const MediaItemPart& part, bool f
     return batch;
 }
 
-// After a module read: when every record fits its buffer the lengths go
-// back to the items and the answer is 0. Else the module has written past
-// what the caller gave, and every buffer of the batch is wiped so that no
-// part of a key is left behind: -1.
-int KeepFittingRecords(MediaItemPart& part, const ItemBatch& batch);
-
-// Gathers the items take picks, reads them with read(batch) and keeps what
-// fits: read's own failure, -1 when a record does not fit, else 0.
+// A module read of the items take picks, through read(batch): read's own
+// failure; -1 when a record is longer than its buffer, which means the module
+// wrote past it, and then every buffer of the batch is wiped so that no part
+// of a key stays; else 0 with the lengths in the items.
 template <typename Take, typename Read> int ReadFittingItems(MediaItemPart& part, Take take, Read read) {
     ItemBatch batch = GatherItems(part, false, take);
-    const int result = read(batch);
-    return result != 0 ? result : KeepFittingRecords(part, batch);
+    if (const int result = read(batch); result != 0) return result;
+    bool fits = true;
+    for (int i = 0; i < batch.count; ++i)
+        if (batch.buffers[i] && batch.lengths[i] > part.capacities[batch.slot[i]]) fits = false;
+    for (int i = 0; i < batch.count; ++i) {
+        if (fits)
+            part.lengths[batch.slot[i]] = batch.lengths[i];
+        else if (batch.buffers[i])
+            SecureZero(batch.buffers[i], part.capacities[batch.slot[i]]);
+    }
+    return fits ? 0 : -1;
 }
 
 // The records of a card map or key map that a write will replace, read

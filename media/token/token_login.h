@@ -17,6 +17,10 @@ inline constexpr std::uint32_t kTokenNeedsDriver = 0xF0000000u;
 inline constexpr std::uint32_t kTokenNeedsPin = 0x020F0000u;
 inline constexpr std::uint32_t kTokenPinFinal = 0x00100000u;
 inline constexpr std::uint32_t kTokenPinRetry = 0x02000000u;
+// The whole words the library logs in with; the caller's PIN is the last try.
+inline constexpr std::uint32_t kTokenDriverOnly = 0x10000000u;
+inline constexpr std::uint32_t kTokenDriverPin = 0x22000000u;
+inline constexpr std::uint32_t kTokenCallersPin = kTokenDriverPin | kTokenPinFinal;
 
 inline constexpr int kDriverNameSize = 260;
 

@@ -148,10 +148,9 @@ int Identify(SD_API_CONTEXT_NEW* context, const char* number) {
     if (block.medium == TV_MEDIUM_PKCS11 || block.medium == TV_MEDIUM_USIM) {
         char driver[kDriverNameSize] = {};
         CopyTextField(driver, sizeof(driver), block.driverModule);
-        constexpr std::uint32_t kDriverAndPin = 0x22000000u;
         const int login = block.medium == TV_MEDIUM_PKCS11
-                              ? HSM_CHECK(driver, &block.password, kDriverAndPin, nullptr, nullptr)
-                              : USIM_CHECK(driver, &block.password, kDriverAndPin, nullptr, nullptr);
+                              ? HSM_CHECK(driver, &block.password, kTokenDriverPin, nullptr, nullptr)
+                              : USIM_CHECK(driver, &block.password, kTokenDriverPin, nullptr, nullptr);
         if (login != 0) return 0;
         uint32_t length = 0;
         uint8_t* data = nullptr;

@@ -25,7 +25,6 @@ namespace tarvo {
 
 namespace {
 
-constexpr std::uint32_t kRenewalOperation = 4;
 constexpr double kSecondsPerDay = 86400.0;
 constexpr double kNoticeDays = 60.0;
 constexpr char kWarnSubkey[] = "pkiclient\\EXPIRED_CERT_WARN";
@@ -105,7 +104,7 @@ void ShowExpired(const CertificateInfo& info, const std::string& now, const char
 
 int CheckBlockExpiration(std::uint32_t operationWord, const CertKeySetBlock* block,
                          const CertificateInfo* given, int show) {
-    if (operationWord == kRenewalOperation) return kExpiryValid;
+    if (operationWord == kOpRenew) return kExpiryValid;
     std::unique_ptr<CertificateInfo> read;
     if (!given) {
         read = std::make_unique<CertificateInfo>();

@@ -25,7 +25,6 @@ namespace tarvo {
 namespace {
 
 constexpr INT_PTR kDialogOk = 1;
-constexpr std::uint32_t kTokenIssueLogin = 0x22000000u;
 constexpr std::size_t kCodeMax = 32;
 
 // Trailing blanks go, the first character always stays.
@@ -89,7 +88,7 @@ int PrepareCertIssue(CStatusBar* progress, CertEngineContext* engine) {
     if (IsKnownMediaType(target)) {
         if (target == TV_MEDIUM_SMARTCARD && PinSetting(&engine->workCopy) != 0) return kIssueNoCardPin;
         if (target == TV_MEDIUM_PKCS11 &&
-            HSM_CHECK(sign.driverModule, &sign.newPassword, kTokenIssueLogin, nullptr, progress) != 0)
+            HSM_CHECK(sign.driverModule, &sign.newPassword, kTokenDriverPin, nullptr, progress) != 0)
             return kIssueRefused;
     } else if (SelectStorage("", nullptr, 0, &target, &engine->workCopy) != 0) {
         return kIssueNoStorage;

@@ -2,6 +2,7 @@
 
 #include "foundation/records.h"
 #include "foundation/secret.h"
+#include "media/request/media_request.h"
 #include "media/sets/set_io.h"
 #include "media/token/driver_list.h"
 #include "media/token/token_login.h"
@@ -17,11 +18,6 @@
 namespace tarvo {
 
 namespace {
-
-constexpr std::uint32_t kReadForRows = 2048;
-constexpr std::uint32_t kReadNamed = 256;
-constexpr std::uint32_t kWriteNamed = 16;
-constexpr std::uint32_t kNamelessTokenLogin = 0x10000000;
 
 const char* const* ItemsFor(SetItems items, bool older) {
     switch (items) {
@@ -72,22 +68,22 @@ int CertEngineContext::ReadSet(CStatusBar* owner, SD_API_CONTEXT_NEW& context, S
     const char* const* list = ItemsFor(items, olderLayout);
     switch (route) {
     case SetReadRoute::kDisk:
-        return ReadFromMedia(&target, list, kReadForRows, 0);
+        return ReadFromMedia(&target, list, kMediaReadRows, 0);
     case SetReadRoute::kToken:
-        return ReadFromHSM(&target, list, kReadNamed, 1);
+        return ReadFromHSM(&target, list, kMediaReadNamed, 1);
     case SetReadRoute::kUsim:
         return ReadFromUSIM(&target, operationText && *operationText ? std::atoi(operationText) : 0, list,
-                            kReadNamed);
+                            kMediaReadNamed);
     case SetReadRoute::kOther:
     default:
-        return ReadFromMedia(&target, list, kReadNamed, 1);
+        return ReadFromMedia(&target, list, kMediaReadNamed, 1);
     }
 }
 
 int CertEngineContext::WriteSigningItems(CStatusBar* owner, SD_API_CONTEXT_NEW& context) {
     if (context.keySetKind != TV_KEYSET_KM_ONLY) {
         MediaIoTarget target{owner, &context};
-        return WriteToMedia(&target, SignItemList, kWriteNamed, 0);
+        return WriteToMedia(&target, SignItemList, kMediaWriteNamed, 0);
     }
     // A key-management-only row carries its pair in the signing block; on the
     // medium it belongs under the key-management names, never the signing ones.
@@ -100,7 +96,7 @@ int CertEngineContext::WriteSigningItems(CStatusBar* owner, SD_API_CONTEXT_NEW& 
     }
     if (!HoldsPair(copy->km)) return -1;
     MediaIoTarget target{owner, copy.get()};
-    return WriteToMedia(&target, KmItemList, kWriteNamed, 0);
+    return WriteToMedia(&target, KmItemList, kMediaWriteNamed, 0);
 }
 
 int CertEngineContext::DecryptKey(const std::uint8_t* key, std::uint32_t keyLength, const char* password,
@@ -109,7 +105,7 @@ int CertEngineContext::DecryptKey(const std::uint8_t* key, std::uint32_t keyLeng
 }
 
 int CertEngineContext::LoginToken() {
-    return HSM_CHECK(workCopy.sign.driverModule, &workCopy.sign.password, kNamelessTokenLogin, nullptr,
+    return HSM_CHECK(workCopy.sign.driverModule, &workCopy.sign.password, kTokenDriverOnly, nullptr,
                      progress);
 }
 

@@ -21,7 +21,6 @@ namespace tarvo {
 namespace {
 
 constexpr std::uint32_t kTokenOrAbove = kScanPkcs11 | kScanUsim;
-constexpr std::uint32_t kTokenScanLogin = 0x10000000;
 constexpr int kMaxUsbMaps = 100; // a module that never ends its listing still ends ours
 constexpr std::uint32_t kOlderCaIds[] = {TV_CA_OLD_LAYOUT_1, TV_CA_OLD_LAYOUT_2};
 constexpr std::uint32_t kRemovableOtherCas[] = {2, 1, 4, 8, 16, 32};
@@ -224,7 +223,7 @@ bool ScanToken(ScanState& s) {
     }
     if (s.progress) s.progress->Close();
     CertKeySetBlock& work = s.engine->workCopy.sign;
-    if (HSM_CHECK(work.driverModule, &work.password, kTokenScanLogin, s.parent, s.progress) == 0) {
+    if (HSM_CHECK(work.driverModule, &work.password, kTokenDriverOnly, s.parent, s.progress) == 0) {
         work.tokenLoggedIn = 1;
         TokenLibRequest request;
         if (ListToken(request) && request.setCount > 0) {
@@ -319,7 +318,7 @@ int ScanUsimToken(CStatusBar* progress, CertEngineContext* engine, std::uint32_t
         LogErrorReport(kCompInterface, 0, "Scanning USIM SERVICE is disabled");
         return 0;
     }
-    if (USIM_CHECK(work.driverModule, &work.password, kTokenScanLogin, parent, progress) != 0) return 0;
+    if (USIM_CHECK(work.driverModule, &work.password, kTokenDriverOnly, parent, progress) != 0) return 0;
     work.usimLoggedIn = 1;
     TokenLibRequest request;
     if (ListToken(request) && request.setCount > 0) {

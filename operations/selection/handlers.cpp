@@ -19,7 +19,6 @@ namespace tarvo {
 
 namespace {
 
-constexpr std::uint32_t kLoginPrompted = 0x22000000;
 constexpr std::uint32_t kPpsIncrement = 0x85020000;
 constexpr std::size_t kCardPinKeep = 5;
 constexpr std::size_t kCardPinMax = 32;
@@ -70,7 +69,7 @@ int ChooseTarget(CStatusBar* progress, CertEngineContext* engine, const char* st
     if (sign.targetMedium == TV_MEDIUM_SMARTCARD) {
         if (PinSetting(&work) != 0) return -4;
     } else if (sign.targetMedium == TV_MEDIUM_PKCS11) {
-        if (HSM_CHECK(sign.driverModule, &sign.newPassword, kLoginPrompted, nullptr, progress) != 0)
+        if (HSM_CHECK(sign.driverModule, &sign.newPassword, kTokenDriverPin, nullptr, progress) != 0)
             return -1;
     } else if (!IsKnownMediaType(sign.targetMedium)) {
         std::uint8_t medium = 0;
@@ -112,7 +111,7 @@ int SuspendOrRevoke(CStatusBar* progress, CertEngineContext* engine, std::uint32
     CertKeySetBlock& sign = work.sign;
     sign.targetMedium = sign.medium;
     if (sign.medium == TV_MEDIUM_PKCS11)
-        return HSM_CHECK(sign.driverModule, &sign.password, kLoginPrompted, nullptr, progress) == 0 ? 0 : -1;
+        return HSM_CHECK(sign.driverModule, &sign.password, kTokenDriverPin, nullptr, progress) == 0 ? 0 : -1;
     if (IsPasswordValueValid(&sign.password)) return 0;
     return GetPassword(1, 0, 0, &sign.password, nullptr) == kPromptAccepted ? 0 : -4;
 }
@@ -251,8 +250,8 @@ int SelectForReissue(CStatusBar* progress, CertEngineContext* engine) {
     }
     if (!IsToken(sign.medium)) return RenewPasswords(sign);
     const int login = sign.medium == TV_MEDIUM_USIM
-                          ? USIM_CHECK(sign.driverModule, &sign.password, kLoginPrompted, nullptr, progress)
-                          : HSM_CHECK(sign.driverModule, &sign.password, kLoginPrompted, nullptr, progress);
+                          ? USIM_CHECK(sign.driverModule, &sign.password, kTokenDriverPin, nullptr, progress)
+                          : HSM_CHECK(sign.driverModule, &sign.password, kTokenDriverPin, nullptr, progress);
     if (login != 0) return -1;
     if (IsPasswordValueValid(&sign.newPassword)) return 0;
     return GetPassword(0, 1, 0, nullptr, &sign.newPassword) == kPromptAccepted ? 0 : -5;

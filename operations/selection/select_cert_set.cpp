@@ -18,8 +18,6 @@ namespace tarvo {
 
 namespace {
 
-constexpr std::uint32_t kLoginGivenPin = 0x22100000;
-constexpr std::uint32_t kLoginPrompted = 0x22000000;
 constexpr unsigned kRescanPauseMs = 100;
 constexpr std::uint32_t kWidenedFlags = kScanEarlyStop | kScanNarrowA | kScanNarrowB;
 constexpr std::uint32_t kLow28Bits = 0x0FFFFFFF;
@@ -80,9 +78,9 @@ int ProveGivenPassword(CertEngineContext& engine, SD_API_CONTEXT_NEW& row) {
     if (row.sign.medium == TV_MEDIUM_PKCS11 || row.sign.medium == TV_MEDIUM_USIM) {
         std::uint32_t flags = 0;
         if (given)
-            flags = kLoginGivenPin;
+            flags = kTokenCallersPin;
         else if (inDialog)
-            flags = kLoginPrompted;
+            flags = kTokenDriverPin;
         if (!flags) return 0;
         const int login = row.sign.medium == TV_MEDIUM_PKCS11
                               ? HSM_CHECK(work.driverModule, &work.password, flags, nullptr, nullptr)

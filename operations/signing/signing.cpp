@@ -17,7 +17,6 @@ namespace tarvo {
 
 namespace {
 
-constexpr std::uint32_t kLoginSetPin = 0x22100000;
 constexpr std::size_t kPlainPasswordMax = 32;
 constexpr char kEndLine[] =
     "=================================== END ==========================================";
@@ -68,9 +67,10 @@ bool PrepareWorkCopy(CStatusBar* progress, const SigningMember& member, CryptoCo
     }
     if (work.medium == TV_MEDIUM_PKCS11 || work.medium == TV_MEDIUM_USIM) {
         if (!member.login) return true;
-        const int login = work.medium == TV_MEDIUM_PKCS11
-                              ? HSM_CHECK(work.driverModule, &work.password, kLoginSetPin, nullptr, nullptr)
-                              : USIM_CHECK(work.driverModule, &work.password, kLoginSetPin, nullptr, nullptr);
+        const int login =
+            work.medium == TV_MEDIUM_PKCS11
+                ? HSM_CHECK(work.driverModule, &work.password, kTokenCallersPin, nullptr, nullptr)
+                : USIM_CHECK(work.driverModule, &work.password, kTokenCallersPin, nullptr, nullptr);
         return login == 0;
     }
     if (PassesTest(member, &work.password)) return true;
@@ -79,13 +79,8 @@ bool PrepareWorkCopy(CStatusBar* progress, const SigningMember& member, CryptoCo
 
 } // namespace
 
-const SigningMember SignDataMember{"SIGN_DATA_FUNC, context null",
-                                   "SIGN_DATA_FUNC, passwd null",
-                                   kScanFirstSetAnyCa,
-                                   true,
-                                   true,
-                                   true,
-                                   false};
+const SigningMember SignDataMember{
+    "SIGN_DATA_FUNC, context null", "SIGN_DATA_FUNC, passwd null", kScanFirstAnyCa, true, true, true, false};
 const SigningMember SignFileMember{"tv_if_cert_SignFile, context null",
                                    "tv_if_cert_SignFile, passwd null",
                                    kScanFirstSet,

@@ -34,8 +34,6 @@ constexpr std::size_t kLocationLimit = 512;
 constexpr std::uint32_t kMaxDirectoryCertificate = 2048;
 constexpr ULONGLONG kDisketteMinimumFree = 5120;
 constexpr int kTokenExportMark = 8000;
-constexpr std::uint32_t kRemoveLoginFlags = 0x22000000u;
-constexpr std::uint32_t kRemoveExtLoginFlags = 0x02000000u;
 constexpr int kRestoreKeyFailed = 7777;
 constexpr int kErrNoDirectoryCertificate = 2078; // the directory holds none for this key
 const char* const kSignCertItem[] = {"signcert", nullptr};
@@ -166,7 +164,7 @@ int RemoveExt(SD_API_CONTEXT_NEW* context) {
     } else if (context->sign.medium == TV_MEDIUM_PKCS11) {
         // A PIN-only login names no token: it serves a session opened before.
         // A context that names its driver logs in to that token with it.
-        const std::uint32_t flags = context->sign.driverModule[0] ? kRemoveLoginFlags : kRemoveExtLoginFlags;
+        const std::uint32_t flags = context->sign.driverModule[0] ? kTokenDriverPin : kTokenPinRetry;
         if (HSM_CHECK(context->sign.driverModule, &context->sign.password, flags, nullptr, nullptr) != 0)
             return 0;
         result = DeleteFromHSM(context);
@@ -188,8 +186,8 @@ int RemoveFromMedia(CertKeySetBlock* block) {
     } else if (block->medium == TV_MEDIUM_PKCS11 || block->medium == TV_MEDIUM_USIM) {
         const int login =
             block->medium == TV_MEDIUM_PKCS11
-                ? HSM_CHECK(block->driverModule, &block->password, kRemoveLoginFlags, nullptr, nullptr)
-                : USIM_CHECK(block->driverModule, &block->password, kRemoveLoginFlags, nullptr, nullptr);
+                ? HSM_CHECK(block->driverModule, &block->password, kTokenDriverPin, nullptr, nullptr)
+                : USIM_CHECK(block->driverModule, &block->password, kTokenDriverPin, nullptr, nullptr);
         if (login != 0) return 0;
         result = DeleteFromHSM(copy.get());
     } else {

@@ -44,9 +44,14 @@ FileHandle OpenDrive(int drive, DWORD access, DWORD share = kShareReadWrite) {
     return FileHandle(::CreateFileA(path, access, share, nullptr, OPEN_EXISTING, 0, nullptr));
 }
 
-void WordsFrom(const BYTE* data, std::uint16_t words[kIdentifyWords]) {
+// Decodes an IDENTIFY answer into out: false for a removable drive, which
+// the search passes over; true when taken, or rejected with the found flag
+// clear.
+bool TakeIdentify(const BYTE* data, int position, DiskIdentityRecord& out) {
+    std::uint16_t words[kIdentifyWords];
     for (std::size_t i = 0; i < kIdentifyWords; ++i)
         words[i] = static_cast<std::uint16_t>(data[2 * i] | (data[2 * i + 1] << 8));
+    return DecodeIdentify(words, position, out) != IdentifyVerdict::kRemovable;
 }
 
 void FillIdentifyRequest(SENDCMDINPARAMS& in, BYTE command, BYTE drive) {
@@ -111,11 +116,7 @@ std::uint32_t GetDiskIdBySmart(DiskIdentityRecord& out) {
         BYTE command = ((version.bIDEDeviceMap >> drive) & 0x10) ? kAtapiIdentify : kAtaIdentify;
         if (!SmartIdentify(device.get(), command, static_cast<BYTE>(drive), kSmartRequestSize, kSmartOutSize))
             continue;
-        std::uint16_t words[kIdentifyWords];
-        WordsFrom(SmartAnswer + kSmartDataAt, words);
-        IdentifyVerdict verdict = DecodeIdentify(words, (drive % 2) ? 2 : 1, out);
-        if (verdict == IdentifyVerdict::kRemovable) continue;
-        return kDiskOk; // accepted, or rejected with the found flag clear
+        if (TakeIdentify(SmartAnswer + kSmartDataAt, (drive % 2) ? 2 : 1, out)) return kDiskOk;
     }
     return kDiskNoDrive;
 }
@@ -130,11 +131,7 @@ std::uint32_t GetDiskIdBySmartBuffer(DiskIdentityRecord& out) {
         if (!SmartIdentify(device.get(), kAtaIdentify, static_cast<BYTE>(drive), kSmartRequestSizeFull,
                            kSmartBufferOutSize))
             continue;
-        std::uint16_t words[kIdentifyWords];
-        WordsFrom(SmartAnswer + kSmartDataAt, words);
-        IdentifyVerdict verdict = DecodeIdentify(words, 0, out);
-        if (verdict == IdentifyVerdict::kRemovable) continue;
-        return kDiskOk;
+        if (TakeIdentify(SmartAnswer + kSmartDataAt, 0, out)) return kDiskOk;
     }
     return kDiskNoDrive;
 }
@@ -164,11 +161,7 @@ std::uint32_t GetDiskIdByScsi(DiskIdentityRecord& out) {
                                    sizeof buffer, &returned, nullptr) ||
                 returned < kScsiDataAt + kIdentifyBytes)
                 continue;
-            std::uint16_t words[kIdentifyWords];
-            WordsFrom(buffer + kScsiDataAt, words);
-            IdentifyVerdict verdict = DecodeIdentify(words, target ? 2 : 1, out);
-            if (verdict == IdentifyVerdict::kRemovable) continue;
-            return kDiskOk;
+            if (TakeIdentify(buffer + kScsiDataAt, target ? 2 : 1, out)) return kDiskOk;
         }
     }
     return kDiskNoScsiPort;

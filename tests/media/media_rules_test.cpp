@@ -104,41 +104,32 @@ TEST(Dispatcher, MediaWithoutDriverAndUnknownOperations) {
     EXPECT_EQ(request.processId, ::GetCurrentProcessId());
 }
 
-// Every module read of the card, USB-key and token readers keeps its records
-// this way. A module that reports a record longer than the room it was given
-// has written past it: every buffer of that read is wiped, so that no part of
-// a key stays, and no length is kept.
+// The card, USB-key and token readers keep a module's read this way: a
+// record longer than the room it was given means the module wrote past it,
+// so every buffer of the read is wiped and no length is kept.
 TEST(Dispatcher, AModuleReadKeepsOnlyRecordsThatFitTheirBuffers) {
     for (const std::uint32_t overflow : {0u, 1u}) {
         SCOPED_TRACE(overflow);
         std::uint8_t first[8], last[8];
         MediaRequest request;
         MEDIA_init_request(&request, TV_MEDIUM_PKCS11);
-        AddMediaItem(request.items, "signcert", first, sizeof first);
-        AddMediaItem(request.items, "dn", nullptr, 0);
-        AddMediaItem(request.items, "signkey", last, sizeof last);
         MediaItemPart& part = request.items;
-        const int result = ReadFittingItems(
-            part, [&](int i) { return part.buffers[i] != nullptr; },
-            [&](ItemBatch& items) {
-                EXPECT_EQ(items.count, 2);
-                for (int i = 0; i < items.count; ++i) std::memset(items.buffers[i], 'k', items.lengths[i]);
-                items.lengths[0] = 3;
-                items.lengths[1] += overflow;
-                return 0;
-            });
-        if (overflow) {
-            EXPECT_EQ(result, -1);
-            EXPECT_EQ(first[0], 0);
-            EXPECT_EQ(last[7], 0);
-            EXPECT_EQ(part.lengths[0], 0u);
-        } else {
-            EXPECT_EQ(result, 0);
-            EXPECT_EQ(first[0], 'k');
-            EXPECT_EQ(part.lengths[0], 3u);
-            EXPECT_EQ(part.lengths[1], 0u);
-            EXPECT_EQ(part.lengths[2], 8u);
-        }
+        AddMediaItem(part, "signcert", first, sizeof first);
+        AddMediaItem(part, "dn", nullptr, 0);
+        AddMediaItem(part, "signkey", last, sizeof last);
+        auto read = [&](ItemBatch& items) {
+            for (int i = 0; i < items.count; ++i) std::memset(items.buffers[i], 'k', items.lengths[i]);
+            items.lengths[0] = 3;
+            items.lengths[1] += overflow;
+            return 0;
+        };
+        EXPECT_EQ(ReadFittingItems(
+                      part, [&](int i) { return part.buffers[i] != nullptr; }, read),
+                  overflow ? -1 : 0);
+        EXPECT_EQ(first[0], overflow ? 0 : 'k');
+        EXPECT_EQ(last[7], overflow ? 0 : 'k');
+        EXPECT_EQ(part.lengths[0], overflow ? 0u : 3u);
+        EXPECT_EQ(part.lengths[2], overflow ? 0u : 8u);
     }
 }
 
