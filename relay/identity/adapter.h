@@ -4,6 +4,8 @@
 // store fingerprints made from their result) are tested on tables.
 #pragma once
 
+#include "relay/identity/identity_result.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -34,7 +36,6 @@ enum AdapterResult : std::uint32_t {
     kAdapterNoLibrary = 0xF0000001,
     kAdapterNoFunction = 0xF0000002,
     kAdapterListNotRead = 0xF0000003,
-    kAdapterNoRecord = 3,
 };
 
 // The system's list from Iphlpapi.dll (loaded for the call), read once into

@@ -137,7 +137,7 @@ std::uint32_t GetMacFiltered(const std::vector<AdapterEntry>& list, const NdisQu
 }
 
 std::uint32_t GetNetworkIdentity(NetworkAdapterRecord* out, std::uint32_t adapterBits) {
-    if (!out) return kAdapterNoRecord;
+    if (!out) return kIdentityNoRecord;
     std::vector<AdapterEntry> list;
     std::uint32_t rc = ReadAdapterList(list);
     if (rc != kAdapterOk) {

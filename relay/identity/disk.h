@@ -5,6 +5,8 @@
 // included. Decoding is kept apart from asking the drives.
 #pragma once
 
+#include "relay/identity/identity_result.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -26,7 +28,6 @@ enum DiskResult : std::uint32_t {
     kDiskNoScsiPort = 0x20020,
     kDiskFault = 0x20001,
     kDiskScsiFault = 0x20002,
-    kDiskNoRecord = 3,
 };
 
 inline constexpr std::uint32_t kDiskBitUnswapped = 0x20;

@@ -159,7 +159,7 @@ void RunMethod(void* p) {
 } // namespace
 
 std::uint32_t GetDiskIdWith(const DiskMethods& methods, DiskIdentityRecord* out, std::uint32_t diskBits) {
-    if (!out) return kDiskNoRecord;
+    if (!out) return kIdentityNoRecord;
     using Method = std::uint32_t (*)(DiskIdentityRecord&);
     Method order[3] = {methods.smart, methods.storageQuery, methods.smartBuffer};
     if (diskBits & kDiskBitStorageFirst) std::swap(order[0], order[1]);

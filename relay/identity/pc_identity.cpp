@@ -185,7 +185,7 @@ std::uint32_t GetPCIdentity(PcIdentity* out, std::uint32_t options) {
     PcIdentityParts parts = SplitPcIdentityOptions(options);
     std::fputs(kVersionLine, stdout);
     std::fflush(stdout);
-    if (!out) return kPcIdNoRecord;
+    if (!out) return kIdentityNoRecord;
     std::memset(out, 0, sizeof *out);
 
     bool versionOk = false;

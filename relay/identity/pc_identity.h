@@ -2,6 +2,8 @@
 // processor brand, the options and configuration overrides, the fingerprints.
 #pragma once
 
+#include "relay/identity/identity_result.h"
+
 #include "tarvoif.h"
 
 #include <windows.h>
@@ -13,7 +15,6 @@ namespace tarvo::relay {
 
 enum PcIdentityResult : std::uint32_t {
     kPcIdOk = 0,
-    kPcIdNoRecord = 3,
     kPcIdNoVersion = 5,
     kPcIdCpuFault = 0x40001,
     kPcIdGateClosed = 2044,
