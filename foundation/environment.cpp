@@ -182,4 +182,15 @@ int IsWindows64() {
     return 0;
 }
 
+bool StartDetached(const char* application, char* commandLine) {
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (!::CreateProcessA(application, commandLine, nullptr, nullptr, FALSE, DETACHED_PROCESS, nullptr,
+                          nullptr, &startup, &process))
+        return false;
+    KernelHandle thread(process.hThread), started(process.hProcess);
+    return true;
+}
+
 } // namespace tarvo

@@ -68,5 +68,8 @@ int GetUserCertDir(char* out, int size, int* error);
 void GetProgramFilesDir(char* out, int size);
 // 1 for 32-bit code on a 64-bit Windows (x64 or ARM64), else 0.
 int IsWindows64();
+// Starts a program detached from this process and lets it run on its own;
+// false when it could not be started. The command line may be written to.
+bool StartDetached(const char* application, char* commandLine);
 
 } // namespace tarvo

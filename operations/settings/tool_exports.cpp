@@ -67,21 +67,14 @@ void ConfigMenu(const char* arguments) {
         commandLine.Format("\"%s\" %s", tool.GetBuffer(), arguments);
     else
         commandLine.Format("\"%s\"%s", tool.GetBuffer(), kToolDefaultArguments);
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process{};
-    // CreateProcessA may write into its command line.
+    // The start may write into its command line.
     CAnsiString writable(commandLine);
-    if (!::CreateProcessA(tool, const_cast<char*>(writable.GetBuffer()), nullptr, nullptr, FALSE,
-                          DETACHED_PROCESS, nullptr, nullptr, &startup, &process)) {
+    if (!StartDetached(tool, const_cast<char*>(writable.GetBuffer()))) {
         CAnsiString message;
         message.Format("(ConfigMenu) CreateProcess(Not Vista) TarvoTM Execute Error %s (%lu)",
                        commandLine.GetBuffer(), ::GetLastError());
         LogErrorReport(kCompInterface, kErrNone, message);
-        return;
     }
-    ::CloseHandle(process.hThread);
-    ::CloseHandle(process.hProcess);
 }
 
 struct AboutTexts {

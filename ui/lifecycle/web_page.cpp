@@ -1,5 +1,6 @@
 #include "ui/lifecycle/web_page.h"
 
+#include "foundation/environment.h"
 #include "foundation/error_report.h"
 #include "foundation/owner.h"
 #include "ui/framework/ui_environment.h"
@@ -49,15 +50,7 @@ bool OpenWebPage(const char* address, const char* failureLog) {
     }
     std::string command = BrowserCommandLine(RegisteredBrowserCommand(), address);
     if (command.empty()) return false;
-    STARTUPINFOA startup{};
-    startup.cb = sizeof(startup);
-    PROCESS_INFORMATION process{};
-    if (!::CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, DETACHED_PROCESS, nullptr,
-                          nullptr, &startup, &process))
-        return false;
-    ::CloseHandle(process.hThread);
-    ::CloseHandle(process.hProcess);
-    return true;
+    return StartDetached(nullptr, command.data());
 }
 
 } // namespace tarvo
