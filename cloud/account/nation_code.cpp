@@ -34,11 +34,22 @@ constexpr TextSkin kInputTexts[] = {{IDC_CA_NC_EDIT, RGB(0x22, 0x22, 0x22), kClo
 
 } // namespace
 
+void CCloudNationCodeDialog::OnCancel() {
+    result_ = kCloudDialogCancelled;
+    CCloudAccountDialog::OnCancel();
+}
+
+void CCloudNationCodeDialog::Accept() {
+    result_ = kCloudDialogDone;
+    ::EndDialog(window_, kDialogAccepted);
+}
+
 // ---- the list ----------------------------------------------------------
 
 ICCWClient* CCloudNAtionCodeList::client = nullptr;
 
-CCloudNAtionCodeList::CCloudNAtionCodeList(HWND parent) : CCloudAccountDialog(IDD_CA_NATION_LIST, parent) {}
+CCloudNAtionCodeList::CCloudNAtionCodeList(HWND parent)
+    : CCloudNationCodeDialog(IDD_CA_NATION_LIST, parent) {}
 
 CCloudNAtionCodeList::~CCloudNAtionCodeList() {
     if (countries_ && client) client->vtbl->ReleaseEntity(client, countries_);
@@ -80,13 +91,7 @@ void CCloudNAtionCodeList::OnOK() {
     GetListCell(list_, selected_, kCodeColumn, text, sizeof text);
     std::memset(code_, 0, sizeof code_);
     CopyCut(code_, sizeof code_, text);
-    result_ = kCloudDialogDone;
-    ::EndDialog(window_, kDialogAccepted);
-}
-
-void CCloudNAtionCodeList::OnCancel() {
-    result_ = kCloudDialogCancelled;
-    CCloudAccountDialog::OnCancel();
+    Accept();
 }
 
 INT_PTR CCloudNAtionCodeList::OnCommand(int controlId, HWND, int) {
@@ -112,19 +117,18 @@ void CCloudNAtionCodeList::TypeCode() {
     }
     std::memset(code_, 0, sizeof code_);
     std::memcpy(code_, input.code(), std::min<std::size_t>(std::strlen(input.code()), sizeof code_ - 1));
-    result_ = kCloudDialogDone;
-    ::EndDialog(window_, kDialogAccepted);
+    Accept();
 }
 
 HBRUSH CCloudNAtionCodeList::OnCtlColor(HDC dc, HWND control, int kind) {
     if (HBRUSH brush = SkinColour(dc, control, kind, kCloudWhite, kListButtons, {})) return brush;
-    return CCloudAccountDialog::OnCtlColor(dc, control, kind);
+    return CCloudNationCodeDialog::OnCtlColor(dc, control, kind);
 }
 
 // ---- a typed code ------------------------------------------------------
 
 CCloudNationCodeInPut::CCloudNationCodeInPut(HWND parent)
-    : CCloudAccountDialog(IDD_CA_NATION_INPUT, parent) {}
+    : CCloudNationCodeDialog(IDD_CA_NATION_INPUT, parent) {}
 
 int CCloudNationCodeInPut::CheckDigits(const char* text) {
     if (!text || !*text) return 1;
@@ -159,13 +163,7 @@ void CCloudNationCodeInPut::OnOK() {
     code_[0] = '+';
     std::memcpy(code_ + 1, ui::TextOf(typed_),
                 std::min<std::size_t>(std::strlen(ui::TextOf(typed_)), sizeof code_ - 2));
-    result_ = kCloudDialogDone;
-    ::EndDialog(window_, kDialogAccepted);
-}
-
-void CCloudNationCodeInPut::OnCancel() {
-    result_ = kCloudDialogCancelled;
-    CCloudAccountDialog::OnCancel();
+    Accept();
 }
 
 INT_PTR CCloudNationCodeInPut::OnCommand(int controlId, HWND, int) {
@@ -184,7 +182,7 @@ INT_PTR CCloudNationCodeInPut::OnCommand(int controlId, HWND, int) {
 HBRUSH CCloudNationCodeInPut::OnCtlColor(HDC dc, HWND control, int kind) {
     if (HBRUSH brush = SkinColour(dc, control, kind, kCloudBackground, kInputButtons, kInputTexts))
         return brush;
-    return CCloudAccountDialog::OnCtlColor(dc, control, kind);
+    return CCloudNationCodeDialog::OnCtlColor(dc, control, kind);
 }
 
 } // namespace tarvo::cloud

@@ -160,6 +160,11 @@ void CCloudUserInfoBase::ToggleAutoConnect() {
     ::InvalidateRect(item(c_.autoConnect), nullptr, FALSE);
 }
 
+void CCloudUserInfoBase::OnCancel() {
+    result_ = kCloudDialogCancelled;
+    CCloudAccountDialog::OnCancel();
+}
+
 INT_PTR CCloudUserInfoBase::OnCommand(int controlId, HWND control, int) {
     if (controlId == c_.name || controlId == c_.mobile || controlId == c_.birthDate) {
         if (control && ::GetFocus() == control) RestoreHints(control);
@@ -270,11 +275,6 @@ void CCloudUserInfoInput::OnOK() {
     SendRequest(client, ars);
 }
 
-void CCloudUserInfoInput::OnCancel() {
-    result_ = kCloudDialogCancelled;
-    CCloudUserInfoBase::OnCancel();
-}
-
 INT_PTR CCloudUserInfoInput::OnCommand(int controlId, HWND control, int notifyCode) {
     if (controlId == IDC_CA_UI_ARS) {
         ars_ = 1;
@@ -333,15 +333,10 @@ void CCloudUserInfoInputARS::OnOK() {
     SendRequest(client, false);
 }
 
-void CCloudUserInfoInputARS::OnCancel() {
-    result_ = kCloudDialogCancelled;
-    CCloudUserInfoBase::OnCancel();
-}
-
 INT_PTR CCloudUserInfoInputARS::OnCommand(int controlId, HWND control, int notifyCode) {
     if (controlId == IDC_CA_UA_DOMESTIC) {
         result_ = kUserInfoBackToDomestic;
-        CCloudUserInfoBase::OnCancel();
+        CCloudAccountDialog::OnCancel();
         return 1;
     }
     if (controlId == IDC_CA_UA_COUNTRY_BUTTON) {

@@ -40,6 +40,7 @@ const char* UserInfoFaultText(UserInfoFault fault);
 
 class CCloudUserInfoBase : public CCloudAccountDialog {
 public:
+    void OnCancel() override;
     INT_PTR OnCommand(int controlId, HWND control, int notifyCode) override;
     HBRUSH OnCtlColor(HDC dc, HWND control, int kind) override;
 
@@ -78,7 +79,6 @@ class CCloudUserInfoInput : public CCloudUserInfoBase {
 public:
     explicit CCloudUserInfoInput(HWND parent);
     void OnOK() override;
-    void OnCancel() override;
     INT_PTR OnCommand(int controlId, HWND control, int notifyCode) override;
     INT_PTR OnInitDialog(HWND window, WPARAM wParam, LPARAM lParam) override;
 
@@ -100,7 +100,6 @@ class CCloudUserInfoInputARS : public CCloudUserInfoBase {
 public:
     explicit CCloudUserInfoInputARS(HWND parent);
     void OnOK() override;
-    void OnCancel() override;
     INT_PTR OnCommand(int controlId, HWND control, int notifyCode) override;
     INT_PTR OnInitDialog(HWND window, WPARAM wParam, LPARAM lParam) override;
 
