@@ -13,6 +13,14 @@ namespace tarvo::cloud {
 namespace {
 constexpr int kUserIdChars = 65;
 constexpr std::size_t kUserIdBytes = 128; // what the host's buffer takes, terminator included
+
+// A switch export: it stores the value and always answers 0.
+int SetSwitch(const char* name, auto store) {
+    return ExportBarrier(name, 0, [&] {
+        store(Switches());
+        return 0;
+    });
+}
 } // namespace
 
 int CloudGetCurrentUserID(char* out) {
@@ -62,38 +70,27 @@ int TV_IF_CALL tv_if_Set_CloudConfig(const char* text1, const char* text2, const
 }
 
 int TV_IF_CALL tv_if_Set_Show_OnlyValidateCloudCert_flag(int value) {
-    return ExportBarrier("tv_if_Set_Show_OnlyValidateCloudCert_flag", 0, [&] {
-        Switches().showOnlyValid = value != 0;
-        return 0;
-    });
+    return SetSwitch("tv_if_Set_Show_OnlyValidateCloudCert_flag",
+                     [&](CloudSwitches& s) { s.showOnlyValid = value != 0; });
 }
 
 int TV_IF_CALL tv_if_Cloud_KeyPadUse(int value) {
-    return ExportBarrier("tv_if_Cloud_KeyPadUse", 0, [&] {
-        Switches().keypad = value > 0;
-        return 0;
-    });
+    return SetSwitch("tv_if_Cloud_KeyPadUse", [&](CloudSwitches& s) { s.keypad = value > 0; });
 }
 
 int TV_IF_CALL tv_if_NotCloudConnect_PinCheckPossibleOnOff(int value) {
-    return ExportBarrier("tv_if_NotCloudConnect_PinCheckPossibleOnOff", 0, [&] {
-        Switches().offlineCheck = value != 0;
-        return 0;
-    });
+    return SetSwitch("tv_if_NotCloudConnect_PinCheckPossibleOnOff",
+                     [&](CloudSwitches& s) { s.offlineCheck = value != 0; });
 }
 
 int TV_IF_CALL tv_if_Cloud_AutoConnectCheckBoxHide(int value) {
-    return ExportBarrier("tv_if_Cloud_AutoConnectCheckBoxHide", 0, [&] {
-        Switches().hideAutoConnect = value != 0;
-        return 0;
-    });
+    return SetSwitch("tv_if_Cloud_AutoConnectCheckBoxHide",
+                     [&](CloudSwitches& s) { s.hideAutoConnect = value != 0; });
 }
 
 int TV_IF_CALL tv_if_Cloud_AbroadPhoneAuthenticationOnOff(uint32_t value) {
-    return ExportBarrier("tv_if_Cloud_AbroadPhoneAuthenticationOnOff", 0, [&] {
-        Switches().abroad = value;
-        return 0;
-    });
+    return SetSwitch("tv_if_Cloud_AbroadPhoneAuthenticationOnOff",
+                     [&](CloudSwitches& s) { s.abroad = value; });
 }
 
 int TV_IF_CALL tv_if_Cloud_GetCurrentUserID(char* out) {
