@@ -127,21 +127,23 @@ std::unique_ptr<CloudPinDialog> MakeCloudPinDialog(HWND parent) {
     return std::make_unique<CApiSignPin>(parent);
 }
 
-bool AskNewCloudPin(CAnsiString& pin, bool noCancel) {
-    if (CloudPinUsesKeypad()) {
-        CApiKeyPadPin dialog(nullptr);
-        dialog.PinMode = kPinModeNewPin;
-        dialog.NoCancel = noCancel ? 1 : 0;
-        const bool ok = dialog.DoModal() == kDialogAccepted;
-        if (ok) pin = dialog.NewPin;
-        return ok && !pin.IsEmpty();
-    }
-    CCertSignPindDlg dialog(nullptr);
+namespace {
+
+// entered: where the dialog leaves the accepted PIN.
+template <typename Dialog> bool AskNewPinWith(CAnsiString Dialog::*entered, CAnsiString& pin, bool noCancel) {
+    Dialog dialog(nullptr);
     dialog.PinMode = kPinModeNewPin;
     dialog.NoCancel = noCancel ? 1 : 0;
     const bool ok = dialog.DoModal() == kDialogAccepted;
-    if (ok) pin = dialog.Pin;
+    if (ok) pin = dialog.*entered;
     return ok && !pin.IsEmpty();
+}
+
+} // namespace
+
+bool AskNewCloudPin(CAnsiString& pin, bool noCancel) {
+    if (CloudPinUsesKeypad()) return AskNewPinWith<CApiKeyPadPin>(&CApiKeyPadPin::NewPin, pin, noCancel);
+    return AskNewPinWith<CCertSignPindDlg>(&CCertSignPindDlg::Pin, pin, noCancel);
 }
 
 int ChangeProvedPin(CloudPinDialog& proved, ICCWEntity* certificate, const char* subjectDn) {
