@@ -107,6 +107,21 @@ int CopyPasswordValue(PasswordValue* destination, const PasswordValue* source) {
     return 0;
 }
 
+std::uint32_t ScanFlagsOfMedium(std::uint8_t medium) {
+    static constexpr struct {
+        std::uint8_t medium;
+        std::uint32_t flags;
+    } kMediumScans[] = {
+        {TV_MEDIUM_SMARTCARD, kScanSmartCard},     {TV_MEDIUM_DISKETTE, kScanRemovable},
+        {TV_MEDIUM_HARDDISK, kScanHardDisk},       {TV_MEDIUM_PKCS11, kScanPkcs11},
+        {TV_MEDIUM_USIM, kScanPkcs11 | kScanUsim},
+    };
+    if (medium >= TV_MEDIUM_REMOVABLE) medium = TV_MEDIUM_DISKETTE;
+    for (const auto& entry : kMediumScans)
+        if (entry.medium == medium) return entry.flags;
+    return 0;
+}
+
 bool IsKnownMediaType(std::uint8_t medium) {
     return (medium >= TV_MEDIUM_SMARTCARD && medium <= TV_MEDIUM_CLOUD) || medium == TV_MEDIUM_BROWSED ||
            medium > TV_MEDIUM_REMOVABLE;

@@ -76,6 +76,10 @@ enum MediaScan : std::uint32_t {
     kScanBackupSources = kScanMediumFixed | kScanSmartCard | kScanHardDisk | kScanEveryMedium,
 };
 
+// The scan flags that visit one medium alone, a removable drive counting as
+// the diskette; 0 for a code that no scan visits by itself.
+std::uint32_t ScanFlagsOfMedium(std::uint8_t medium);
+
 // Sizes of the password forms, first byte included.
 inline constexpr std::size_t kPasswordEnc16Size = 17;
 inline constexpr std::size_t kPasswordEnc32Size = 33;

@@ -5,12 +5,20 @@
 #include "foundation/secret.h"
 #include "foundation/settings.h"
 #include "foundation/timer_wait.h"
+#include "foundation/upcalls.h"
+#include "media/sets/set_io.h"
+#include "media/texts.h"
+#include "media/token/driver_list.h"
 #include "media/token/token_login.h"
+#include "media/token/token_read.h"
 #include "media/upcalls.h"
+#include "operations/scan/scan.h"
 #include "operations/selection/handlers.h"
 #include "operations/selection/pending.h"
+#include "operations/selection/typed_password.h"
 #include "ui/selection/cert_set_select.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -22,6 +30,9 @@ constexpr unsigned kRescanPauseMs = 100;
 constexpr std::uint32_t kWidenedFlags = kScanEarlyStop | kScanNarrowA | kScanNarrowB;
 constexpr std::uint32_t kLow28Bits = 0x0FFFFFFF;
 constexpr std::uint32_t kPlainKeySize = 4096;
+constexpr std::uint32_t kReadForRows = 2048;
+constexpr std::uint32_t kReadNamed = 256;
+constexpr std::uint32_t kNamelessTokenLogin = 0x10000000;
 
 enum WindowWord : int { kWordRescan = 1, kWordSearchAll = 2, kWordWrongRepeated = 3 };
 
@@ -153,7 +164,72 @@ bool TakesLoneSet(const CertEngineContext& engine, const CertRows& rows, const C
     return !(askInDialog && !PasswordGiven(engine.workCopy.sign) && lone->medium != TV_MEDIUM_SMARTCARD);
 }
 
+const char* const* ItemsFor(SetItems items, bool older) {
+    switch (items) {
+    case SetItems::kKm:
+        return older ? OldKmItemList : KmItemList;
+    case SetItems::kFull:
+        return older ? OldFullItemList : FullItemList;
+    case SetItems::kSign:
+    default:
+        return older ? OldSignItemList : SignItemList;
+    }
+}
+
+// The window's record is always the engine's own.
+CertEngineContext& EngineOf(SelectionEngine& engine) {
+    return static_cast<CertEngineContext&>(engine);
+}
+
+int ReadSet(SelectionEngine&, CStatusBar* owner, SD_API_CONTEXT_NEW& context, SetItems items,
+            bool olderLayout, SetReadRoute route, const char* operationText) {
+    MediaIoTarget target{owner, &context};
+    const char* const* list = ItemsFor(items, olderLayout);
+    switch (route) {
+    case SetReadRoute::kDisk:
+        return ReadFromMedia(&target, list, kReadForRows, 0);
+    case SetReadRoute::kToken:
+        return ReadFromHSM(&target, list, kReadNamed, 1);
+    case SetReadRoute::kUsim:
+        return ReadFromUSIM(&target, operationText && *operationText ? std::atoi(operationText) : 0, list,
+                            kReadNamed);
+    case SetReadRoute::kOther:
+    default:
+        return ReadFromMedia(&target, list, kReadNamed, 1);
+    }
+}
+
+int LoginToken(SelectionEngine& record) {
+    CertEngineContext& engine = EngineOf(record);
+    CertKeySetBlock& work = engine.workCopy.sign;
+    return HSM_CHECK(work.driverModule, &work.password, kNamelessTokenLogin, nullptr, engine.progress);
+}
+
+int ScanMedium(SelectionEngine& record, CStatusBar* owner, HWND dialog) {
+    CertEngineContext& engine = EngineOf(record);
+    return ScanningCertSetName(owner ? owner : engine.progress, &engine, 0, dialog);
+}
+
+int ScanUsim(SelectionEngine& record, CStatusBar* owner, HWND dialog) {
+    CertEngineContext& engine = EngineOf(record);
+    return ScanUsimToken(owner ? owner : engine.progress, &engine, 0, dialog);
+}
+
+int UsimDrivers(SelectionEngine&, char* firstModule, std::size_t size) {
+    HsmDriverList drivers;
+    drivers.usimMode = 1;
+    TokenDriverChoice choice;
+    const int count = LoadDriverList(drivers, choice);
+    if (firstModule && size) CopyTextField(firstModule, size, choice.name.GetBuffer());
+    return count;
+}
+
 } // namespace
+
+void InstallSelectionUpcalls() {
+    InstallUpcalls(SelectionUpcalls{ReadSet, TakeTypedPassword, WriteSigningItems, LoginToken, ScanMedium,
+                                    ScanUsim, UsimDrivers});
+}
 
 int SelectCertSet(CStatusBar* progress, CertEngineContext* engine, const char* title,
                   CCommonCertSetSelect* given) {

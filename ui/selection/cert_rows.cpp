@@ -5,13 +5,15 @@
 #include "foundation/expiry.h"
 #include "foundation/policy.h"
 #include "foundation/records.h"
-#include "foundation/secret.h"
 #include "foundation/settings.h"
+#include "foundation/upcalls.h"
+#include "media/upcalls.h"
 #include "ui/framework/text_pair.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace tarvo {
 
@@ -153,16 +155,14 @@ void CertRows::SetRowNames(CertRow& row, const char* dn, int which) {
 }
 
 void CertRows::Relink() {
-    CertSetNode* previous = nullptr;
     CertSetNode* head = nullptr;
+    CertSetNode** tail = &head;
+    CertSetNode* previous = nullptr;
     auto link = [&](CertSetNode* node) {
-        node->previous = previous;
+        node->previous = std::exchange(previous, node);
         node->next = nullptr;
-        if (previous)
-            previous->next = node;
-        else
-            head = node;
-        previous = node;
+        *tail = node;
+        tail = &node->next;
     };
     for (CertRow& r : rows_) link(r.node);
     if (spare_.node) link(spare_.node);
@@ -177,7 +177,6 @@ void CertRows::AppendNode(CertSetNode* node) {
 void CertRows::DropNode(CertRow& row) {
     const int cls = MediumClassOf(row.node->medium);
     if (cls != kClassNone && counters_[cls] > 0) --counters_[cls];
-    if (row.context) SecureZero(row.context.get(), sizeof(SD_API_CONTEXT_NEW));
     FreeCertSetNode(row.node);
     row.node = nullptr;
 }
@@ -246,7 +245,7 @@ void CertRows::LoginNamelessTokens() {
     for (std::size_t i = 0; i < rows_.size(); ++i) {
         CertSetNode* node = rows_[i].node;
         if (node->medium != TV_MEDIUM_PKCS11 || (node->subjectDn && *node->subjectDn)) continue;
-        if (login == -1) login = engine_->LoginToken() == 0 ? 0 : 1;
+        if (login == -1) login = CallUpcall(&SelectionUpcalls::loginToken, -1, *engine_) == 0 ? 0 : 1;
         if (login != 0 || !CreateCacheContext(static_cast<int>(i))) doomed[i] = true;
     }
     RemoveWhere(doomed);
@@ -276,8 +275,9 @@ bool CertRows::ReadItems(CertRow& row, SD_API_CONTEXT_NEW& ctx) {
     else if (medium == TV_MEDIUM_USIM)
         route = SetReadRoute::kUsim;
     const char* text = engine_->operationText();
-    const int failed = engine_->ReadSet(owner_, ctx, items, IsOlderLayout(ctx.caId), route,
-                                        route == SetReadRoute::kUsim && *text ? text : nullptr);
+    const int failed =
+        CallUpcall(&SelectionUpcalls::readSet, -1, *engine_, owner_, ctx, items, IsOlderLayout(ctx.caId),
+                   route, route == SetReadRoute::kUsim && *text ? text : nullptr);
     if (kind == TV_KEYSET_UNKNOWN && HasPair(ctx.sign) && !HasPair(ctx.km)) {
         ctx.keySetKind = TV_KEYSET_SIGN_ONLY;
         row.node->keySetKind = TV_KEYSET_SIGN_ONLY;
@@ -361,17 +361,13 @@ SD_API_CONTEXT_NEW* CertRows::CreateCacheContext(int index) {
         CopyPasswordValue(&ctx.sign.password, &engine_->result->sign.password);
 
     if (ctx.sign.medium == TV_MEDIUM_SMARTCARD && !ctx.sign.cardPin[0]) {
-        std::string pin;
-        if (!Settings.globalCardPin.IsEmpty())
-            pin = Settings.globalCardPin.GetBuffer();
-        else if (pinSource_)
-            pinSource_(pinOwner_, pin);
-        if (pin.empty()) {
+        CAnsiString pin;
+        GetCardPin(pin);
+        if (pin.IsEmpty()) {
             ReportFailure(kCompInterface, kErrCancelled, "CreateCacheContext, pin cancel");
             return nullptr;
         }
-        CopyBounded(ctx.sign.cardPin, sizeof(ctx.sign.cardPin), pin.c_str(), kCardPinMax);
-        SecureZero(pin.data(), pin.size());
+        CopyBounded(ctx.sign.cardPin, sizeof(ctx.sign.cardPin), pin.GetBuffer(), kCardPinMax);
     }
 
     const bool kmOnly = ctx.keySetKind == TV_KEYSET_KM_ONLY;
@@ -384,6 +380,13 @@ SD_API_CONTEXT_NEW* CertRows::CreateCacheContext(int index) {
         return nullptr;
     }
     return &ctx;
+}
+
+void CertRows::GetCardPin(CAnsiString& pin) const {
+    if (!Settings.globalCardPin.IsEmpty())
+        pin = Settings.globalCardPin;
+    else
+        AskMediaPin(parent_ ? *parent_ : nullptr, 0, pin);
 }
 
 void CertRows::RemoveDuplicates() {

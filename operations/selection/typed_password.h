@@ -1,0 +1,23 @@
+// The password typed for a chosen row, taken without a window: it is proved
+// by decrypting the row's key, a key of the older form is encrypted again in
+// the current one and written back to its medium, and the password becomes
+// the row's current password.
+#pragma once
+
+#include "media/status_bar.h"
+#include "ui/selection/selection_engine.h"
+
+namespace tarvo {
+
+// 0 when the password opens the row's key; else the crypto core's result,
+// with the row as it was. Only the proof can fail: an older key that cannot
+// be encrypted again or written back leaves the medium as it was.
+int TakeTypedPassword(SelectionEngine& engine, CStatusBar* owner, SD_API_CONTEXT_NEW& row,
+                      const char* password);
+
+// Writes the signing items of a row back to its medium; 0 when written. A
+// key-management-only row carries its pair in the signing block: it goes
+// under the key-management names, never the signing ones.
+int WriteSigningItems(SelectionEngine& engine, CStatusBar* owner, SD_API_CONTEXT_NEW& row);
+
+} // namespace tarvo
