@@ -164,17 +164,9 @@ bool TakesLoneSet(const CertEngineContext& engine, const CertRows& rows, const C
     return !(askInDialog && !PasswordGiven(engine.workCopy.sign) && lone->medium != TV_MEDIUM_SMARTCARD);
 }
 
-const char* const* ItemsFor(SetItems items, bool older) {
-    switch (items) {
-    case SetItems::kKm:
-        return older ? OldKmItemList : KmItemList;
-    case SetItems::kFull:
-        return older ? OldFullItemList : FullItemList;
-    case SetItems::kSign:
-    default:
-        return older ? OldSignItemList : SignItemList;
-    }
-}
+// The item names of SetItems, in the current layout and the older one.
+const char* const* const kItemLists[][2] = {
+    {SignItemList, OldSignItemList}, {KmItemList, OldKmItemList}, {FullItemList, OldFullItemList}};
 
 // The window's record is always the engine's own.
 CertEngineContext& EngineOf(SelectionEngine& engine) {
@@ -184,7 +176,7 @@ CertEngineContext& EngineOf(SelectionEngine& engine) {
 int ReadSet(SelectionEngine&, CStatusBar* owner, SD_API_CONTEXT_NEW& context, SetItems items,
             bool olderLayout, SetReadRoute route, const char* operationText) {
     MediaIoTarget target{owner, &context};
-    const char* const* list = ItemsFor(items, olderLayout);
+    const char* const* list = kItemLists[static_cast<int>(items)][olderLayout];
     switch (route) {
     case SetReadRoute::kDisk:
         return ReadFromMedia(&target, list, kReadForRows, 0);
@@ -201,18 +193,16 @@ int ReadSet(SelectionEngine&, CStatusBar* owner, SD_API_CONTEXT_NEW& context, Se
 
 int LoginToken(SelectionEngine& record) {
     CertEngineContext& engine = EngineOf(record);
-    CertKeySetBlock& work = engine.workCopy.sign;
-    return HSM_CHECK(work.driverModule, &work.password, kNamelessTokenLogin, nullptr, engine.progress);
+    return HSM_CHECK(engine.workCopy.sign.driverModule, &engine.workCopy.sign.password, kNamelessTokenLogin,
+                     nullptr, engine.progress);
 }
 
 int ScanMedium(SelectionEngine& record, CStatusBar* owner, HWND dialog) {
-    CertEngineContext& engine = EngineOf(record);
-    return ScanningCertSetName(owner ? owner : engine.progress, &engine, 0, dialog);
+    return ScanningCertSetName(owner ? owner : EngineOf(record).progress, &EngineOf(record), 0, dialog);
 }
 
 int ScanUsim(SelectionEngine& record, CStatusBar* owner, HWND dialog) {
-    CertEngineContext& engine = EngineOf(record);
-    return ScanUsimToken(owner ? owner : engine.progress, &engine, 0, dialog);
+    return ScanUsimToken(owner ? owner : EngineOf(record).progress, &EngineOf(record), 0, dialog);
 }
 
 int UsimDrivers(SelectionEngine&, char* firstModule, std::size_t size) {

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <utility>
 
 namespace tarvo {
@@ -188,11 +189,14 @@ void CertRows::RemoveRow(int index) {
     Relink();
 }
 
-void CertRows::RemoveWhere(const std::vector<bool>& doomed) {
+void CertRows::RemoveWhere(const std::function<bool(int)>& doomed) {
+    // Every row is judged before any goes: a judgement may read its row.
+    std::vector<bool> gone(rows_.size());
+    for (std::size_t i = 0; i < rows_.size(); ++i) gone[i] = doomed(static_cast<int>(i));
     std::vector<CertRow> kept;
     kept.reserve(rows_.size());
     for (std::size_t i = 0; i < rows_.size(); ++i) {
-        if (doomed[i])
+        if (gone[i])
             DropNode(rows_[i]);
         else
             kept.push_back(std::move(rows_[i]));
@@ -220,13 +224,9 @@ void CertRows::Load(SelectionEngine* engine, const char* suffixFilter) {
     Adopt(engine);
     if (!engine_) return;
     const bool choiceMode = Settings.scanByDialogChoice != 0;
-    std::vector<bool> doomed(rows_.size(), false);
-    for (std::size_t i = 0; i < rows_.size(); ++i) {
-        if (CreateCacheContext(static_cast<int>(i))) continue;
-        if (rows_[i].node->medium == TV_MEDIUM_PKCS11 && !choiceMode) continue;
-        doomed[i] = true;
-    }
-    RemoveWhere(doomed);
+    RemoveWhere([&](int i) {
+        return !CreateCacheContext(i) && (rows_[i].node->medium != TV_MEDIUM_PKCS11 || choiceMode);
+    });
     if (!choiceMode) LoginNamelessTokens();
 
     const std::uint32_t word = engine_->operationWord;
@@ -240,15 +240,13 @@ void CertRows::Load(SelectionEngine* engine, const char* suffixFilter) {
 }
 
 void CertRows::LoginNamelessTokens() {
-    std::vector<bool> doomed(rows_.size(), false);
     int login = -1; // -1 not tried, 0 logged in, else failed
-    for (std::size_t i = 0; i < rows_.size(); ++i) {
-        CertSetNode* node = rows_[i].node;
-        if (node->medium != TV_MEDIUM_PKCS11 || (node->subjectDn && *node->subjectDn)) continue;
+    RemoveWhere([&](int i) {
+        const CertSetNode* node = rows_[i].node;
+        if (node->medium != TV_MEDIUM_PKCS11 || (node->subjectDn && *node->subjectDn)) return false;
         if (login == -1) login = CallUpcall(&SelectionUpcalls::loginToken, -1, *engine_) == 0 ? 0 : 1;
-        if (login != 0 || !CreateCacheContext(static_cast<int>(i))) doomed[i] = true;
-    }
-    RemoveWhere(doomed);
+        return login != 0 || !CreateCacheContext(i);
+    });
 }
 
 bool CertRows::ReadItems(CertRow& row, SD_API_CONTEXT_NEW& ctx) {
@@ -391,10 +389,7 @@ void CertRows::GetCardPin(CAnsiString& pin) const {
 
 void CertRows::RemoveDuplicates() {
     // Nodes without DN go first; they never stay.
-    std::vector<bool> nameless(rows_.size());
-    for (std::size_t i = 0; i < rows_.size(); ++i)
-        nameless[i] = !rows_[i].node->subjectDn || !*rows_[i].node->subjectDn;
-    RemoveWhere(nameless);
+    RemoveWhere([&](int i) { return !rows_[i].node->subjectDn || !*rows_[i].node->subjectDn; });
 
     const int n = count();
     // The rows by folded DN, so the candidates of a DN prefix are one range.
@@ -454,17 +449,15 @@ void CertRows::FilterBySubject() {
     const std::string filter = Lower(engine_->operationText());
     constexpr const char* kPersonal = "ou=personal,o=Kestrelia,c=KR";
     constexpr const char* kCorporate = "ou=corporation4EC,o=Kestrelia,c=KR";
-    std::vector<bool> doomed(rows_.size(), false);
-    for (std::size_t i = 0; i < rows_.size(); ++i) {
+    RemoveWhere([&](int i) {
         const char* dn = rows_[i].node->subjectDn;
         const bool special = Contains(dn, kPersonal) || Contains(dn, kCorporate);
         const std::string& folded = rows_[i].foldedDn;
-        doomed[i] = !dn || ((word & kOpOwnCaOnly) && !Contains(dn, "o=kestrelia")) ||
-                    ((word & kOpDropSpecialUnits) && special) || ((word & kOpOnlySpecialUnits) && !special) ||
-                    (!filter.empty() && folded.compare(0, filter.size(), filter) != 0 &&
-                     !IsFilterInParentheses(folded.c_str(), filter.c_str()));
-    }
-    RemoveWhere(doomed);
+        return !dn || ((word & kOpOwnCaOnly) && !Contains(dn, "o=kestrelia")) ||
+               ((word & kOpDropSpecialUnits) && special) || ((word & kOpOnlySpecialUnits) && !special) ||
+               (!filter.empty() && folded.compare(0, filter.size(), filter) != 0 &&
+                !IsFilterInParentheses(folded.c_str(), filter.c_str()));
+    });
 }
 
 // True when a belongs after b: other authorities after the library's own,
@@ -509,36 +502,29 @@ void CertRows::SortCertSets() {
 void CertRows::FilterBySubjectSuffix(const char* suffix) {
     const std::string tail = Lower(suffix);
     const bool ownOnly = (engine_->operationWord & kOpOwnCaOnly) != 0;
-    std::vector<bool> doomed(rows_.size(), false);
-    for (std::size_t i = 0; i < rows_.size(); ++i) {
-        const char* dn = rows_[i].node->subjectDn;
+    RemoveWhere([&](int i) {
         const std::string& folded = rows_[i].foldedDn;
-        doomed[i] = !dn || (ownOnly && !Contains(dn, "o=kestrelia")) || folded.size() <= tail.size() ||
-                    folded.compare(folded.size() - tail.size(), tail.size(), tail) != 0;
-    }
-    RemoveWhere(doomed);
+        return !rows_[i].node->subjectDn || (ownOnly && !Contains(rows_[i].node->subjectDn, "o=kestrelia")) ||
+               folded.size() <= tail.size() ||
+               folded.compare(folded.size() - tail.size(), tail.size(), tail) != 0;
+    });
 }
 
 void CertRows::FilterByPolicy(const char* filter) {
-    std::vector<bool> doomed(rows_.size(), false);
-    for (std::size_t i = 0; i < rows_.size(); ++i) {
+    RemoveWhere([&](int i) {
         const CertSetNode& node = *rows_[i].node;
-        std::string needle(node.policy, strnlen(node.policy, sizeof(node.policy)));
-        needle += ';';
-        doomed[i] = !Contains(filter, needle.c_str());
-    }
-    RemoveWhere(doomed);
+        return !Contains(filter,
+                         (std::string(node.policy, strnlen(node.policy, sizeof(node.policy))) + ';').c_str());
+    });
 }
 
 void CertRows::FilterExpired() {
-    std::vector<bool> doomed(rows_.size(), false);
-    for (std::size_t i = 0; i < rows_.size(); ++i) {
+    RemoveWhere([&](int i) {
         const CertSetNode& node = *rows_[i].node;
-        std::string end(node.expiry, strnlen(node.expiry, sizeof(node.expiry)));
-        end += " 23:59:59";
-        doomed[i] = CheckExpire(end.c_str()) == kExpiryExpired;
-    }
-    RemoveWhere(doomed);
+        const std::string end =
+            std::string(node.expiry, strnlen(node.expiry, sizeof(node.expiry))) + " 23:59:59";
+        return CheckExpire(end.c_str()) == kExpiryExpired;
+    });
 }
 
 std::vector<int> CertRows::RowsOfMedium(std::uint8_t medium) const {

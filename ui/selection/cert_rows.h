@@ -9,6 +9,7 @@
 #include "ui/selection/dn_texts.h"
 #include "ui/selection/selection_engine.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -109,7 +110,7 @@ public:
 private:
     bool ReadItems(CertRow& row, SD_API_CONTEXT_NEW& context);
     bool ParseCertificate(CertRow& row, SD_API_CONTEXT_NEW& context);
-    void RemoveWhere(const std::vector<bool>& doomed);
+    void RemoveWhere(const std::function<bool(int)>& doomed);
     void DropNode(CertRow& row);
     void LoginNamelessTokens();
     // The card PIN of a smart-card row: the settings' global PIN, else the

@@ -43,6 +43,9 @@ constexpr char kKit7UpgradeNotice[] = "키보드 보안모듈 업그레이드가
                                       "비밀번호 검증오류가 발생할 수 있습니다.";
 constexpr char kSupportPhone[] = "1588-0000";
 
+// The medium each of the first four kinds shows.
+constexpr std::uint8_t kKindMedium[kKindMore] = {TV_MEDIUM_HARDDISK, TV_MEDIUM_DISKETTE, TV_MEDIUM_SMARTCARD,
+                                                 TV_MEDIUM_PKCS11};
 const TextPair kMediaLabels[kKindCount] = {
     {"하드디스크", "Hard Disk"}, {"이동식디스크", "Removable Disk"},
     {"저장토큰", "Smart Card"},  {"보안토큰", "HSM"},
@@ -120,37 +123,14 @@ std::uint8_t ScanChoiceLowByte() {
 } // namespace
 
 int ViewOrderKind(std::uint8_t code) {
-    switch (code) {
-    case TV_MEDIUM_SMARTCARD:
-        return kKindStorageToken;
-    case TV_MEDIUM_DISKETTE:
-    case TV_MEDIUM_REMOVABLE:
-        return kKindRemovable;
-    case TV_MEDIUM_HARDDISK:
-        return kKindHardDisk;
-    case TV_MEDIUM_PKCS11:
-        return kKindSecurityToken;
-    default:
-        return kKindMore;
-    }
+    const int kind = PressedKindOf(code == TV_MEDIUM_REMOVABLE ? std::uint8_t{TV_MEDIUM_DISKETTE} : code);
+    return kind < 0 ? kKindMore : kind;
 }
 
 int PressedKindOf(std::uint8_t medium) {
-    switch (medium) {
-    case TV_MEDIUM_HARDDISK:
-        return kKindHardDisk;
-    case TV_MEDIUM_DISKETTE:
-        return kKindRemovable;
-    case TV_MEDIUM_SMARTCARD:
-        return kKindStorageToken;
-    case TV_MEDIUM_PKCS11:
-        return kKindSecurityToken;
-    case TV_MEDIUM_USIM:
-    case TV_MEDIUM_BROWSED:
-        return kKindMore;
-    default:
-        return -1;
-    }
+    if (medium == TV_MEDIUM_USIM || medium == TV_MEDIUM_BROWSED) return kKindMore;
+    const auto* found = std::find(std::begin(kKindMedium), std::end(kKindMedium), medium);
+    return found == std::end(kKindMedium) ? -1 : static_cast<int>(found - std::begin(kKindMedium));
 }
 
 bool IsTokenRefusedOperation(std::uint32_t word) {
@@ -230,21 +210,20 @@ INT_PTR CCommonCertSetSelect::OnInitDialog(HWND window, WPARAM wParam, LPARAM lP
     list_ = item(IDC_SEL_LIST);
     status_ = item(IDC_SEL_STATUS);
 
-    bool banner = false;
+    HBITMAP banner = nullptr;
     if (!Settings.bannerPath.IsEmpty() &&
         ::GetFileAttributesA(Settings.bannerPath.GetBuffer()) != INVALID_FILE_ATTRIBUTES) {
         RECT rc{};
         ::GetClientRect(item(IDC_SEL_BANNER), &rc);
-        HBITMAP picture = KeepGdiObject(static_cast<HBITMAP>(
+        banner = KeepGdiObject(static_cast<HBITMAP>(
             ::LoadImageA(nullptr, Settings.bannerPath.GetBuffer(), IMAGE_BITMAP, rc.right, rc.bottom,
                          LR_LOADFROMFILE | LR_LOADTRANSPARENT | LR_LOADMAP3DCOLORS | LR_CREATEDIBSECTION)));
-        if (picture) {
-            ::SendDlgItemMessageA(window, IDC_SEL_BANNER, STM_SETIMAGE, IMAGE_BITMAP,
-                                  reinterpret_cast<LPARAM>(picture));
-            banner = true;
-        }
     }
-    if (!banner) SetPicture(IDC_SEL_BANNER, IDB_SELECTION_BANNER);
+    if (banner)
+        ::SendDlgItemMessageA(window, IDC_SEL_BANNER, STM_SETIMAGE, IMAGE_BITMAP,
+                              reinterpret_cast<LPARAM>(banner));
+    else
+        SetPicture(IDC_SEL_BANNER, IDB_SELECTION_BANNER);
 
     statusText_.clear();
     ::SendMessageA(edit_, EM_LIMITTEXT, kPasswordMax, 0);
@@ -260,18 +239,16 @@ INT_PTR CCommonCertSetSelect::OnInitDialog(HWND window, WPARAM wParam, LPARAM lP
     ::CheckDlgButton(window, IDC_SEL_RESCAN, BST_UNCHECKED);
     if (choice) ::EnableWindow(item(IDC_SEL_RESCAN), FALSE);
     EnableMediaButton(kKindMore, true);
+    bool searchAllOff = compatMode_ != 0;
     if (operationWord_ & kOpOwnCaOnly) {
-        ::EnableWindow(item(IDC_SEL_SEARCH_ALL), FALSE);
-        ::EnableWindow(item(IDC_SEL_SEARCH_ALL_LABEL), FALSE);
+        searchAllOff = true;
         EnableMediaButton(kKindMore, false);
     } else if (scanFlags_ & kScanAnyCa) {
         ::CheckDlgButton(window, IDC_SEL_SEARCH_ALL, BST_CHECKED);
-        ::EnableWindow(item(IDC_SEL_SEARCH_ALL), FALSE);
-        ::EnableWindow(item(IDC_SEL_SEARCH_ALL_LABEL), FALSE);
+        searchAllOff = true;
     }
-    if (!browseEnabled_ && ScanChoiceLowByte() < 2) EnableMediaButton(kKindMore, false);
-    if (compatMode_) {
-        if (ScanChoiceLowByte() < 2) EnableMediaButton(kKindMore, false);
+    if ((!browseEnabled_ || compatMode_) && ScanChoiceLowByte() < 2) EnableMediaButton(kKindMore, false);
+    if (searchAllOff) {
         ::EnableWindow(item(IDC_SEL_SEARCH_ALL), FALSE);
         ::EnableWindow(item(IDC_SEL_SEARCH_ALL_LABEL), FALSE);
     }
@@ -372,12 +349,8 @@ void CCommonCertSetSelect::LayoutMediaButtons() {
     const std::uint8_t* order = Settings.deviceViewOrder;
     int position = 0;
     for (int i = 0; i < kMaxDeviceOrder && order[i] && position < kKindMore; ++i) {
-        const std::uint8_t code = order[i];
-        if (code != TV_MEDIUM_SMARTCARD && code != TV_MEDIUM_DISKETTE && code != TV_MEDIUM_REMOVABLE &&
-            code != TV_MEDIUM_HARDDISK && code != TV_MEDIUM_PKCS11)
-            continue;
-        const int kind = ViewOrderKind(code);
-        if (buttons_[kind]) continue;
+        const int kind = ViewOrderKind(order[i]);
+        if (kind == kKindMore || buttons_[kind]) continue;
         positionKind_[position] = kind;
         buttons_[kind] = item(IDC_SEL_MEDIA_FIRST + position);
         ++position;
@@ -440,9 +413,8 @@ bool CCommonCertSetSelect::IsMediumEnabled(std::uint8_t code) {
 }
 
 const char* CCommonCertSetSelect::MediaStatusText(int kind) {
-    static const char* const kSwitches[] = {nullptr, "USE_DISKETTE", "USE_SMARTCARD", "USE_PKCS11"};
     if (kind >= kKindMore) return "";
-    if (kind > 0 && SwitchLetter(kSwitches[kind]) != 't')
+    if (kind > 0 && SwitchLetter(SwitchOf(kKindMedium[kind])) != 't')
         return Pick({"저장매체를 사용하지 않도록 설정되어 있습니다.", "This Media is Disabled."});
     return Pick({"검색된 인증서가 없습니다.", "Any Certificate is Not found."});
 }
@@ -451,20 +423,8 @@ void CCommonCertSetSelect::ShowFirstMedium() {
     const std::uint8_t* order = Settings.deviceOrder;
     const bool choice = Settings.scanByDialogChoice != 0;
     for (int i = 0; i < kMaxDeviceOrder && order[i]; ++i) {
-        const std::uint8_t code = order[i];
-        int kind;
-        std::uint8_t medium;
-        if (code == TV_MEDIUM_SMARTCARD)
-            kind = kKindStorageToken, medium = TV_MEDIUM_SMARTCARD;
-        else if (code == TV_MEDIUM_DISKETTE || code == TV_MEDIUM_REMOVABLE)
-            kind = kKindRemovable, medium = TV_MEDIUM_REMOVABLE;
-        else if (code == TV_MEDIUM_HARDDISK)
-            kind = kKindHardDisk, medium = TV_MEDIUM_HARDDISK;
-        else if (code == TV_MEDIUM_PKCS11)
-            kind = kKindSecurityToken, medium = TV_MEDIUM_PKCS11;
-        else
-            continue;
-        if (!IsMediumEnabled(medium)) continue;
+        const int kind = ViewOrderKind(order[i]);
+        if (kind == kKindMore || !IsMediumEnabled(kKindMedium[kind])) continue;
         EnableMediaButton(kind, true);
         if (currentMedium_) continue;
         if (choice && (kind == kKindStorageToken || kind == kKindSecurityToken)) continue;
@@ -495,28 +455,27 @@ void CCommonCertSetSelect::OnMediaButton(int kind) {
     }
 }
 
+void CCommonCertSetSelect::ShowKindMedium(int kind) {
+    const std::uint8_t code = kKindMedium[kind];
+    if (currentMedium_ != code && !ShowMediumRows(code)) ShowMediumFailure(0);
+}
+
 void CCommonCertSetSelect::OnHardDiskButton() {
-    if (currentMedium_ == TV_MEDIUM_HARDDISK) return;
-    if (!ShowMediumRows(TV_MEDIUM_HARDDISK)) ShowMediumFailure(0);
+    ShowKindMedium(kKindHardDisk);
 }
 
 void CCommonCertSetSelect::OnRemovableButton() {
-    if (currentMedium_ == TV_MEDIUM_DISKETTE) return;
-    if (!ShowMediumRows(TV_MEDIUM_DISKETTE)) ShowMediumFailure(0);
+    ShowKindMedium(kKindRemovable);
 }
 
 void CCommonCertSetSelect::OnStorageTokenButton() {
-    if (currentMedium_ == TV_MEDIUM_SMARTCARD) return;
-    if (!ShowMediumRows(TV_MEDIUM_SMARTCARD)) ShowMediumFailure(0);
+    ShowKindMedium(kKindStorageToken);
 }
 
 void CCommonCertSetSelect::OnTokenButton() {
     if (currentMedium_ == TV_MEDIUM_PKCS11) return;
-    if (IsTokenRefusedOperation(operationWord_)) {
-        ShowMediumFailure(1);
-        return;
-    }
-    if (!ShowMediumRows(TV_MEDIUM_PKCS11)) ShowMediumFailure(0);
+    if (IsTokenRefusedOperation(operationWord_)) return ShowMediumFailure(1);
+    ShowKindMedium(kKindSecurityToken);
 }
 
 int CCommonCertSetSelect::SelectRowsByMedium(std::uint8_t code) {
@@ -526,11 +485,7 @@ int CCommonCertSetSelect::SelectRowsByMedium(std::uint8_t code) {
 
 int CCommonCertSetSelect::ShowMediumRows(std::uint8_t code) {
     if (inShowRows_) return 0;
-    inShowRows_ = true;
-    struct Release {
-        bool& flag;
-        ~Release() { flag = false; }
-    } release{inShowRows_};
+    ScopedValue guard(inShowRows_, true);
 
     SelectionEngine* engine = rows_.engine();
     const bool usimDirect = engine && engine->usimDirect;
@@ -539,10 +494,9 @@ int CCommonCertSetSelect::ShowMediumRows(std::uint8_t code) {
         if (rebuild) rows_.Reset(false);
         RemoveHoverTexts();
         ListView_DeleteAllItems(list_);
-        const std::uint32_t saved = engine->scanFlags;
         const std::uint32_t flags = ScanFlagsOfMedium(code);
         if (!flags) return 0;
-        engine->scanFlags = flags | (saved & 0xF0000000u);
+        ScopedValue mediumFlags(engine->scanFlags, flags | (engine->scanFlags & 0xF0000000u));
         if (engine->result) engine->result->sign.medium = code;
         // The rows are built as at the start, so that password entry follows
         // the operation again rather than the medium shown before.
@@ -557,7 +511,6 @@ int CCommonCertSetSelect::ShowMediumRows(std::uint8_t code) {
             CallUpcall(&SelectionUpcalls::scanMedium, -1, *engine, owner_, window_);
             LoadCertSets(engine);
         }
-        engine->scanFlags = saved;
     }
     listBuilt_ = true;
     SetStatusLine("");
@@ -570,23 +523,23 @@ int CCommonCertSetSelect::ShowMediumRows(std::uint8_t code) {
     FillList();
     UpdatePasswordEdit();
     SelectRow(0);
-    if (!usimDirect) {
-        for (int k = 0; k < kKindCount; ++k) {
-            pressed_[k] = k == kind;
-            SetMediaButtonState(k, pressed_[k] ? kStatePressed : kStateNormal);
-        }
-    }
+    if (!usimDirect) PressKind(kind);
     ListView_SetItemState(list_, 0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
     if (code == TV_MEDIUM_USIM) OnOK();
     return 1;
 }
 
+// Draws the kind pressed (-1: none) and every other one normal.
+void CCommonCertSetSelect::PressKind(int kind) {
+    for (int k = 0; k < kKindCount; ++k) {
+        pressed_[k] = k == kind;
+        SetMediaButtonState(k, pressed_[k] ? kStatePressed : kStateNormal);
+    }
+}
+
 void CCommonCertSetSelect::ShowMediumFailure(int failureKind) {
     currentMedium_ = 0;
-    for (int k = 0; k < kKindCount; ++k) {
-        pressed_[k] = false;
-        SetMediaButtonState(k, kStateNormal);
-    }
+    PressKind(-1);
     RemoveHoverTexts();
     ListView_DeleteAllItems(list_);
     display_.clear();
@@ -915,12 +868,7 @@ void CCommonCertSetSelect::AddListRow(int item) {
                         : policy.empty()                 ? "invalid"
                                                          : GetPolicyGradeName(policy.c_str());
     const char* cells[3] = {expiry.c_str(), grade, r->issuer.c_str()};
-    for (int c = 0; c < 3; ++c) {
-        LVITEMA sub{};
-        sub.iSubItem = c + 1;
-        sub.pszText = const_cast<char*>(cells[c]);
-        ::SendMessageA(list_, LVM_SETITEMTEXTA, item, reinterpret_cast<LPARAM>(&sub));
-    }
+    for (int c = 0; c < 3; ++c) ListView_SetItemText(list_, item, c + 1, const_cast<char*>(cells[c]));
     if (hoverTextsOff_ || !tooltip_) return;
     std::string text = line;
     text += " \n 가입자명 : " + r->user;
@@ -1008,31 +956,20 @@ int CCommonCertSetSelect::OnRowSelected(int listItem) {
     EnableOkAndView(true);
     if (r->issuer.empty() || r->issuer == "unknown") {
         rows_.SetRowNames(*r, r->info->subjectDn, 1);
-        LVITEMA sub{};
-        sub.iSubItem = 3;
-        sub.pszText = const_cast<char*>(r->issuer.c_str());
-        ::SendMessageA(list_, LVM_SETITEMTEXTA, listItem, reinterpret_cast<LPARAM>(&sub));
+        ListView_SetItemText(list_, listItem, 3, const_cast<char*>(r->issuer.c_str()));
     }
-    const int labels[] = {IDC_SEL_PASSWORD, IDC_SEL_PASSWORD_LABEL, IDC_SEL_PASSWORD_LABEL2, IDC_SEL_COLON};
-    auto enableEdit = [&](bool on) {
-        for (int id : labels) ::EnableWindow(item(id), on);
-    };
-    const std::uint8_t medium = ctx->sign.medium;
-    if (medium == TV_MEDIUM_PKCS11 || medium == TV_MEDIUM_USIM) {
-        enableEdit(false);
-        rowNeedsNoPassword_ = true;
-        ::SetFocus(item(IDOK));
-        return 0;
-    }
-    if (!passwordEntry_) return 0;
+    const bool token = ctx->sign.medium == TV_MEDIUM_PKCS11 || ctx->sign.medium == TV_MEDIUM_USIM;
+    if (!token && !passwordEntry_) return 0;
     const std::uint8_t first = ctx->sign.password.bytes[0];
-    if (first >= 1 && first <= 127) {
-        // The host's password stands in the edit, as it will be used.
-        SecretBuffer<sizeof(ctx->sign.password.bytes) + 1> shown;
-        std::memcpy(shown.data(), ctx->sign.password.bytes, sizeof(ctx->sign.password.bytes));
-        ::SetWindowTextA(edit_, shown.data());
-        kit_.SetKitText(edit_, shown.data());
-        enableEdit(false);
+    if (token || (first >= 1 && first <= 127)) {
+        if (!token) {
+            // The host's password stands in the edit, as it will be used.
+            SecretBuffer<sizeof(ctx->sign.password.bytes) + 1> shown;
+            std::memcpy(shown.data(), ctx->sign.password.bytes, sizeof(ctx->sign.password.bytes));
+            ::SetWindowTextA(edit_, shown.data());
+            kit_.SetKitText(edit_, shown.data());
+        }
+        EnablePasswordEdit(false);
         rowNeedsNoPassword_ = true;
         ::SetFocus(item(IDOK));
     } else if (first == 0) {
@@ -1041,10 +978,15 @@ int CCommonCertSetSelect::OnRowSelected(int listItem) {
             ::MessageBoxA(window_, kKit7UpgradeNotice, "경고", MB_OK | MB_ICONWARNING);
         else
             kit_.ClearKeySaferTexts();
-        enableEdit(true);
+        EnablePasswordEdit(true);
         rowNeedsNoPassword_ = false;
     }
     return 0;
+}
+
+void CCommonCertSetSelect::EnablePasswordEdit(bool enable) {
+    for (int id : {IDC_SEL_PASSWORD, IDC_SEL_PASSWORD_LABEL, IDC_SEL_PASSWORD_LABEL2, IDC_SEL_COLON})
+        ::EnableWindow(item(id), enable);
 }
 
 void CCommonCertSetSelect::UpdatePasswordEdit() {
@@ -1054,8 +996,7 @@ void CCommonCertSetSelect::UpdatePasswordEdit() {
         if (block.medium == TV_MEDIUM_PKCS11 || block.medium == TV_MEDIUM_USIM || block.password.bytes[0])
             passwordEntry_ = false;
     }
-    const int labels[] = {IDC_SEL_PASSWORD, IDC_SEL_PASSWORD_LABEL, IDC_SEL_PASSWORD_LABEL2, IDC_SEL_COLON};
-    for (int id : labels) ::EnableWindow(item(id), passwordEntry_);
+    EnablePasswordEdit(passwordEntry_);
     if (passwordEntry_) {
         ::SetWindowTextA(edit_, "");
         kit_.SetKitText(edit_, "");
@@ -1105,8 +1046,7 @@ void CCommonCertSetSelect::OnOK() {
         return FocusPasswordOrOk();
     }
     selectedNode_ = r->node;
-    endReason_ = kEndPasswordLimit;
-    ::EndDialog(window_, kSelectEndedForReason);
+    EndForReason(kEndPasswordLimit);
 }
 
 void CCommonCertSetSelect::OnCancel() {
@@ -1114,14 +1054,17 @@ void CCommonCertSetSelect::OnCancel() {
     selectedNode_ = nullptr;
 }
 
-void CCommonCertSetSelect::EndForRescan() {
-    endReason_ = kEndRescan;
+void CCommonCertSetSelect::EndForReason(std::uint32_t reason) {
+    endReason_ = reason;
     ::EndDialog(window_, kSelectEndedForReason);
 }
 
+void CCommonCertSetSelect::EndForRescan() {
+    EndForReason(kEndRescan);
+}
+
 void CCommonCertSetSelect::EndForSearchAll() {
-    endReason_ = kEndSearchAll;
-    ::EndDialog(window_, kSelectEndedForReason);
+    EndForReason(kEndSearchAll);
 }
 
 void CCommonCertSetSelect::ViewSelected() {

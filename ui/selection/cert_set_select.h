@@ -132,7 +132,11 @@ public:
 
 private:
     void CopyEngineWords(SelectionEngine* engine);
+    void ShowKindMedium(int kind);
+    void PressKind(int kind);
+    void EnablePasswordEdit(bool enable);
     void EndChosen(const CertRow& row);
+    void EndForReason(std::uint32_t reason);
     void ShowPasswordBox(const TextPair& text);
     void LayoutMediaButtons();
     void SetMediaButtonTexts();
