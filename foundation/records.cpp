@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 namespace tarvo {
 
@@ -108,17 +109,14 @@ int CopyPasswordValue(PasswordValue* destination, const PasswordValue* source) {
 }
 
 std::uint32_t ScanFlagsOfMedium(std::uint8_t medium) {
-    static constexpr struct {
-        std::uint8_t medium;
-        std::uint32_t flags;
-    } kMediumScans[] = {
+    static constexpr std::pair<std::uint8_t, std::uint32_t> kMediumScans[] = {
         {TV_MEDIUM_SMARTCARD, kScanSmartCard},     {TV_MEDIUM_DISKETTE, kScanRemovable},
         {TV_MEDIUM_HARDDISK, kScanHardDisk},       {TV_MEDIUM_PKCS11, kScanPkcs11},
         {TV_MEDIUM_USIM, kScanPkcs11 | kScanUsim},
     };
     if (medium >= TV_MEDIUM_REMOVABLE) medium = TV_MEDIUM_DISKETTE;
-    for (const auto& entry : kMediumScans)
-        if (entry.medium == medium) return entry.flags;
+    for (const auto& [code, flags] : kMediumScans)
+        if (code == medium) return flags;
     return 0;
 }
 

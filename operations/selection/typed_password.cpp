@@ -16,10 +16,6 @@ namespace {
 
 constexpr std::uint32_t kWriteNamed = 16;
 
-bool HoldsPair(const CertKeySetBlock& block) {
-    return block.privateKeyLength != 0 && block.certificateLength != 0;
-}
-
 // The key again in the current form, with the same password. A
 // key-management-only row holds the key-management pair in its signing
 // block, so it is not written under the signing names.

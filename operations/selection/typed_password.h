@@ -9,9 +9,8 @@
 
 namespace tarvo {
 
-// 0 when the password opens the row's key; else the crypto core's result,
-// with the row as it was. Only the proof can fail: an older key that cannot
-// be encrypted again or written back leaves the medium as it was.
+// 0 when the password opens the row's key, else the crypto core's result.
+// An older key that cannot be encrypted again or written back does not fail.
 int TakeTypedPassword(SelectionEngine& engine, CStatusBar* owner, SD_API_CONTEXT_NEW& row,
                       const char* password);
 

@@ -46,8 +46,7 @@
 namespace tarvo::test {
 namespace {
 
-// The library's load puts the engine's entries in the selection window's
-// table; this program links the library's objects instead.
+// The engine's entries, which the library installs as it loads.
 [[maybe_unused]] const bool kEntriesInstalled = (InstallSelectionUpcalls(), true);
 
 constexpr char kDn[] = "cn=홍길동()C001,ou=personal4IB,o=Kestrelia,c=KR";

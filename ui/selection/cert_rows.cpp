@@ -52,10 +52,6 @@ void CopyBounded(char* to, std::size_t capacity, const char* from, std::size_t m
     to[n] = '\0';
 }
 
-bool HasPair(const CertKeySetBlock& block) {
-    return block.certificateLength != 0 && block.privateKeyLength != 0;
-}
-
 // Longer serials are greater; equal lengths compare by unsigned bytes.
 bool SerialLess(const std::string& a, const std::string& b) {
     if (a.size() != b.size()) return a.size() < b.size();
@@ -251,8 +247,8 @@ void CertRows::LoginNamelessTokens() {
 
 bool CertRows::ReadItems(CertRow& row, SD_API_CONTEXT_NEW& ctx) {
     const std::uint32_t kind = ctx.keySetKind;
-    const bool sign = HasPair(ctx.sign);
-    const bool km = HasPair(ctx.km);
+    const bool sign = HoldsPair(ctx.sign);
+    const bool km = HoldsPair(ctx.km);
     SetItems items;
     if (kind == TV_KEYSET_SIGN_ONLY) {
         if (sign) return true;
@@ -276,7 +272,7 @@ bool CertRows::ReadItems(CertRow& row, SD_API_CONTEXT_NEW& ctx) {
     const int failed =
         CallUpcall(&SelectionUpcalls::readSet, -1, *engine_, owner_, ctx, items, IsOlderLayout(ctx.caId),
                    route, route == SetReadRoute::kUsim && *text ? text : nullptr);
-    if (kind == TV_KEYSET_UNKNOWN && HasPair(ctx.sign) && !HasPair(ctx.km)) {
+    if (kind == TV_KEYSET_UNKNOWN && HoldsPair(ctx.sign) && !HoldsPair(ctx.km)) {
         ctx.keySetKind = TV_KEYSET_SIGN_ONLY;
         row.node->keySetKind = TV_KEYSET_SIGN_ONLY;
         return true;
@@ -292,7 +288,6 @@ bool CertRows::ReadItems(CertRow& row, SD_API_CONTEXT_NEW& ctx) {
 bool CertRows::ParseCertificate(CertRow& row, SD_API_CONTEXT_NEW& ctx) {
     if (!row.info) {
         auto info = std::make_unique<CertificateInfo>();
-        std::memset(info.get(), 0, sizeof(CertificateInfo));
         if (!ReadCertificateInfo(ctx.sign.certificate, ctx.sign.certificateLength, info.get(),
                                  TV_CERTINFO_TEXTS) ||
             !ReadCertificateExtensions(ctx.sign.certificate, ctx.sign.certificateLength, info.get(), 1,
@@ -381,10 +376,8 @@ SD_API_CONTEXT_NEW* CertRows::CreateCacheContext(int index) {
 }
 
 void CertRows::GetCardPin(CAnsiString& pin) const {
-    if (!Settings.globalCardPin.IsEmpty())
-        pin = Settings.globalCardPin;
-    else
-        AskMediaPin(parent_ ? *parent_ : nullptr, 0, pin);
+    pin = Settings.globalCardPin;
+    if (pin.IsEmpty()) AskMediaPin(parent_ ? *parent_ : nullptr, 0, pin);
 }
 
 void CertRows::RemoveDuplicates() {

@@ -113,8 +113,7 @@ private:
     void RemoveWhere(const std::function<bool(int)>& doomed);
     void DropNode(CertRow& row);
     void LoginNamelessTokens();
-    // The card PIN of a smart-card row: the settings' global PIN, else the
-    // card PIN prompt's; empty when cancelled.
+    // The settings' global card PIN, else the prompt's; empty when cancelled.
     void GetCardPin(CAnsiString& pin) const;
 
     CStatusBar* owner_;

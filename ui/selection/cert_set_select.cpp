@@ -434,25 +434,11 @@ void CCommonCertSetSelect::ShowFirstMedium() {
 }
 
 void CCommonCertSetSelect::OnMediaButton(int kind) {
-    switch (kind) {
-    case kKindHardDisk:
-        OnHardDiskButton();
-        break;
-    case kKindRemovable:
-        OnRemovableButton();
-        break;
-    case kKindStorageToken:
-        OnStorageTokenButton();
-        break;
-    case kKindSecurityToken:
-        OnTokenButton();
-        break;
-    case kKindMore:
-        ShowMoreMediaMenu();
-        break;
-    default:
-        break;
-    }
+    static constexpr void (CCommonCertSetSelect::*kHandlers[kKindCount])() = {
+        &CCommonCertSetSelect::OnHardDiskButton, &CCommonCertSetSelect::OnRemovableButton,
+        &CCommonCertSetSelect::OnStorageTokenButton, &CCommonCertSetSelect::OnTokenButton,
+        &CCommonCertSetSelect::ShowMoreMediaMenu};
+    if (kind >= 0 && kind < kKindCount) (this->*kHandlers[kind])();
 }
 
 void CCommonCertSetSelect::ShowKindMedium(int kind) {
@@ -604,11 +590,8 @@ bool CCommonCertSetSelect::LoadBrowsedSet(const std::string& path) {
     if (!ReadSmallFile(path, certificate) || !ReadSmallFile(folder + "signPri.key", key)) return false;
 
     CertRow& spare = rows_.Spare();
-    if (!spare.context) {
-        spare.context = MakeContext();
-    }
+    if (!spare.context) spare.context = MakeContext();
     auto info = std::make_unique<CertificateInfo>();
-    std::memset(info.get(), 0, sizeof(CertificateInfo));
     if (!ReadCertificateInfo(certificate.data(), static_cast<std::uint32_t>(certificate.size()), info.get(),
                              TV_CERTINFO_TEXTS) ||
         !ReadCertificateExtensions(certificate.data(), static_cast<std::uint32_t>(certificate.size()),
@@ -623,15 +606,10 @@ bool CCommonCertSetSelect::LoadBrowsedSet(const std::string& path) {
         for (CertSetNode* n = engine->list ? engine->list->next : nullptr; n && !node; n = n->next)
             if (n->medium == TV_MEDIUM_BROWSED) node = n;
     }
-    if (node) {
-        std::free(node->subjectDn);
-        std::free(node->location);
-        node->subjectDn = node->location = nullptr;
-        node->keySetKind = 0;
-    } else {
-        node = NewCertSetNode();
-        if (!node) return false;
-    }
+    if (!node && !(node = NewCertSetNode())) return false;
+    std::free(node->subjectDn);
+    std::free(node->location);
+    node->keySetKind = 0;
     node->medium = TV_MEDIUM_BROWSED;
     node->subjectDn = DupText(info->subjectDn);
     node->location = DupText(info->subjectDn);

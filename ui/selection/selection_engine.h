@@ -1,10 +1,7 @@
 // What the certificate selection window sees of the selection engine that
 // opened it: a plain record of the engine's list, contexts and words, and
-// the calls the window makes, a table the engine's layer installs. Reading
-// a listed set, logging into a token and proving a typed password go down
-// to the media layer; scanning one medium again goes back up into the
-// engine. The window thus depends on neither layer's code, and a test puts
-// entries of its own in the table.
+// the calls the window makes, a table the engine's layer installs. So the
+// window depends on neither the media layer nor the engine's code.
 #pragma once
 
 #include "outside/TarvoCM.h"
@@ -51,8 +48,7 @@ struct SelectionUpcalls {
     // Reads the items of a set into context; 0 when read.
     int (*readSet)(SelectionEngine& engine, CStatusBar* owner, SD_API_CONTEXT_NEW& context, SetItems items,
                    bool olderLayout, SetReadRoute route, const char* operationText);
-    // Proves a typed password on the chosen row and makes it the row's
-    // current password: 0, or the crypto core's result for a wrong one.
+    // Proves a typed password and makes it the row's: 0, else the core's result.
     int (*takeTypedPassword)(SelectionEngine& engine, CStatusBar* owner, SD_API_CONTEXT_NEW& row,
                              const char* password);
     // Writes the signing items of context back to its medium; 0 when written.
@@ -60,8 +56,8 @@ struct SelectionUpcalls {
     // One login into the PKCS#11 token with the work copy's driver and
     // password, for the nameless token sets; 0 when logged in.
     int (*loginToken)(SelectionEngine& engine);
-    // Scans the medium named by the scan flags again into the list; the
-    // dialog's window owns any prompt. Returns the scan's result.
+    // Scans the medium the scan flags name again into the list; the
+    // dialog's window owns any prompt.
     int (*scanMedium)(SelectionEngine& engine, CStatusBar* owner, HWND dialog);
     // Scans the USIM into the list.
     int (*scanUsim)(SelectionEngine& engine, CStatusBar* owner, HWND dialog);

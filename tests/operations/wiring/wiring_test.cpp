@@ -32,8 +32,7 @@
 namespace tarvo::test {
 namespace {
 
-// The library's load puts the engine's entries in the selection window's
-// table; this program links the library's objects instead.
+// The engine's entries, which the library installs as it loads.
 [[maybe_unused]] const bool kEntriesInstalled = (InstallSelectionUpcalls(), true);
 
 constexpr char kSsnTitle[] = "주민등록번호(사업자등록번호) 입력";
