@@ -261,13 +261,10 @@ bool CertRows::ReadItems(CertRow& row, SD_API_CONTEXT_NEW& ctx) {
         items = sign ? SetItems::kKm : km ? SetItems::kSign : SetItems::kFull;
     }
     const std::uint8_t medium = ctx.sign.medium;
-    SetReadRoute route = SetReadRoute::kOther;
-    if (IsDiskMedium(medium))
-        route = SetReadRoute::kDisk;
-    else if (medium == TV_MEDIUM_PKCS11)
-        route = SetReadRoute::kToken;
-    else if (medium == TV_MEDIUM_USIM)
-        route = SetReadRoute::kUsim;
+    const SetReadRoute route = IsDiskMedium(medium)         ? SetReadRoute::kDisk
+                               : medium == TV_MEDIUM_PKCS11 ? SetReadRoute::kToken
+                               : medium == TV_MEDIUM_USIM   ? SetReadRoute::kUsim
+                                                            : SetReadRoute::kOther;
     const char* text = engine_->operationText();
     const int failed =
         CallUpcall(&SelectionUpcalls::readSet, -1, *engine_, owner_, ctx, items, IsOlderLayout(ctx.caId),

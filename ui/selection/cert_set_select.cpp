@@ -392,9 +392,9 @@ void CCommonCertSetSelect::SetMediaButtonState(int kind, int state) {
     if (buttonMode_ == 1) {
         PaintTransparentBitmap(buttons_[kind], bitmap, kButtonW, kButtonH);
     } else {
-        HGDIOBJ previous = reinterpret_cast<HGDIOBJ>(
-            ::SendMessageA(buttons_[kind], STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmap)));
-        if (previous && previous != bitmap) ::DeleteObject(previous);
+        GdiObject previous(reinterpret_cast<HGDIOBJ>(
+            ::SendMessageA(buttons_[kind], STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmap))));
+        if (previous.get() == bitmap) previous.release();
     }
 }
 

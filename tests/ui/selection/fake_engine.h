@@ -95,28 +95,22 @@ public:
     static int WriteSigningItems(SelectionEngine& engine, CStatusBar*, SD_API_CONTEXT_NEW&) {
         return ++Of(engine).writes, 0;
     }
-    static int LoginToken(SelectionEngine& engine) {
+    static int LoginToken(SelectionEngine& engine) { return ++Of(engine).logins, Of(engine).loginResult; }
+    // The list again from the stored sets a scan would find.
+    static int Scan(SelectionEngine& engine, bool usim) {
         FakeEngine& self = Of(engine);
-        return ++self.logins, self.loginResult;
+        ++self.scans;
+        self.FreeList();
+        for (const StoredSet& s : self.stored)
+            if (usim ? s.medium == TV_MEDIUM_USIM : (ScanFlagsOfMedium(s.medium) & self.scanFlags) != 0)
+                self.AddNode(s.medium, nullptr, s.location.c_str());
+        return self.list ? 0 : usim ? -1 : 2500;
     }
     static int ScanMedium(SelectionEngine& engine, CStatusBar* owner, HWND) {
-        FakeEngine& self = Of(engine);
-        ++self.scans;
-        if (owner) self.overrides.push_back(owner->scanChoiceOverride);
-        self.FreeList();
-        for (const StoredSet& s : self.stored)
-            if (ScanFlagsOfMedium(s.medium) & self.scanFlags)
-                self.AddNode(s.medium, nullptr, s.location.c_str());
-        return self.list ? 0 : 2500;
+        if (owner) Of(engine).overrides.push_back(owner->scanChoiceOverride);
+        return Scan(engine, false);
     }
-    static int ScanUsim(SelectionEngine& engine, CStatusBar*, HWND) {
-        FakeEngine& self = Of(engine);
-        ++self.scans;
-        self.FreeList();
-        for (const StoredSet& s : self.stored)
-            if (s.medium == TV_MEDIUM_USIM) self.AddNode(s.medium, nullptr, s.location.c_str());
-        return self.list ? 0 : -1;
-    }
+    static int ScanUsim(SelectionEngine& engine, CStatusBar*, HWND) { return Scan(engine, true); }
     static int UsimDrivers(SelectionEngine& engine, char* first, std::size_t size) {
         if (size) *first = 0;
         return Of(engine).usimDrivers;
