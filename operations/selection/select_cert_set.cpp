@@ -217,8 +217,13 @@ int UsimDrivers(SelectionEngine&, char* firstModule, std::size_t size) {
 } // namespace
 
 void InstallSelectionUpcalls() {
-    InstallUpcalls(SelectionUpcalls{ReadSet, TakeTypedPassword, WriteSigningItems, LoginToken, ScanMedium,
-                                    ScanUsim, UsimDrivers});
+    InstallUpcalls(SelectionUpcalls{.readSet = ReadSet,
+                                    .takeTypedPassword = TakeTypedPassword,
+                                    .writeSigningItems = WriteSigningItems,
+                                    .loginToken = LoginToken,
+                                    .scanMedium = ScanMedium,
+                                    .scanUsim = ScanUsim,
+                                    .usimDrivers = UsimDrivers});
 }
 
 int SelectCertSet(CStatusBar* progress, CertEngineContext* engine, const char* title,
