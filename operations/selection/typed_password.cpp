@@ -49,16 +49,15 @@ void KeepPassword(PasswordValue& field, const char* password) {
 
 int TakeTypedPassword(SelectionEngine& engine, CStatusBar* owner, SD_API_CONTEXT_NEW& row,
                       const char* password) {
-    SecretBuffer<sizeof(row.sign.privateKey)> plain;
-    auto* plainBytes = reinterpret_cast<std::uint8_t*>(plain.data());
+    SecretBuffer<sizeof(row.sign.privateKey), std::uint8_t> plain;
     std::uint32_t plainLength = plain.size();
     KeyRandomInfo random{};
     ScopedWipe wipeRandom(random);
-    const int failed = DecryptPriKey(row.sign.privateKey, row.sign.privateKeyLength, password, plainBytes,
+    const int failed = DecryptPriKey(row.sign.privateKey, row.sign.privateKeyLength, password, plain.data(),
                                      &plainLength, &random);
     if (failed) return failed;
     if (random.kind == TV_R_OLD_FORM)
-        StoreInCurrentForm(engine, owner, row, plainBytes, plainLength, random, password);
+        StoreInCurrentForm(engine, owner, row, plain.data(), plainLength, random, password);
     KeepPassword(row.sign.password, password);
     return 0;
 }

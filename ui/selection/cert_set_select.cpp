@@ -87,30 +87,29 @@ int ClassOfCode(std::uint8_t code) {
 
 // A file of a browsed set, refused when empty or larger than any set file.
 // Quietly: the key-management pair beside a set is optional.
-bool ReadSmallFile(const std::string& path, std::vector<std::uint8_t>& out) {
-    out.clear();
+bool ReadSmallFile(const std::string& path, SecretBytes& out) {
+    out.Clear();
     const FileHandle file(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                         FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) return false;
     const DWORD size = ::GetFileSize(file.get(), nullptr);
     bool read = size != INVALID_FILE_SIZE && size > 0 && size <= kBrowsedFileMax;
     if (read) {
-        out.resize(size);
+        out.Resize(size);
         DWORD got = 0;
         read = ::ReadFile(file.get(), out.data(), size, &got, nullptr) && got == size;
     }
-    if (!read) out.clear();
+    if (!read) out.Clear();
     return read;
 }
 
-// One pair of a browsed folder into its block; the key's read copy is wiped.
-void FillBrowsedBlock(CertKeySetBlock& block, const std::vector<std::uint8_t>& certificate,
-                      std::vector<std::uint8_t>& key, const char* dn, const std::string& folder) {
+// One pair of a browsed folder into its block.
+void FillBrowsedBlock(CertKeySetBlock& block, const SecretBytes& certificate, const SecretBytes& key,
+                      const char* dn, const std::string& folder) {
     std::memcpy(block.certificate, certificate.data(), certificate.size());
     block.certificateLength = static_cast<std::uint32_t>(certificate.size());
     std::memcpy(block.privateKey, key.data(), key.size());
     block.privateKeyLength = static_cast<std::uint32_t>(key.size());
-    SecureZero(key.data(), key.size());
     std::snprintf(block.subjectDn, sizeof(block.subjectDn), "%s", dn);
     std::snprintf(block.location, sizeof(block.location), "%s", folder.c_str());
     block.medium = TV_MEDIUM_BROWSED;
@@ -586,7 +585,7 @@ bool CCommonCertSetSelect::LoadBrowsedSet(const std::string& path) {
     const std::size_t slash = path.rfind('\\');
     if (!engine || slash == std::string::npos) return false;
     const std::string folder = path.substr(0, slash + 1);
-    std::vector<std::uint8_t> certificate, key;
+    SecretBytes certificate, key;
     if (!ReadSmallFile(path, certificate) || !ReadSmallFile(folder + "signPri.key", key)) return false;
 
     CertRow& spare = rows_.Spare();
@@ -617,7 +616,7 @@ bool CCommonCertSetSelect::LoadBrowsedSet(const std::string& path) {
     const char* arc = std::strstr(info->policies, "2000");
     std::snprintf(node->policy, sizeof(node->policy), "%.19s", arc ? arc : info->policies);
 
-    std::vector<std::uint8_t> kmKey, kmCert;
+    SecretBytes kmKey, kmCert;
     if (ReadSmallFile(folder + "kmPri.key", kmKey) && ReadSmallFile(folder + "kmCert.der", kmCert)) {
         FillBrowsedBlock(ctx.km, kmCert, kmKey, info->subjectDn, folder);
         ctx.keySetKind = TV_KEYSET_BOTH;
