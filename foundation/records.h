@@ -76,8 +76,7 @@ enum MediaScan : std::uint32_t {
     kScanBackupSources = kScanMediumFixed | kScanSmartCard | kScanHardDisk | kScanEveryMedium,
 };
 
-// The scan flags that visit one medium alone, a removable drive counting as
-// the diskette; 0 for a code that no scan visits by itself.
+// The scan flags that visit one medium alone (any drive as the diskette), or 0.
 std::uint32_t ScanFlagsOfMedium(std::uint8_t medium);
 
 // Sizes of the password forms, first byte included.

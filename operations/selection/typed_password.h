@@ -1,10 +1,8 @@
-// The password typed for a chosen row, taken without a window: it is proved
-// by decrypting the row's key, a key of the older form is encrypted again in
-// the current one and written back to its medium, and the password becomes
-// the row's current password.
+// The password typed for a chosen row, taken without a window: proved on the
+// row's key, an older key stored again in the current form and written back,
+// and kept as the row's current password.
 #pragma once
 
-#include "media/status_bar.h"
 #include "ui/selection/selection_engine.h"
 
 namespace tarvo {

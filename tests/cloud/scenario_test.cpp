@@ -46,7 +46,6 @@
 namespace tarvo::test {
 namespace {
 
-// The engine's entries, which the library installs as it loads.
 [[maybe_unused]] const bool kEntriesInstalled = (InstallSelectionUpcalls(), true);
 
 constexpr char kDn[] = "cn=홍길동()C001,ou=personal4IB,o=Kestrelia,c=KR";

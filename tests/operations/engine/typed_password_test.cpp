@@ -1,6 +1,5 @@
-// The typed password taken for a chosen row without a window: the proof, a
-// wrong password, and an older key stored again in the current form, its
-// write-back answered here.
+// The typed password taken without a window: the proof, a wrong password, and
+// an older key stored again in the current form, its write-back answered here.
 #include "foundation/upcalls.h"
 #include "operations/selection/typed_password.h"
 #include "tests/standins/core_fixture.h"
@@ -20,8 +19,7 @@ int Write(SelectionEngine&, CStatusBar*, SD_API_CONTEXT_NEW& row) {
     return writeResult;
 }
 
-// The key opened with the set's password: its R. With resealAs the key is
-// sealed again under that kind of R.
+// The key's R, opened with the set's password; resealAs seals it again so.
 KeyRandomInfo OpenKey(CertKeySetBlock& sign, std::uint32_t resealAs = 0) {
     std::vector<std::uint8_t> plain(sizeof(sign.privateKey));
     std::uint32_t length = static_cast<std::uint32_t>(plain.size());

@@ -32,7 +32,6 @@
 namespace tarvo::test {
 namespace {
 
-// The engine's entries, which the library installs as it loads.
 [[maybe_unused]] const bool kEntriesInstalled = (InstallSelectionUpcalls(), true);
 
 constexpr char kSsnTitle[] = "주민등록번호(사업자등록번호) 입력";

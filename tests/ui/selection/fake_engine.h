@@ -26,13 +26,8 @@ struct StoredSet {
 class FakeEngine : public SelectionEngine {
 public:
     FakeEngine()
-        : entries_(SelectionUpcalls{.readSet = ReadSet,
-                                    .takeTypedPassword = TakeTypedPassword,
-                                    .writeSigningItems = WriteSigningItems,
-                                    .loginToken = LoginToken,
-                                    .scanMedium = ScanMedium,
-                                    .scanUsim = ScanUsim,
-                                    .usimDrivers = UsimDrivers}) {
+        : entries_(SelectionUpcalls{ReadSet, TakeTypedPassword, WriteSigningItems, LoginToken, ScanMedium,
+                                    ScanUsim, UsimDrivers}) {
         std::memset(&resultContext, 0, sizeof(resultContext));
         std::memset(&workContext, 0, sizeof(workContext));
         result = &resultContext;
