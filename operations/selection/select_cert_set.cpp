@@ -6,6 +6,7 @@
 #include "foundation/settings.h"
 #include "foundation/timer_wait.h"
 #include "foundation/upcalls.h"
+#include "media/request/media_request.h"
 #include "media/sets/set_io.h"
 #include "media/texts.h"
 #include "media/token/driver_list.h"
@@ -30,9 +31,6 @@ constexpr unsigned kRescanPauseMs = 100;
 constexpr std::uint32_t kWidenedFlags = kScanEarlyStop | kScanNarrowA | kScanNarrowB;
 constexpr std::uint32_t kLow28Bits = 0x0FFFFFFF;
 constexpr std::uint32_t kPlainKeySize = 4096;
-constexpr std::uint32_t kReadForRows = 2048;
-constexpr std::uint32_t kReadNamed = 256;
-constexpr std::uint32_t kNamelessTokenLogin = 0x10000000;
 
 enum WindowWord : int { kWordRescan = 1, kWordSearchAll = 2, kWordWrongRepeated = 3 };
 
@@ -179,21 +177,21 @@ int ReadSet(SelectionEngine&, CStatusBar* owner, SD_API_CONTEXT_NEW& context, Se
     const char* const* list = kItemLists[static_cast<int>(items)][olderLayout];
     switch (route) {
     case SetReadRoute::kDisk:
-        return ReadFromMedia(&target, list, kReadForRows, 0);
+        return ReadFromMedia(&target, list, kMediaReadRows, 0);
     case SetReadRoute::kToken:
-        return ReadFromHSM(&target, list, kReadNamed, 1);
+        return ReadFromHSM(&target, list, kMediaReadNamed, 1);
     case SetReadRoute::kUsim:
         return ReadFromUSIM(&target, operationText && *operationText ? std::atoi(operationText) : 0, list,
-                            kReadNamed);
+                            kMediaReadNamed);
     case SetReadRoute::kOther:
     default:
-        return ReadFromMedia(&target, list, kReadNamed, 1);
+        return ReadFromMedia(&target, list, kMediaReadNamed, 1);
     }
 }
 
 int LoginToken(SelectionEngine& record) {
     CertEngineContext& engine = EngineOf(record);
-    return HSM_CHECK(engine.workCopy.sign.driverModule, &engine.workCopy.sign.password, kNamelessTokenLogin,
+    return HSM_CHECK(engine.workCopy.sign.driverModule, &engine.workCopy.sign.password, kTokenDriverOnly,
                      nullptr, engine.progress);
 }
 

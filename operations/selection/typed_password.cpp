@@ -4,6 +4,7 @@
 #include "foundation/secret.h"
 #include "foundation/settings.h"
 #include "foundation/upcalls.h"
+#include "media/request/media_request.h"
 #include "media/sets/set_io.h"
 #include "media/upcalls.h"
 
@@ -13,8 +14,6 @@
 namespace tarvo {
 
 namespace {
-
-constexpr std::uint32_t kWriteNamed = 16;
 
 // The key again in the current form, with the same password. A
 // key-management-only row holds the key-management pair in its signing
@@ -65,7 +64,7 @@ int TakeTypedPassword(SelectionEngine& engine, CStatusBar* owner, SD_API_CONTEXT
 int WriteSigningItems(SelectionEngine&, CStatusBar* owner, SD_API_CONTEXT_NEW& row) {
     if (row.keySetKind != TV_KEYSET_KM_ONLY) {
         MediaIoTarget target{owner, &row};
-        return WriteToMedia(&target, SignItemList, kWriteNamed, 0);
+        return WriteToMedia(&target, SignItemList, kMediaWriteNamed, 0);
     }
     auto copy = MakeContextCopy(row);
     if (HoldsPair(row.sign)) {
@@ -76,7 +75,7 @@ int WriteSigningItems(SelectionEngine&, CStatusBar* owner, SD_API_CONTEXT_NEW& r
     }
     if (!HoldsPair(copy->km)) return -1;
     MediaIoTarget target{owner, copy.get()};
-    return WriteToMedia(&target, KmItemList, kWriteNamed, 0);
+    return WriteToMedia(&target, KmItemList, kMediaWriteNamed, 0);
 }
 
 } // namespace tarvo
