@@ -15,9 +15,8 @@ namespace tarvo {
 
 namespace {
 
-// The key again in the current form, with the same password. A
-// key-management-only row holds the key-management pair in its signing
-// block, so it is not written under the signing names.
+// The key again in the current form. A key-management-only row holds that
+// pair in its signing block, so it is not written under the signing names.
 void StoreInCurrentForm(SelectionEngine& engine, CStatusBar* owner, SD_API_CONTEXT_NEW& row,
                         const std::uint8_t* plain, std::uint32_t plainLength, KeyRandomInfo& random,
                         const char* password) {
