@@ -18,6 +18,7 @@
 #include "media/status_bar.h"
 #include "operations/scan/engine_context.h"
 #include "operations/scan/scan.h"
+#include "operations/selection/handlers.h"
 #include "ui/selection/cert_rows.h"
 #include "media/disk/disk_checks.h"
 #include "foundation/registry.h"
@@ -331,6 +332,8 @@ int FloorRows() {
 } // namespace
 
 int main() {
+    // The rows measured in this process read their sets as the library does.
+    tarvo::InstallSelectionUpcalls();
     tarvo::WriteConfigDword("STATUS_BAR_ON", 0);
     HMODULE library = ::LoadLibraryA("TarvoIF.dll");
     if (!library) {

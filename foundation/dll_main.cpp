@@ -2,6 +2,7 @@
 // host as an exception: each step that fails is passed over.
 #include "foundation/elevation.h"
 #include "foundation/environment.h"
+#include "operations/selection/handlers.h"
 
 #include <windows.h>
 
@@ -31,6 +32,7 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved
         Run(tarvo::MigrateIcConfig);
         Run(tarvo::InitEnvironment);
         Run(tarvo::LoadDpiFunctions);
+        Run(tarvo::InstallSelectionUpcalls);
         break;
     case DLL_THREAD_DETACH:
         Run(tarvo::ComUninitialize);

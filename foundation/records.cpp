@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 namespace tarvo {
 
@@ -104,6 +105,18 @@ int CopyPasswordValue(PasswordValue* destination, const PasswordValue* source) {
         CopyUnknownAsText(*destination, *source);
         return 0;
     }
+    return 0;
+}
+
+std::uint32_t ScanFlagsOfMedium(std::uint8_t medium) {
+    static constexpr std::pair<std::uint8_t, std::uint32_t> kMediumScans[] = {
+        {TV_MEDIUM_SMARTCARD, kScanSmartCard},     {TV_MEDIUM_DISKETTE, kScanRemovable},
+        {TV_MEDIUM_HARDDISK, kScanHardDisk},       {TV_MEDIUM_PKCS11, kScanPkcs11},
+        {TV_MEDIUM_USIM, kScanPkcs11 | kScanUsim},
+    };
+    if (medium >= TV_MEDIUM_REMOVABLE) medium = TV_MEDIUM_DISKETTE;
+    for (const auto& [code, flags] : kMediumScans)
+        if (code == medium) return flags;
     return 0;
 }
 

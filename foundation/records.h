@@ -76,6 +76,9 @@ enum MediaScan : std::uint32_t {
     kScanBackupSources = kScanMediumFixed | kScanSmartCard | kScanHardDisk | kScanEveryMedium,
 };
 
+// The scan flags that visit one medium alone (any drive as the diskette), or 0.
+std::uint32_t ScanFlagsOfMedium(std::uint8_t medium);
+
 // Sizes of the password forms, first byte included.
 inline constexpr std::size_t kPasswordEnc16Size = 17;
 inline constexpr std::size_t kPasswordEnc32Size = 33;
@@ -108,6 +111,10 @@ void AdmitContext(SD_API_CONTEXT_NEW& context);
 // A key or certificate length that fits its field, else 0.
 std::uint32_t KeyLengthWithin(const CertKeySetBlock& block);
 std::uint32_t CertificateLengthWithin(const CertKeySetBlock& block);
+// Whether the block holds a key and a certificate.
+inline bool HoldsPair(const CertKeySetBlock& block) {
+    return block.privateKeyLength != 0 && block.certificateLength != 0;
+}
 
 // Whether length bytes from data can be a host's buffer at all: none for a
 // length of 0, else a pointer and a span that ends inside the process's

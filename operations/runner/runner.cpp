@@ -200,15 +200,10 @@ void CopyGivenPassword(PasswordValue& field, const PasswordValue* value) {
 
 } // namespace
 
+// A USIM, and any medium no scan visits alone, is looked for as a token.
 std::uint32_t MediaFlagsForMedium(std::uint8_t medium) {
-    std::uint32_t flags = kScanPkcs11;
-    if (medium == TV_MEDIUM_SMARTCARD)
-        flags = kScanSmartCard;
-    else if (medium == TV_MEDIUM_DISKETTE || (medium & 0x80))
-        flags = kScanRemovable;
-    else if (medium == TV_MEDIUM_HARDDISK)
-        flags = kScanHardDisk;
-    return flags | kScanMediumFixed;
+    const std::uint32_t flags = ScanFlagsOfMedium(medium) & ~kScanUsim;
+    return (flags ? flags : kScanPkcs11) | kScanMediumFixed;
 }
 
 int DispatchCertOperation(CStatusBar* progress, CertEngineContext* engine) {

@@ -1,7 +1,7 @@
 // The selection engine's working record for one operation: a work copy of
 // the caller's context, the list of found sets and the words that steer the
-// scan and the selection list. The selection window reaches the media
-// through it.
+// scan and the selection list. The selection window sees the part it
+// shares as its SelectionEngine record.
 #pragma once
 
 #include "foundation/files.h"
@@ -18,7 +18,7 @@ struct CertEngineContext final : SelectionEngine {
     // result may be null: the engine then keeps its result in a context of its own.
     CertEngineContext(SD_API_CONTEXT_NEW* resultContext, std::uint32_t word, std::uint32_t flags);
     // Releases the lists and wipes the work copy's passwords.
-    ~CertEngineContext() override;
+    ~CertEngineContext();
     CertEngineContext(const CertEngineContext&) = delete;
     CertEngineContext& operator=(const CertEngineContext&) = delete;
 
@@ -27,16 +27,6 @@ struct CertEngineContext final : SelectionEngine {
     FileListNode* fileList = nullptr; // listing of the medium being scanned
     std::uint32_t scanCounter = 0;    // informational
     CStatusBar* progress = nullptr;   // the holder of the call that runs the engine
-
-    int ReadSet(CStatusBar* owner, SD_API_CONTEXT_NEW& context, SetItems items, bool olderLayout,
-                SetReadRoute route, const char* operationText) override;
-    int WriteSigningItems(CStatusBar* owner, SD_API_CONTEXT_NEW& context) override;
-    int DecryptKey(const std::uint8_t* key, std::uint32_t keyLength, const char* password,
-                   std::uint8_t* plain, std::uint32_t* plainLength, KeyRandomInfo* r) override;
-    int LoginToken() override;
-    int ScanMedium(CStatusBar* owner, HWND dialog) override;
-    int ScanUsim(CStatusBar* owner, HWND dialog) override;
-    int UsimDrivers(char* firstModule, std::size_t size) override;
 
 private:
     ContextOwner ownResult_;

@@ -17,6 +17,9 @@ enum SelectResult : int {
 
 class CCommonCertSetSelect;
 
+// Puts the engine's entries in the table the selection window calls.
+void InstallSelectionUpcalls();
+
 // given: a dialog whose rows the caller has loaded and which it keeps;
 // null makes and deletes one here.
 int SelectCertSet(CStatusBar* progress, CertEngineContext* engine, const char* title,

@@ -5,12 +5,21 @@
 #include "foundation/secret.h"
 #include "foundation/settings.h"
 #include "foundation/timer_wait.h"
+#include "foundation/upcalls.h"
+#include "media/request/media_request.h"
+#include "media/sets/set_io.h"
+#include "media/texts.h"
+#include "media/token/driver_list.h"
 #include "media/token/token_login.h"
+#include "media/token/token_read.h"
 #include "media/upcalls.h"
+#include "operations/scan/scan.h"
 #include "operations/selection/handlers.h"
 #include "operations/selection/pending.h"
+#include "operations/selection/typed_password.h"
 #include "ui/selection/cert_set_select.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -153,7 +162,67 @@ bool TakesLoneSet(const CertEngineContext& engine, const CertRows& rows, const C
     return !(askInDialog && !PasswordGiven(engine.workCopy.sign) && lone->medium != TV_MEDIUM_SMARTCARD);
 }
 
+// The item names of SetItems, in the current layout and the older one.
+const char* const* const kItemLists[][2] = {
+    {SignItemList, OldSignItemList}, {KmItemList, OldKmItemList}, {FullItemList, OldFullItemList}};
+
+// The window's record is always the engine's own.
+CertEngineContext& EngineOf(SelectionEngine& engine) {
+    return static_cast<CertEngineContext&>(engine);
+}
+
+int ReadSet(SelectionEngine&, CStatusBar* owner, SD_API_CONTEXT_NEW& context, SetItems items,
+            bool olderLayout, SetReadRoute route, const char* operationText) {
+    MediaIoTarget target{owner, &context};
+    const char* const* list = kItemLists[static_cast<int>(items)][olderLayout];
+    switch (route) {
+    case SetReadRoute::kDisk:
+        return ReadFromMedia(&target, list, kMediaReadRows, 0);
+    case SetReadRoute::kToken:
+        return ReadFromHSM(&target, list, kMediaReadNamed, 1);
+    case SetReadRoute::kUsim:
+        return ReadFromUSIM(&target, operationText && *operationText ? std::atoi(operationText) : 0, list,
+                            kMediaReadNamed);
+    case SetReadRoute::kOther:
+    default:
+        return ReadFromMedia(&target, list, kMediaReadNamed, 1);
+    }
+}
+
+int LoginToken(SelectionEngine& record) {
+    CertEngineContext& engine = EngineOf(record);
+    return HSM_CHECK(engine.workCopy.sign.driverModule, &engine.workCopy.sign.password, kTokenDriverOnly,
+                     nullptr, engine.progress);
+}
+
+int ScanMedium(SelectionEngine& record, CStatusBar* owner, HWND dialog) {
+    return ScanningCertSetName(owner ? owner : EngineOf(record).progress, &EngineOf(record), 0, dialog);
+}
+
+int ScanUsim(SelectionEngine& record, CStatusBar* owner, HWND dialog) {
+    return ScanUsimToken(owner ? owner : EngineOf(record).progress, &EngineOf(record), 0, dialog);
+}
+
+int UsimDrivers(SelectionEngine&, char* firstModule, std::size_t size) {
+    HsmDriverList drivers;
+    drivers.usimMode = 1;
+    TokenDriverChoice choice;
+    const int count = LoadDriverList(drivers, choice);
+    if (firstModule && size) CopyTextField(firstModule, size, choice.name.GetBuffer());
+    return count;
+}
+
 } // namespace
+
+void InstallSelectionUpcalls() {
+    InstallUpcalls(SelectionUpcalls{.readSet = ReadSet,
+                                    .takeTypedPassword = TakeTypedPassword,
+                                    .writeSigningItems = WriteSigningItems,
+                                    .loginToken = LoginToken,
+                                    .scanMedium = ScanMedium,
+                                    .scanUsim = ScanUsim,
+                                    .usimDrivers = UsimDrivers});
+}
 
 int SelectCertSet(CStatusBar* progress, CertEngineContext* engine, const char* title,
                   CCommonCertSetSelect* given) {

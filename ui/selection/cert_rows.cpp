@@ -5,13 +5,16 @@
 #include "foundation/expiry.h"
 #include "foundation/policy.h"
 #include "foundation/records.h"
-#include "foundation/secret.h"
 #include "foundation/settings.h"
+#include "foundation/upcalls.h"
+#include "media/upcalls.h"
 #include "ui/framework/text_pair.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <utility>
 
 namespace tarvo {
 
@@ -47,10 +50,6 @@ void CopyBounded(char* to, std::size_t capacity, const char* from, std::size_t m
     const std::size_t n = from ? strnlen(from, std::min(max, capacity - 1)) : 0;
     std::memcpy(to, from ? from : "", n);
     to[n] = '\0';
-}
-
-bool HasPair(const CertKeySetBlock& block) {
-    return block.certificateLength != 0 && block.privateKeyLength != 0;
 }
 
 // Longer serials are greater; equal lengths compare by unsigned bytes.
@@ -153,16 +152,14 @@ void CertRows::SetRowNames(CertRow& row, const char* dn, int which) {
 }
 
 void CertRows::Relink() {
-    CertSetNode* previous = nullptr;
     CertSetNode* head = nullptr;
+    CertSetNode** tail = &head;
+    CertSetNode* previous = nullptr;
     auto link = [&](CertSetNode* node) {
-        node->previous = previous;
+        node->previous = std::exchange(previous, node);
         node->next = nullptr;
-        if (previous)
-            previous->next = node;
-        else
-            head = node;
-        previous = node;
+        *tail = node;
+        tail = &node->next;
     };
     for (CertRow& r : rows_) link(r.node);
     if (spare_.node) link(spare_.node);
@@ -177,7 +174,6 @@ void CertRows::AppendNode(CertSetNode* node) {
 void CertRows::DropNode(CertRow& row) {
     const int cls = MediumClassOf(row.node->medium);
     if (cls != kClassNone && counters_[cls] > 0) --counters_[cls];
-    if (row.context) SecureZero(row.context.get(), sizeof(SD_API_CONTEXT_NEW));
     FreeCertSetNode(row.node);
     row.node = nullptr;
 }
@@ -189,11 +185,14 @@ void CertRows::RemoveRow(int index) {
     Relink();
 }
 
-void CertRows::RemoveWhere(const std::vector<bool>& doomed) {
+void CertRows::RemoveWhere(const std::function<bool(int)>& doomed) {
+    // Every row is judged before any goes: a judgement may read its row.
+    std::vector<bool> gone(rows_.size());
+    for (std::size_t i = 0; i < rows_.size(); ++i) gone[i] = doomed(static_cast<int>(i));
     std::vector<CertRow> kept;
     kept.reserve(rows_.size());
     for (std::size_t i = 0; i < rows_.size(); ++i) {
-        if (doomed[i])
+        if (gone[i])
             DropNode(rows_[i]);
         else
             kept.push_back(std::move(rows_[i]));
@@ -221,13 +220,9 @@ void CertRows::Load(SelectionEngine* engine, const char* suffixFilter) {
     Adopt(engine);
     if (!engine_) return;
     const bool choiceMode = Settings.scanByDialogChoice != 0;
-    std::vector<bool> doomed(rows_.size(), false);
-    for (std::size_t i = 0; i < rows_.size(); ++i) {
-        if (CreateCacheContext(static_cast<int>(i))) continue;
-        if (rows_[i].node->medium == TV_MEDIUM_PKCS11 && !choiceMode) continue;
-        doomed[i] = true;
-    }
-    RemoveWhere(doomed);
+    RemoveWhere([&](int i) {
+        return !CreateCacheContext(i) && (rows_[i].node->medium != TV_MEDIUM_PKCS11 || choiceMode);
+    });
     if (!choiceMode) LoginNamelessTokens();
 
     const std::uint32_t word = engine_->operationWord;
@@ -241,21 +236,19 @@ void CertRows::Load(SelectionEngine* engine, const char* suffixFilter) {
 }
 
 void CertRows::LoginNamelessTokens() {
-    std::vector<bool> doomed(rows_.size(), false);
     int login = -1; // -1 not tried, 0 logged in, else failed
-    for (std::size_t i = 0; i < rows_.size(); ++i) {
-        CertSetNode* node = rows_[i].node;
-        if (node->medium != TV_MEDIUM_PKCS11 || (node->subjectDn && *node->subjectDn)) continue;
-        if (login == -1) login = engine_->LoginToken() == 0 ? 0 : 1;
-        if (login != 0 || !CreateCacheContext(static_cast<int>(i))) doomed[i] = true;
-    }
-    RemoveWhere(doomed);
+    RemoveWhere([&](int i) {
+        const CertSetNode* node = rows_[i].node;
+        if (node->medium != TV_MEDIUM_PKCS11 || (node->subjectDn && *node->subjectDn)) return false;
+        if (login == -1) login = CallUpcall(&SelectionUpcalls::loginToken, -1, *engine_) == 0 ? 0 : 1;
+        return login != 0 || !CreateCacheContext(i);
+    });
 }
 
 bool CertRows::ReadItems(CertRow& row, SD_API_CONTEXT_NEW& ctx) {
     const std::uint32_t kind = ctx.keySetKind;
-    const bool sign = HasPair(ctx.sign);
-    const bool km = HasPair(ctx.km);
+    const bool sign = HoldsPair(ctx.sign);
+    const bool km = HoldsPair(ctx.km);
     SetItems items;
     if (kind == TV_KEYSET_SIGN_ONLY) {
         if (sign) return true;
@@ -268,17 +261,15 @@ bool CertRows::ReadItems(CertRow& row, SD_API_CONTEXT_NEW& ctx) {
         items = sign ? SetItems::kKm : km ? SetItems::kSign : SetItems::kFull;
     }
     const std::uint8_t medium = ctx.sign.medium;
-    SetReadRoute route = SetReadRoute::kOther;
-    if (IsDiskMedium(medium))
-        route = SetReadRoute::kDisk;
-    else if (medium == TV_MEDIUM_PKCS11)
-        route = SetReadRoute::kToken;
-    else if (medium == TV_MEDIUM_USIM)
-        route = SetReadRoute::kUsim;
+    const SetReadRoute route = IsDiskMedium(medium)         ? SetReadRoute::kDisk
+                               : medium == TV_MEDIUM_PKCS11 ? SetReadRoute::kToken
+                               : medium == TV_MEDIUM_USIM   ? SetReadRoute::kUsim
+                                                            : SetReadRoute::kOther;
     const char* text = engine_->operationText();
-    const int failed = engine_->ReadSet(owner_, ctx, items, IsOlderLayout(ctx.caId), route,
-                                        route == SetReadRoute::kUsim && *text ? text : nullptr);
-    if (kind == TV_KEYSET_UNKNOWN && HasPair(ctx.sign) && !HasPair(ctx.km)) {
+    const int failed =
+        CallUpcall(&SelectionUpcalls::readSet, -1, *engine_, owner_, ctx, items, IsOlderLayout(ctx.caId),
+                   route, route == SetReadRoute::kUsim && *text ? text : nullptr);
+    if (kind == TV_KEYSET_UNKNOWN && HoldsPair(ctx.sign) && !HoldsPair(ctx.km)) {
         ctx.keySetKind = TV_KEYSET_SIGN_ONLY;
         row.node->keySetKind = TV_KEYSET_SIGN_ONLY;
         return true;
@@ -294,7 +285,6 @@ bool CertRows::ReadItems(CertRow& row, SD_API_CONTEXT_NEW& ctx) {
 bool CertRows::ParseCertificate(CertRow& row, SD_API_CONTEXT_NEW& ctx) {
     if (!row.info) {
         auto info = std::make_unique<CertificateInfo>();
-        std::memset(info.get(), 0, sizeof(CertificateInfo));
         if (!ReadCertificateInfo(ctx.sign.certificate, ctx.sign.certificateLength, info.get(),
                                  TV_CERTINFO_TEXTS) ||
             !ReadCertificateExtensions(ctx.sign.certificate, ctx.sign.certificateLength, info.get(), 1,
@@ -361,17 +351,13 @@ SD_API_CONTEXT_NEW* CertRows::CreateCacheContext(int index) {
         CopyPasswordValue(&ctx.sign.password, &engine_->result->sign.password);
 
     if (ctx.sign.medium == TV_MEDIUM_SMARTCARD && !ctx.sign.cardPin[0]) {
-        std::string pin;
-        if (!Settings.globalCardPin.IsEmpty())
-            pin = Settings.globalCardPin.GetBuffer();
-        else if (pinSource_)
-            pinSource_(pinOwner_, pin);
-        if (pin.empty()) {
+        CAnsiString pin;
+        GetCardPin(pin);
+        if (pin.IsEmpty()) {
             ReportFailure(kCompInterface, kErrCancelled, "CreateCacheContext, pin cancel");
             return nullptr;
         }
-        CopyBounded(ctx.sign.cardPin, sizeof(ctx.sign.cardPin), pin.c_str(), kCardPinMax);
-        SecureZero(pin.data(), pin.size());
+        CopyBounded(ctx.sign.cardPin, sizeof(ctx.sign.cardPin), pin.GetBuffer(), kCardPinMax);
     }
 
     const bool kmOnly = ctx.keySetKind == TV_KEYSET_KM_ONLY;
@@ -386,12 +372,14 @@ SD_API_CONTEXT_NEW* CertRows::CreateCacheContext(int index) {
     return &ctx;
 }
 
+void CertRows::GetCardPin(CAnsiString& pin) const {
+    pin = Settings.globalCardPin;
+    if (pin.IsEmpty()) AskMediaPin(parent_ ? *parent_ : nullptr, 0, pin);
+}
+
 void CertRows::RemoveDuplicates() {
     // Nodes without DN go first; they never stay.
-    std::vector<bool> nameless(rows_.size());
-    for (std::size_t i = 0; i < rows_.size(); ++i)
-        nameless[i] = !rows_[i].node->subjectDn || !*rows_[i].node->subjectDn;
-    RemoveWhere(nameless);
+    RemoveWhere([&](int i) { return !rows_[i].node->subjectDn || !*rows_[i].node->subjectDn; });
 
     const int n = count();
     // The rows by folded DN, so the candidates of a DN prefix are one range.
@@ -451,17 +439,15 @@ void CertRows::FilterBySubject() {
     const std::string filter = Lower(engine_->operationText());
     constexpr const char* kPersonal = "ou=personal,o=Kestrelia,c=KR";
     constexpr const char* kCorporate = "ou=corporation4EC,o=Kestrelia,c=KR";
-    std::vector<bool> doomed(rows_.size(), false);
-    for (std::size_t i = 0; i < rows_.size(); ++i) {
+    RemoveWhere([&](int i) {
         const char* dn = rows_[i].node->subjectDn;
         const bool special = Contains(dn, kPersonal) || Contains(dn, kCorporate);
         const std::string& folded = rows_[i].foldedDn;
-        doomed[i] = !dn || ((word & kOpOwnCaOnly) && !Contains(dn, "o=kestrelia")) ||
-                    ((word & kOpDropSpecialUnits) && special) || ((word & kOpOnlySpecialUnits) && !special) ||
-                    (!filter.empty() && folded.compare(0, filter.size(), filter) != 0 &&
-                     !IsFilterInParentheses(folded.c_str(), filter.c_str()));
-    }
-    RemoveWhere(doomed);
+        return !dn || ((word & kOpOwnCaOnly) && !Contains(dn, "o=kestrelia")) ||
+               ((word & kOpDropSpecialUnits) && special) || ((word & kOpOnlySpecialUnits) && !special) ||
+               (!filter.empty() && folded.compare(0, filter.size(), filter) != 0 &&
+                !IsFilterInParentheses(folded.c_str(), filter.c_str()));
+    });
 }
 
 // True when a belongs after b: other authorities after the library's own,
@@ -506,36 +492,29 @@ void CertRows::SortCertSets() {
 void CertRows::FilterBySubjectSuffix(const char* suffix) {
     const std::string tail = Lower(suffix);
     const bool ownOnly = (engine_->operationWord & kOpOwnCaOnly) != 0;
-    std::vector<bool> doomed(rows_.size(), false);
-    for (std::size_t i = 0; i < rows_.size(); ++i) {
-        const char* dn = rows_[i].node->subjectDn;
+    RemoveWhere([&](int i) {
         const std::string& folded = rows_[i].foldedDn;
-        doomed[i] = !dn || (ownOnly && !Contains(dn, "o=kestrelia")) || folded.size() <= tail.size() ||
-                    folded.compare(folded.size() - tail.size(), tail.size(), tail) != 0;
-    }
-    RemoveWhere(doomed);
+        return !rows_[i].node->subjectDn || (ownOnly && !Contains(rows_[i].node->subjectDn, "o=kestrelia")) ||
+               folded.size() <= tail.size() ||
+               folded.compare(folded.size() - tail.size(), tail.size(), tail) != 0;
+    });
 }
 
 void CertRows::FilterByPolicy(const char* filter) {
-    std::vector<bool> doomed(rows_.size(), false);
-    for (std::size_t i = 0; i < rows_.size(); ++i) {
+    RemoveWhere([&](int i) {
         const CertSetNode& node = *rows_[i].node;
-        std::string needle(node.policy, strnlen(node.policy, sizeof(node.policy)));
-        needle += ';';
-        doomed[i] = !Contains(filter, needle.c_str());
-    }
-    RemoveWhere(doomed);
+        return !Contains(filter,
+                         (std::string(node.policy, strnlen(node.policy, sizeof(node.policy))) + ';').c_str());
+    });
 }
 
 void CertRows::FilterExpired() {
-    std::vector<bool> doomed(rows_.size(), false);
-    for (std::size_t i = 0; i < rows_.size(); ++i) {
+    RemoveWhere([&](int i) {
         const CertSetNode& node = *rows_[i].node;
-        std::string end(node.expiry, strnlen(node.expiry, sizeof(node.expiry)));
-        end += " 23:59:59";
-        doomed[i] = CheckExpire(end.c_str()) == kExpiryExpired;
-    }
-    RemoveWhere(doomed);
+        const std::string end =
+            std::string(node.expiry, strnlen(node.expiry, sizeof(node.expiry))) + " 23:59:59";
+        return CheckExpire(end.c_str()) == kExpiryExpired;
+    });
 }
 
 std::vector<int> CertRows::RowsOfMedium(std::uint8_t medium) const {

@@ -4,10 +4,12 @@
 // here needs a window.
 #pragma once
 
+#include "foundation/ansi_string.h"
 #include "foundation/records.h"
 #include "ui/selection/dn_texts.h"
 #include "ui/selection/selection_engine.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -56,12 +58,11 @@ struct CertRow {
 // The order of the rows: true when a belongs after b.
 bool RowSortsAfter(const CertRow& a, const CertRow& b);
 
-// What a row needs from whoever asks for a smart-card PIN.
-using CardPinSource = int (*)(void* owner, std::string& pin);
-
 class CertRows {
 public:
-    explicit CertRows(CStatusBar* owner = nullptr) : owner_(owner) {}
+    // parent, when given, holds the window the card PIN prompt goes over.
+    explicit CertRows(CStatusBar* owner = nullptr, const HWND* parent = nullptr)
+        : owner_(owner), parent_(parent) {}
     ~CertRows();
     CertRows(const CertRows&) = delete;
     CertRows& operator=(const CertRows&) = delete;
@@ -102,11 +103,6 @@ public:
     CertRow* row(int index);
     int classCount(int mediumClass) const { return counters_[mediumClass]; }
     void SetRowNames(CertRow& row, const char* dn, int which = -1);
-    // The smart-card PIN source (the settings' global PIN first).
-    void SetCardPinSource(CardPinSource source, void* owner) {
-        pinSource_ = source;
-        pinOwner_ = owner;
-    }
     // Appends a node to the engine's list (the browsed set).
     void AppendNode(CertSetNode* node);
     void Relink();
@@ -114,18 +110,19 @@ public:
 private:
     bool ReadItems(CertRow& row, SD_API_CONTEXT_NEW& context);
     bool ParseCertificate(CertRow& row, SD_API_CONTEXT_NEW& context);
-    void RemoveWhere(const std::vector<bool>& doomed);
+    void RemoveWhere(const std::function<bool(int)>& doomed);
     void DropNode(CertRow& row);
     void LoginNamelessTokens();
+    // The settings' global card PIN, else the prompt's; empty when cancelled.
+    void GetCardPin(CAnsiString& pin) const;
 
     CStatusBar* owner_;
+    const HWND* parent_;
     SelectionEngine* engine_ = nullptr;
     std::vector<CertRow> rows_;
     CertRow spare_;
     // Counted per class; plain ints, so 256 sets of a medium still count.
     int counters_[kClassCount] = {};
-    CardPinSource pinSource_ = nullptr;
-    void* pinOwner_ = nullptr;
 };
 
 } // namespace tarvo

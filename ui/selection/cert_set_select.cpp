@@ -7,6 +7,7 @@
 #include "foundation/scoped_value.h"
 #include "foundation/secret.h"
 #include "foundation/settings.h"
+#include "foundation/upcalls.h"
 #include "media/status_bar.h"
 #include "resources/ids.h"
 #include "resources/selection_ids.h"
@@ -14,7 +15,6 @@
 #include "ui/framework/text_pair.h"
 #include "ui/framework/transparent_bitmap.h"
 #include "ui/lifecycle/viewer.h"
-#include "ui/prompts/get_card_pin.h"
 #include "ui/selection/install_page.h"
 
 #include <commdlg.h>
@@ -30,39 +30,27 @@ namespace {
 
 constexpr UINT_PTR kHoverTimer = 100;
 constexpr UINT kHoverMs = 100;
+constexpr int kMaxHoverRows = 8;
+constexpr char kButtonProp[] = "TarvoSelectDialog";
 constexpr int kButtonW = 78;
 constexpr int kButtonH = 72;
-constexpr int kMaxHoverRows = 8;
+enum MoreMediaEntry : UINT { kMenuUsim = 100, kMenuBrowse = 101 };
 constexpr int kNoticeDx = 110;
 constexpr int kNoticeDy = 240;
-constexpr UINT kMenuUsim = 100;
-constexpr UINT kMenuBrowse = 101;
 constexpr std::size_t kBrowsedFileMax = 2048;
-constexpr char kButtonProp[] = "TarvoSelectDialog";
 // Kit 7 modules too old to clear an edit leave the previous row's text in it.
 constexpr char kKit7UpgradeNotice[] = "키보드 보안모듈 업그레이드가 필요합니다.\n 이용시 인증서 "
                                       "비밀번호 검증오류가 발생할 수 있습니다.";
 constexpr char kSupportPhone[] = "1588-0000";
 
+// The medium each of the first four kinds shows.
+constexpr std::uint8_t kKindMedium[kKindMore] = {TV_MEDIUM_HARDDISK, TV_MEDIUM_DISKETTE, TV_MEDIUM_SMARTCARD,
+                                                 TV_MEDIUM_PKCS11};
 const TextPair kMediaLabels[kKindCount] = {
     {"하드디스크", "Hard Disk"}, {"이동식디스크", "Removable Disk"},
     {"저장토큰", "Smart Card"},  {"보안토큰", "HSM"},
     {"찾아보기", "Browser"},
 };
-const TextPair kMediumOff = {"저장매체를 사용하지 않도록 설정되어 있습니다.", "This Media is Disabled."};
-const TextPair kNoCertificate = {"검색된 인증서가 없습니다.", "Any Certificate is Not found."};
-const TextPair kNotAvailable = {"현재는 사용할 수 없는 기능입니다.", "This function is Not Available now."};
-const TextPair kTokenRefused = {"보안토큰은 선택하신 서비스가 제한됩니다.",
-                                "[HSM] Security token is not supported"};
-const TextPair kMediumFailed = {"매체를 확인하고 다시 시도하여 주십시오.",
-                                "[Failed] Please check the media, and retry ..."};
-const TextPair kDamaged = {"인증서가 손상되었습니다 (문의:", "Certificate file is damaged (Call:"};
-const TextPair kReadFailed = {"인증서 및 개인키 읽기에 실패하였습니다.",
-                              "reading failure, Certificate/Private-key."};
-const TextPair kEnterPassword = {"인증서(전자서명) 비밀번호를 입력하여 주십시오.", "please, Enter password"};
-const TextPair kWrongPassword = {"인증서(전자서명) 비밀번호가 올바르지 않습니다.",
-                                 "Wrong password is entered"};
-const TextPair kBoxTitle = {"인증서선택", "check input"};
 const TextPair kColumns[4] = {
     {"가입자명", "User Name"}, {"만료일", "Expired"}, {"정책등급", "Policy"}, {"발급기관", "Issuer"}};
 constexpr int kColumnWidths[4] = {150, 75, 73, 75};
@@ -99,21 +87,32 @@ int ClassOfCode(std::uint8_t code) {
 
 // A file of a browsed set, refused when empty or larger than any set file.
 // Quietly: the key-management pair beside a set is optional.
-bool ReadSmallFile(const std::string& path, std::vector<std::uint8_t>& out) {
-    out.clear();
-    HANDLE file = ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    const DWORD size = ::GetFileSize(file, nullptr);
+bool ReadSmallFile(const std::string& path, SecretBytes& out) {
+    out.Clear();
+    const FileHandle file(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return false;
+    const DWORD size = ::GetFileSize(file.get(), nullptr);
     bool read = size != INVALID_FILE_SIZE && size > 0 && size <= kBrowsedFileMax;
     if (read) {
-        out.resize(size);
+        out.Resize(size);
         DWORD got = 0;
-        read = ::ReadFile(file, out.data(), size, &got, nullptr) && got == size;
+        read = ::ReadFile(file.get(), out.data(), size, &got, nullptr) && got == size;
     }
-    ::CloseHandle(file);
-    if (!read) out.clear();
+    if (!read) out.Clear();
     return read;
+}
+
+// One pair of a browsed folder into its block.
+void FillBrowsedBlock(CertKeySetBlock& block, const SecretBytes& certificate, const SecretBytes& key,
+                      const char* dn, const std::string& folder) {
+    std::memcpy(block.certificate, certificate.data(), certificate.size());
+    block.certificateLength = static_cast<std::uint32_t>(certificate.size());
+    std::memcpy(block.privateKey, key.data(), key.size());
+    block.privateKeyLength = static_cast<std::uint32_t>(key.size());
+    std::snprintf(block.subjectDn, sizeof(block.subjectDn), "%s", dn);
+    std::snprintf(block.location, sizeof(block.location), "%s", folder.c_str());
+    block.medium = TV_MEDIUM_BROWSED;
 }
 
 std::uint8_t ScanChoiceLowByte() {
@@ -123,37 +122,14 @@ std::uint8_t ScanChoiceLowByte() {
 } // namespace
 
 int ViewOrderKind(std::uint8_t code) {
-    switch (code) {
-    case TV_MEDIUM_SMARTCARD:
-        return kKindStorageToken;
-    case TV_MEDIUM_DISKETTE:
-    case TV_MEDIUM_REMOVABLE:
-        return kKindRemovable;
-    case TV_MEDIUM_HARDDISK:
-        return kKindHardDisk;
-    case TV_MEDIUM_PKCS11:
-        return kKindSecurityToken;
-    default:
-        return kKindMore;
-    }
+    const int kind = PressedKindOf(code == TV_MEDIUM_REMOVABLE ? std::uint8_t{TV_MEDIUM_DISKETTE} : code);
+    return kind < 0 ? kKindMore : kind;
 }
 
 int PressedKindOf(std::uint8_t medium) {
-    switch (medium) {
-    case TV_MEDIUM_HARDDISK:
-        return kKindHardDisk;
-    case TV_MEDIUM_DISKETTE:
-        return kKindRemovable;
-    case TV_MEDIUM_SMARTCARD:
-        return kKindStorageToken;
-    case TV_MEDIUM_PKCS11:
-        return kKindSecurityToken;
-    case TV_MEDIUM_USIM:
-    case TV_MEDIUM_BROWSED:
-        return kKindMore;
-    default:
-        return -1;
-    }
+    if (medium == TV_MEDIUM_USIM || medium == TV_MEDIUM_BROWSED) return kKindMore;
+    const auto* found = std::find(std::begin(kKindMedium), std::end(kKindMedium), medium);
+    return found == std::end(kKindMedium) ? -1 : static_cast<int>(found - std::begin(kKindMedium));
 }
 
 bool IsTokenRefusedOperation(std::uint32_t word) {
@@ -169,33 +145,13 @@ WORD MediaBitmapId(int kind, int state) {
     return static_cast<WORD>((english ? IDB_MEDIA_ENGLISH : IDB_MEDIA_KOREAN) + 3 * kind + state);
 }
 
-int CCommonCertSetSelect::GetCardPin(CAnsiString& pin) {
-    CGetCardPin prompt(window());
-    const INT_PTR result = prompt.DoModal();
-    pin.SecureEmpty();
-    if (result == kDialogAccepted) pin = prompt.pin;
-    prompt.pin.SecureEmpty();
-    return static_cast<int>(result);
-}
-
 CCommonCertSetSelect::CCommonCertSetSelect(CStatusBar* owner, WORD templateId, HWND parent)
-    : CDialogSet(templateId, parent), owner_(owner), rows_(owner), kit_(*this, kSelectionKitProfile) {
-    rows_.SetCardPinSource(
-        [](void* dialog, std::string& pin) {
-            CAnsiString typed;
-            const int result = static_cast<CCommonCertSetSelect*>(dialog)->GetCardPin(typed);
-            if (!typed.IsEmpty()) pin = typed.GetBuffer();
-            typed.SecureEmpty();
-            return result;
-        },
-        this);
-}
+    : CDialogSet(templateId, parent), owner_(owner), rows_(owner, &window_),
+      kit_(*this, kSelectionKitProfile) {}
 
 CCommonCertSetSelect::~CCommonCertSetSelect() {
-    if (images_) ImageList_Destroy(images_);
     ReleaseRows();
     DestroyCapsLockNotice();
-    title_.SecureEmpty();
 }
 
 WORD CCommonCertSetSelect::TemplateForSettings() {
@@ -253,21 +209,20 @@ INT_PTR CCommonCertSetSelect::OnInitDialog(HWND window, WPARAM wParam, LPARAM lP
     list_ = item(IDC_SEL_LIST);
     status_ = item(IDC_SEL_STATUS);
 
-    bool banner = false;
+    HBITMAP banner = nullptr;
     if (!Settings.bannerPath.IsEmpty() &&
         ::GetFileAttributesA(Settings.bannerPath.GetBuffer()) != INVALID_FILE_ATTRIBUTES) {
         RECT rc{};
         ::GetClientRect(item(IDC_SEL_BANNER), &rc);
-        HBITMAP picture = KeepGdiObject(static_cast<HBITMAP>(
+        banner = KeepGdiObject(static_cast<HBITMAP>(
             ::LoadImageA(nullptr, Settings.bannerPath.GetBuffer(), IMAGE_BITMAP, rc.right, rc.bottom,
                          LR_LOADFROMFILE | LR_LOADTRANSPARENT | LR_LOADMAP3DCOLORS | LR_CREATEDIBSECTION)));
-        if (picture) {
-            ::SendDlgItemMessageA(window, IDC_SEL_BANNER, STM_SETIMAGE, IMAGE_BITMAP,
-                                  reinterpret_cast<LPARAM>(picture));
-            banner = true;
-        }
     }
-    if (!banner) SetPicture(IDC_SEL_BANNER, IDB_SELECTION_BANNER);
+    if (banner)
+        ::SendDlgItemMessageA(window, IDC_SEL_BANNER, STM_SETIMAGE, IMAGE_BITMAP,
+                              reinterpret_cast<LPARAM>(banner));
+    else
+        SetPicture(IDC_SEL_BANNER, IDB_SELECTION_BANNER);
 
     statusText_.clear();
     ::SendMessageA(edit_, EM_LIMITTEXT, kPasswordMax, 0);
@@ -283,18 +238,16 @@ INT_PTR CCommonCertSetSelect::OnInitDialog(HWND window, WPARAM wParam, LPARAM lP
     ::CheckDlgButton(window, IDC_SEL_RESCAN, BST_UNCHECKED);
     if (choice) ::EnableWindow(item(IDC_SEL_RESCAN), FALSE);
     EnableMediaButton(kKindMore, true);
+    bool searchAllOff = compatMode_ != 0;
     if (operationWord_ & kOpOwnCaOnly) {
-        ::EnableWindow(item(IDC_SEL_SEARCH_ALL), FALSE);
-        ::EnableWindow(item(IDC_SEL_SEARCH_ALL_LABEL), FALSE);
+        searchAllOff = true;
         EnableMediaButton(kKindMore, false);
     } else if (scanFlags_ & kScanAnyCa) {
         ::CheckDlgButton(window, IDC_SEL_SEARCH_ALL, BST_CHECKED);
-        ::EnableWindow(item(IDC_SEL_SEARCH_ALL), FALSE);
-        ::EnableWindow(item(IDC_SEL_SEARCH_ALL_LABEL), FALSE);
+        searchAllOff = true;
     }
-    if (!browseEnabled_ && ScanChoiceLowByte() < 2) EnableMediaButton(kKindMore, false);
-    if (compatMode_) {
-        if (ScanChoiceLowByte() < 2) EnableMediaButton(kKindMore, false);
+    if ((!browseEnabled_ || compatMode_) && ScanChoiceLowByte() < 2) EnableMediaButton(kKindMore, false);
+    if (searchAllOff) {
         ::EnableWindow(item(IDC_SEL_SEARCH_ALL), FALSE);
         ::EnableWindow(item(IDC_SEL_SEARCH_ALL_LABEL), FALSE);
     }
@@ -319,7 +272,19 @@ INT_PTR CCommonCertSetSelect::OnInitDialog(HWND window, WPARAM wParam, LPARAM lP
 }
 
 void CCommonCertSetSelect::SetEnglishTexts() {
-    SetItemText(window_, IDC_SEL_MEDIA_GROUP, "Storage Media List [Click the Image-Button]");
+    static const struct {
+        int id;
+        const char* text;
+    } kTexts[] = {
+        {IDC_SEL_MEDIA_GROUP, "Storage Media List [Click the Image-Button]"},
+        {IDC_SEL_SEARCH_ALL, "Search All"},
+        {IDC_SEL_SEARCH_ALL_LABEL, "Certificate"},
+        {IDC_SEL_RESCAN, "Re-Scan"},
+        {IDOK, "&Ok(Select)"},
+        {IDC_SEL_VIEW, "&View Cert..."},
+        {IDCANCEL, "&Cancel(Close)"},
+    };
+    for (const auto& text : kTexts) SetItemText(window_, text.id, text.text);
     // The accessible template has no second label line: its one label holds both.
     if (item(IDC_SEL_PASSWORD_LABEL2)) {
         SetItemText(window_, IDC_SEL_PASSWORD_LABEL, "  Signature ");
@@ -327,12 +292,6 @@ void CCommonCertSetSelect::SetEnglishTexts() {
     } else {
         SetItemText(window_, IDC_SEL_PASSWORD_LABEL, "  Signature \n  Password");
     }
-    SetItemText(window_, IDC_SEL_SEARCH_ALL, "Search All");
-    SetItemText(window_, IDC_SEL_SEARCH_ALL_LABEL, "Certificate");
-    SetItemText(window_, IDC_SEL_RESCAN, "Re-Scan");
-    SetItemText(window_, IDOK, "&Ok(Select)");
-    SetItemText(window_, IDC_SEL_VIEW, "&View Cert...");
-    SetItemText(window_, IDCANCEL, "&Cancel(Close)");
 }
 
 void CCommonCertSetSelect::SetCaptionText() {
@@ -356,15 +315,15 @@ void CCommonCertSetSelect::SetCaptionText() {
 }
 
 void CCommonCertSetSelect::CreateListColumns() {
-    images_ = ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, 3, 0);
+    images_.reset(ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, 3, 0));
     const WORD ids[3] = {IDI_CERT_VALID, IDI_CERT_EXPIRED, IDI_CERT_EXPIRING};
     for (int i = 0; i < 3; ++i) {
         HICON icon = static_cast<HICON>(
             ::LoadImageA(ui::DialogModule(), MAKEINTRESOURCEA(ids[i]), IMAGE_ICON, 16, 16, 0));
-        icons_[i] = ImageList_AddIcon(images_, icon);
+        icons_[i] = ImageList_AddIcon(images_.get(), icon);
         if (icon) ::DestroyIcon(icon);
     }
-    ListView_SetImageList(list_, images_, LVSIL_SMALL);
+    ListView_SetImageList(list_, images_.get(), LVSIL_SMALL);
     ListView_SetExtendedListViewStyle(list_, LVS_EX_FULLROWSELECT);
     for (int c = 0; c < 4; ++c) {
         LVCOLUMNA column{};
@@ -389,12 +348,8 @@ void CCommonCertSetSelect::LayoutMediaButtons() {
     const std::uint8_t* order = Settings.deviceViewOrder;
     int position = 0;
     for (int i = 0; i < kMaxDeviceOrder && order[i] && position < kKindMore; ++i) {
-        const std::uint8_t code = order[i];
-        if (code != TV_MEDIUM_SMARTCARD && code != TV_MEDIUM_DISKETTE && code != TV_MEDIUM_REMOVABLE &&
-            code != TV_MEDIUM_HARDDISK && code != TV_MEDIUM_PKCS11)
-            continue;
-        const int kind = ViewOrderKind(code);
-        if (buttons_[kind]) continue;
+        const int kind = ViewOrderKind(order[i]);
+        if (kind == kKindMore || buttons_[kind]) continue;
         positionKind_[position] = kind;
         buttons_[kind] = item(IDC_SEL_MEDIA_FIRST + position);
         ++position;
@@ -432,14 +387,13 @@ void CCommonCertSetSelect::SetMediaButtonState(int kind, int state) {
     HBITMAP bitmap = static_cast<HBITMAP>(::LoadImageA(
         ui::DialogModule(), MAKEINTRESOURCEA(MediaBitmapId(kind, state)), IMAGE_BITMAP, 0, 0, load));
     if (!bitmap) return;
-    if (buttonBitmaps_[kind]) ::DeleteObject(buttonBitmaps_[kind]);
-    buttonBitmaps_[kind] = bitmap;
+    buttonBitmaps_[kind].reset(bitmap);
     if (buttonMode_ == 1) {
         PaintTransparentBitmap(buttons_[kind], bitmap, kButtonW, kButtonH);
     } else {
-        HGDIOBJ previous = reinterpret_cast<HGDIOBJ>(
-            ::SendMessageA(buttons_[kind], STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmap)));
-        if (previous && previous != bitmap) ::DeleteObject(previous);
+        GdiObject previous(reinterpret_cast<HGDIOBJ>(
+            ::SendMessageA(buttons_[kind], STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmap))));
+        if (previous.get() == bitmap) previous.release();
     }
 }
 
@@ -458,30 +412,18 @@ bool CCommonCertSetSelect::IsMediumEnabled(std::uint8_t code) {
 }
 
 const char* CCommonCertSetSelect::MediaStatusText(int kind) {
-    static const char* const kSwitches[] = {nullptr, "USE_DISKETTE", "USE_SMARTCARD", "USE_PKCS11"};
     if (kind >= kKindMore) return "";
-    if (kind > 0 && SwitchLetter(kSwitches[kind]) != 't') return Pick(kMediumOff);
-    return Pick(kNoCertificate);
+    if (kind > 0 && SwitchLetter(SwitchOf(kKindMedium[kind])) != 't')
+        return Pick({"저장매체를 사용하지 않도록 설정되어 있습니다.", "This Media is Disabled."});
+    return Pick({"검색된 인증서가 없습니다.", "Any Certificate is Not found."});
 }
 
 void CCommonCertSetSelect::ShowFirstMedium() {
     const std::uint8_t* order = Settings.deviceOrder;
     const bool choice = Settings.scanByDialogChoice != 0;
     for (int i = 0; i < kMaxDeviceOrder && order[i]; ++i) {
-        const std::uint8_t code = order[i];
-        int kind;
-        std::uint8_t medium;
-        if (code == TV_MEDIUM_SMARTCARD)
-            kind = kKindStorageToken, medium = TV_MEDIUM_SMARTCARD;
-        else if (code == TV_MEDIUM_DISKETTE || code == TV_MEDIUM_REMOVABLE)
-            kind = kKindRemovable, medium = TV_MEDIUM_REMOVABLE;
-        else if (code == TV_MEDIUM_HARDDISK)
-            kind = kKindHardDisk, medium = TV_MEDIUM_HARDDISK;
-        else if (code == TV_MEDIUM_PKCS11)
-            kind = kKindSecurityToken, medium = TV_MEDIUM_PKCS11;
-        else
-            continue;
-        if (!IsMediumEnabled(medium)) continue;
+        const int kind = ViewOrderKind(order[i]);
+        if (kind == kKindMore || !IsMediumEnabled(kKindMedium[kind])) continue;
         EnableMediaButton(kind, true);
         if (currentMedium_) continue;
         if (choice && (kind == kKindStorageToken || kind == kKindSecurityToken)) continue;
@@ -491,49 +433,34 @@ void CCommonCertSetSelect::ShowFirstMedium() {
 }
 
 void CCommonCertSetSelect::OnMediaButton(int kind) {
-    switch (kind) {
-    case kKindHardDisk:
-        OnHardDiskButton();
-        break;
-    case kKindRemovable:
-        OnRemovableButton();
-        break;
-    case kKindStorageToken:
-        OnStorageTokenButton();
-        break;
-    case kKindSecurityToken:
-        OnTokenButton();
-        break;
-    case kKindMore:
-        ShowMoreMediaMenu();
-        break;
-    default:
-        break;
-    }
+    static constexpr void (CCommonCertSetSelect::*kHandlers[kKindCount])() = {
+        &CCommonCertSetSelect::OnHardDiskButton, &CCommonCertSetSelect::OnRemovableButton,
+        &CCommonCertSetSelect::OnStorageTokenButton, &CCommonCertSetSelect::OnTokenButton,
+        &CCommonCertSetSelect::ShowMoreMediaMenu};
+    if (kind >= 0 && kind < kKindCount) (this->*kHandlers[kind])();
+}
+
+void CCommonCertSetSelect::ShowKindMedium(int kind) {
+    const std::uint8_t code = kKindMedium[kind];
+    if (currentMedium_ != code && !ShowMediumRows(code)) ShowMediumFailure(0);
 }
 
 void CCommonCertSetSelect::OnHardDiskButton() {
-    if (currentMedium_ == TV_MEDIUM_HARDDISK) return;
-    if (!ShowMediumRows(TV_MEDIUM_HARDDISK)) ShowMediumFailure(0);
+    ShowKindMedium(kKindHardDisk);
 }
 
 void CCommonCertSetSelect::OnRemovableButton() {
-    if (currentMedium_ == TV_MEDIUM_DISKETTE) return;
-    if (!ShowMediumRows(TV_MEDIUM_DISKETTE)) ShowMediumFailure(0);
+    ShowKindMedium(kKindRemovable);
 }
 
 void CCommonCertSetSelect::OnStorageTokenButton() {
-    if (currentMedium_ == TV_MEDIUM_SMARTCARD) return;
-    if (!ShowMediumRows(TV_MEDIUM_SMARTCARD)) ShowMediumFailure(0);
+    ShowKindMedium(kKindStorageToken);
 }
 
 void CCommonCertSetSelect::OnTokenButton() {
     if (currentMedium_ == TV_MEDIUM_PKCS11) return;
-    if (IsTokenRefusedOperation(operationWord_)) {
-        ShowMediumFailure(1);
-        return;
-    }
-    if (!ShowMediumRows(TV_MEDIUM_PKCS11)) ShowMediumFailure(0);
+    if (IsTokenRefusedOperation(operationWord_)) return ShowMediumFailure(1);
+    ShowKindMedium(kKindSecurityToken);
 }
 
 int CCommonCertSetSelect::SelectRowsByMedium(std::uint8_t code) {
@@ -543,11 +470,7 @@ int CCommonCertSetSelect::SelectRowsByMedium(std::uint8_t code) {
 
 int CCommonCertSetSelect::ShowMediumRows(std::uint8_t code) {
     if (inShowRows_) return 0;
-    inShowRows_ = true;
-    struct Release {
-        bool& flag;
-        ~Release() { flag = false; }
-    } release{inShowRows_};
+    ScopedValue guard(inShowRows_, true);
 
     SelectionEngine* engine = rows_.engine();
     const bool usimDirect = engine && engine->usimDirect;
@@ -556,43 +479,23 @@ int CCommonCertSetSelect::ShowMediumRows(std::uint8_t code) {
         if (rebuild) rows_.Reset(false);
         RemoveHoverTexts();
         ListView_DeleteAllItems(list_);
-        const std::uint32_t saved = engine->scanFlags;
-        std::uint32_t flag;
-        switch (code) {
-        case TV_MEDIUM_SMARTCARD:
-            flag = kScanSmartCard;
-            break;
-        case TV_MEDIUM_DISKETTE:
-            flag = kScanRemovable;
-            break;
-        case TV_MEDIUM_HARDDISK:
-            flag = kScanHardDisk;
-            break;
-        case TV_MEDIUM_PKCS11:
-            flag = kScanPkcs11;
-            break;
-        case TV_MEDIUM_USIM:
-            flag = kScanPkcs11 | kScanUsim;
-            break;
-        default:
-            return 0;
-        }
-        engine->scanFlags = flag | (saved & 0xF0000000u);
+        const std::uint32_t flags = ScanFlagsOfMedium(code);
+        if (!flags) return 0;
+        ScopedValue mediumFlags(engine->scanFlags, flags | (engine->scanFlags & 0xF0000000u));
         if (engine->result) engine->result->sign.medium = code;
         // The rows are built as at the start, so that password entry follows
         // the operation again rather than the medium shown before.
         if (code == TV_MEDIUM_USIM) {
-            engine->ScanUsim(owner_, window_);
+            CallUpcall(&SelectionUpcalls::scanUsim, -1, *engine, owner_, window_);
             LoadCertSets(engine);
         } else if (rebuild) {
             // The user picked this medium: scan it even though the mode
             // otherwise leaves tokens and cards to the dialog.
             std::uint32_t noOwner = 0;
             ScopedValue pickedMedium(owner_ ? owner_->scanChoiceOverride : noOwner, 1u);
-            engine->ScanMedium(owner_, window_);
+            CallUpcall(&SelectionUpcalls::scanMedium, -1, *engine, owner_, window_);
             LoadCertSets(engine);
         }
-        engine->scanFlags = saved;
     }
     listBuilt_ = true;
     SetStatusLine("");
@@ -605,27 +508,31 @@ int CCommonCertSetSelect::ShowMediumRows(std::uint8_t code) {
     FillList();
     UpdatePasswordEdit();
     SelectRow(0);
-    if (!usimDirect) {
-        for (int k = 0; k < kKindCount; ++k) {
-            pressed_[k] = k == kind;
-            SetMediaButtonState(k, pressed_[k] ? kStatePressed : kStateNormal);
-        }
-    }
+    if (!usimDirect) PressKind(kind);
     ListView_SetItemState(list_, 0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
     if (code == TV_MEDIUM_USIM) OnOK();
     return 1;
 }
 
+// Draws the kind pressed (-1: none) and every other one normal.
+void CCommonCertSetSelect::PressKind(int kind) {
+    for (int k = 0; k < kKindCount; ++k) {
+        pressed_[k] = k == kind;
+        SetMediaButtonState(k, pressed_[k] ? kStatePressed : kStateNormal);
+    }
+}
+
 void CCommonCertSetSelect::ShowMediumFailure(int failureKind) {
     currentMedium_ = 0;
-    for (int k = 0; k < kKindCount; ++k) {
-        pressed_[k] = false;
-        SetMediaButtonState(k, kStateNormal);
-    }
+    PressKind(-1);
     RemoveHoverTexts();
     ListView_DeleteAllItems(list_);
     display_.clear();
-    statusText_ = Pick(failureKind == 1 ? kTokenRefused : kMediumFailed);
+    statusText_ =
+        failureKind == 1
+            ? Pick({"보안토큰은 선택하신 서비스가 제한됩니다.", "[HSM] Security token is not supported"})
+            : Pick({"매체를 확인하고 다시 시도하여 주십시오.",
+                    "[Failed] Please check the media, and retry ..."});
     SetStatusLine(statusText_.c_str());
     EnableOkAndView(false);
     ::SetFocus(item(IDCANCEL));
@@ -667,7 +574,8 @@ void CCommonCertSetSelect::BrowseCertFile() {
     ofn.lpstrDefExt = "der";
     ofn.Flags = OFN_EXPLORER | OFN_ENABLESIZING | OFN_HIDEREADONLY;
     if (!::GetOpenFileNameA(&ofn) || !LoadBrowsedSet(file)) {
-        SetStatusLine(Pick(kReadFailed));
+        SetStatusLine(
+            Pick({"인증서 및 개인키 읽기에 실패하였습니다.", "reading failure, Certificate/Private-key."}));
         ShowMediumFailure(0);
     }
 }
@@ -677,15 +585,12 @@ bool CCommonCertSetSelect::LoadBrowsedSet(const std::string& path) {
     const std::size_t slash = path.rfind('\\');
     if (!engine || slash == std::string::npos) return false;
     const std::string folder = path.substr(0, slash + 1);
-    std::vector<std::uint8_t> certificate, key;
+    SecretBytes certificate, key;
     if (!ReadSmallFile(path, certificate) || !ReadSmallFile(folder + "signPri.key", key)) return false;
 
     CertRow& spare = rows_.Spare();
-    if (!spare.context) {
-        spare.context = MakeContext();
-    }
+    if (!spare.context) spare.context = MakeContext();
     auto info = std::make_unique<CertificateInfo>();
-    std::memset(info.get(), 0, sizeof(CertificateInfo));
     if (!ReadCertificateInfo(certificate.data(), static_cast<std::uint32_t>(certificate.size()), info.get(),
                              TV_CERTINFO_TEXTS) ||
         !ReadCertificateExtensions(certificate.data(), static_cast<std::uint32_t>(certificate.size()),
@@ -693,29 +598,17 @@ bool CCommonCertSetSelect::LoadBrowsedSet(const std::string& path) {
         return false;
     SD_API_CONTEXT_NEW& ctx = *spare.context;
     std::memset(&ctx, 0, sizeof(ctx));
-    std::memcpy(ctx.sign.certificate, certificate.data(), certificate.size());
-    ctx.sign.certificateLength = static_cast<std::uint32_t>(certificate.size());
-    std::memcpy(ctx.sign.privateKey, key.data(), key.size());
-    ctx.sign.privateKeyLength = static_cast<std::uint32_t>(key.size());
-    SecureZero(key.data(), key.size());
-    std::snprintf(ctx.sign.subjectDn, sizeof(ctx.sign.subjectDn), "%s", info->subjectDn);
-    std::snprintf(ctx.sign.location, sizeof(ctx.sign.location), "%s", folder.c_str());
-    ctx.sign.medium = TV_MEDIUM_BROWSED;
+    FillBrowsedBlock(ctx.sign, certificate, key, info->subjectDn, folder);
 
     CertSetNode* node = spare.node;
     if (!node) {
         for (CertSetNode* n = engine->list ? engine->list->next : nullptr; n && !node; n = n->next)
             if (n->medium == TV_MEDIUM_BROWSED) node = n;
     }
-    if (node) {
-        std::free(node->subjectDn);
-        std::free(node->location);
-        node->subjectDn = node->location = nullptr;
-        node->keySetKind = 0;
-    } else {
-        node = NewCertSetNode();
-        if (!node) return false;
-    }
+    if (!node && !(node = NewCertSetNode())) return false;
+    std::free(node->subjectDn);
+    std::free(node->location);
+    node->keySetKind = 0;
     node->medium = TV_MEDIUM_BROWSED;
     node->subjectDn = DupText(info->subjectDn);
     node->location = DupText(info->subjectDn);
@@ -723,16 +616,9 @@ bool CCommonCertSetSelect::LoadBrowsedSet(const std::string& path) {
     const char* arc = std::strstr(info->policies, "2000");
     std::snprintf(node->policy, sizeof(node->policy), "%.19s", arc ? arc : info->policies);
 
-    std::vector<std::uint8_t> kmKey, kmCert;
+    SecretBytes kmKey, kmCert;
     if (ReadSmallFile(folder + "kmPri.key", kmKey) && ReadSmallFile(folder + "kmCert.der", kmCert)) {
-        std::memcpy(ctx.km.certificate, kmCert.data(), kmCert.size());
-        ctx.km.certificateLength = static_cast<std::uint32_t>(kmCert.size());
-        std::memcpy(ctx.km.privateKey, kmKey.data(), kmKey.size());
-        ctx.km.privateKeyLength = static_cast<std::uint32_t>(kmKey.size());
-        SecureZero(kmKey.data(), kmKey.size());
-        std::snprintf(ctx.km.subjectDn, sizeof(ctx.km.subjectDn), "%s", info->subjectDn);
-        std::snprintf(ctx.km.location, sizeof(ctx.km.location), "%s", folder.c_str());
-        ctx.km.medium = TV_MEDIUM_BROWSED;
+        FillBrowsedBlock(ctx.km, kmCert, kmKey, info->subjectDn, folder);
         ctx.keySetKind = TV_KEYSET_BOTH;
         node->keySetKind = TV_KEYSET_BOTH;
     }
@@ -749,7 +635,7 @@ void CCommonCertSetSelect::ShowUsim() {
     SelectionEngine* engine = rows_.engine();
     if (!engine) return;
     char module[513] = {};
-    const int drivers = engine->UsimDrivers(module, sizeof(module));
+    const int drivers = CallUpcall(&SelectionUpcalls::usimDrivers, 0, *engine, module, sizeof(module));
     if (drivers <= 0) {
         OpenInstallPageWindow(UsimInstallPageAddress());
         LastErrorCode = 6;
@@ -798,7 +684,9 @@ void CCommonCertSetSelect::OnMouseMove(UINT, int x, int y) {
         RestoreStatusLine();
         SetHover(pressed_[kind] ? -1 : kind);
     } else {
-        SetStatusLine(kind < kKindMore ? MediaStatusText(kind) : Pick(kNotAvailable));
+        SetStatusLine(kind < kKindMore ? MediaStatusText(kind)
+                                       : Pick({"현재는 사용할 수 없는 기능입니다.",
+                                               "This function is Not Available now."}));
         SetHover(-1);
     }
 }
@@ -848,7 +736,8 @@ LRESULT CALLBACK CCommonCertSetSelect::MediaButtonProc(HWND button, UINT message
         // The push button draws its frame; the medium's picture goes over it.
         const LRESULT result = ::CallWindowProcA(previous, button, message, wParam, lParam);
         if (kind >= 0 && self->buttonBitmaps_[kind])
-            PaintTransparentBitmap(button, self->buttonBitmaps_[kind], kButtonW, kButtonH);
+            PaintTransparentBitmap(button, static_cast<HBITMAP>(self->buttonBitmaps_[kind].get()), kButtonW,
+                                   kButtonH);
         if (::GetFocus() == button) {
             // Keyboard users see which medium the focus is on.
             HDC dc = ::GetDC(button);
@@ -956,12 +845,7 @@ void CCommonCertSetSelect::AddListRow(int item) {
                         : policy.empty()                 ? "invalid"
                                                          : GetPolicyGradeName(policy.c_str());
     const char* cells[3] = {expiry.c_str(), grade, r->issuer.c_str()};
-    for (int c = 0; c < 3; ++c) {
-        LVITEMA sub{};
-        sub.iSubItem = c + 1;
-        sub.pszText = const_cast<char*>(cells[c]);
-        ::SendMessageA(list_, LVM_SETITEMTEXTA, item, reinterpret_cast<LPARAM>(&sub));
-    }
+    for (int c = 0; c < 3; ++c) ListView_SetItemText(list_, item, c + 1, const_cast<char*>(cells[c]));
     if (hoverTextsOff_ || !tooltip_) return;
     std::string text = line;
     text += " \n 가입자명 : " + r->user;
@@ -1039,7 +923,7 @@ int CCommonCertSetSelect::OnRowSelected(int listItem) {
     if (rowIndex == rows_.SpareIndex()) ctx = r->context.get();
     if (!ctx || !r || !r->info) {
         EnableOkAndView(false);
-        std::string text = Pick(kDamaged);
+        std::string text = Pick({"인증서가 손상되었습니다 (문의:", "Certificate file is damaged (Call:"});
         text += kSupportPhone;
         text += ")";
         SetStatusLine(text.c_str());
@@ -1049,32 +933,20 @@ int CCommonCertSetSelect::OnRowSelected(int listItem) {
     EnableOkAndView(true);
     if (r->issuer.empty() || r->issuer == "unknown") {
         rows_.SetRowNames(*r, r->info->subjectDn, 1);
-        LVITEMA sub{};
-        sub.iSubItem = 3;
-        sub.pszText = const_cast<char*>(r->issuer.c_str());
-        ::SendMessageA(list_, LVM_SETITEMTEXTA, listItem, reinterpret_cast<LPARAM>(&sub));
+        ListView_SetItemText(list_, listItem, 3, const_cast<char*>(r->issuer.c_str()));
     }
-    const int labels[] = {IDC_SEL_PASSWORD, IDC_SEL_PASSWORD_LABEL, IDC_SEL_PASSWORD_LABEL2, IDC_SEL_COLON};
-    auto enableEdit = [&](bool on) {
-        for (int id : labels) ::EnableWindow(item(id), on);
-    };
-    const std::uint8_t medium = ctx->sign.medium;
-    if (medium == TV_MEDIUM_PKCS11 || medium == TV_MEDIUM_USIM) {
-        enableEdit(false);
-        rowNeedsNoPassword_ = true;
-        ::SetFocus(item(IDOK));
-        return 0;
-    }
-    if (!passwordEntry_) return 0;
+    const bool token = ctx->sign.medium == TV_MEDIUM_PKCS11 || ctx->sign.medium == TV_MEDIUM_USIM;
+    if (!token && !passwordEntry_) return 0;
     const std::uint8_t first = ctx->sign.password.bytes[0];
-    if (first >= 1 && first <= 127) {
-        // The host's password stands in the edit, as it will be used.
-        char shown[sizeof(ctx->sign.password.bytes) + 1] = {};
-        std::memcpy(shown, ctx->sign.password.bytes, sizeof(ctx->sign.password.bytes));
-        ::SetWindowTextA(edit_, shown);
-        kit_.SetKitText(edit_, shown);
-        SecureZero(shown, sizeof(shown));
-        enableEdit(false);
+    if (token || (first >= 1 && first <= 127)) {
+        if (!token) {
+            // The host's password stands in the edit, as it will be used.
+            SecretBuffer<sizeof(ctx->sign.password.bytes) + 1> shown;
+            std::memcpy(shown.data(), ctx->sign.password.bytes, sizeof(ctx->sign.password.bytes));
+            ::SetWindowTextA(edit_, shown.data());
+            kit_.SetKitText(edit_, shown.data());
+        }
+        EnablePasswordEdit(false);
         rowNeedsNoPassword_ = true;
         ::SetFocus(item(IDOK));
     } else if (first == 0) {
@@ -1083,10 +955,15 @@ int CCommonCertSetSelect::OnRowSelected(int listItem) {
             ::MessageBoxA(window_, kKit7UpgradeNotice, "경고", MB_OK | MB_ICONWARNING);
         else
             kit_.ClearKeySaferTexts();
-        enableEdit(true);
+        EnablePasswordEdit(true);
         rowNeedsNoPassword_ = false;
     }
     return 0;
+}
+
+void CCommonCertSetSelect::EnablePasswordEdit(bool enable) {
+    for (int id : {IDC_SEL_PASSWORD, IDC_SEL_PASSWORD_LABEL, IDC_SEL_PASSWORD_LABEL2, IDC_SEL_COLON})
+        ::EnableWindow(item(id), enable);
 }
 
 void CCommonCertSetSelect::UpdatePasswordEdit() {
@@ -1096,8 +973,7 @@ void CCommonCertSetSelect::UpdatePasswordEdit() {
         if (block.medium == TV_MEDIUM_PKCS11 || block.medium == TV_MEDIUM_USIM || block.password.bytes[0])
             passwordEntry_ = false;
     }
-    const int labels[] = {IDC_SEL_PASSWORD, IDC_SEL_PASSWORD_LABEL, IDC_SEL_PASSWORD_LABEL2, IDC_SEL_COLON};
-    for (int id : labels) ::EnableWindow(item(id), passwordEntry_);
+    EnablePasswordEdit(passwordEntry_);
     if (passwordEntry_) {
         ::SetWindowTextA(edit_, "");
         kit_.SetKitText(edit_, "");
@@ -1106,85 +982,48 @@ void CCommonCertSetSelect::UpdatePasswordEdit() {
 
 // ---- Ending ---------------------------------------------------------------
 
+void CCommonCertSetSelect::EndChosen(const CertRow& row) {
+    selectedNode_ = row.node;
+    ::EndDialog(window_, kDialogAccepted);
+}
+
+void CCommonCertSetSelect::ShowPasswordBox(const TextPair& text) {
+    ::MessageBoxA(window_, Pick(text), Pick({"인증서선택", "check input"}),
+                  MB_SYSTEMMODAL | (ui::IsEnglish() ? UINT{MB_ICONHAND} : 0u));
+}
+
 void CCommonCertSetSelect::OnOK() {
     if (!CanClose()) return;
     CertRow* r = rows_.row(selectedRow_);
     if (!r) return;
-    if (!::IsWindowEnabled(edit_)) {
-        selectedNode_ = r->node;
-        ::EndDialog(window_, kDialogAccepted);
-        return;
-    }
+    if (!::IsWindowEnabled(edit_)) return EndChosen(*r);
     const int limit = cert_SetPasswdCheckCount(-1);
     CAnsiString password;
     kit_.ReadKeySaferText(edit_, password);
     if (password.IsEmpty()) {
-        if (!passwordEntry_) {
-            selectedNode_ = r->node;
-            ::EndDialog(window_, kDialogAccepted);
-            return;
-        }
-        ::MessageBoxA(window_, Pick(kEnterPassword), Pick(kBoxTitle),
-                      MB_SYSTEMMODAL | (ui::IsEnglish() ? UINT{MB_ICONHAND} : 0u));
+        if (!passwordEntry_) return EndChosen(*r);
+        ShowPasswordBox({"인증서(전자서명) 비밀번호를 입력하여 주십시오.", "please, Enter password"});
         if (kit_.activeKit() == kKit7) kit_.RegisterProtectedEdits(window_);
-        FocusPasswordOrOk();
-        return;
+        return FocusPasswordOrOk();
     }
     SD_API_CONTEXT_NEW* ctx =
         selectedRow_ == rows_.SpareIndex() ? r->context.get() : rows_.CreateCacheContext(selectedRow_);
     SelectionEngine* engine = rows_.engine();
-    if (!ctx || !engine) {
-        password.SecureEmpty();
-        return;
-    }
-    std::uint8_t plain[sizeof(ctx->sign.privateKey)];
-    std::uint32_t plainLength = sizeof(plain);
-    ScopedWipe wipePlain(plain, sizeof(plain));
-    KeyRandomInfo random{};
-    ScopedWipe wipeRandom(&random, sizeof(random));
-    const int failed = engine->DecryptKey(ctx->sign.privateKey, ctx->sign.privateKeyLength,
-                                          password.GetBuffer(), plain, &plainLength, &random);
-    if (failed) {
-        ++wrongPasswords_;
-        password.SecureEmpty();
-        if (limit == 0 || wrongPasswords_ < limit) {
-            ::MessageBoxA(window_, Pick(kWrongPassword), Pick(kBoxTitle),
-                          MB_SYSTEMMODAL | (ui::IsEnglish() ? UINT{MB_ICONHAND} : 0u));
-            kit_.ClearKeySaferTexts();
-            ::SetWindowTextA(edit_, "");
-            FocusPasswordOrOk();
-            return;
-        }
-        selectedNode_ = r->node;
-        endReason_ = kEndPasswordLimit;
-        ::EndDialog(window_, kSelectEndedForReason);
-        return;
-    }
-    if (random.kind == TV_R_OLD_FORM) {
-        // Keys of the older form are stored again in the current one. A
-        // key-management-only row holds the key-management pair in its
-        // signing block, so it is not written under the signing names.
-        random.kind = TV_R_PRESENT;
-        std::uint8_t fresh[sizeof(ctx->sign.privateKey)];
-        std::uint32_t freshLength = sizeof(fresh);
-        if (cert_EncryptPriKey(plain, plainLength, &random, password.GetBuffer(), fresh, &freshLength) == 0 &&
-            freshLength <= sizeof(ctx->sign.privateKey)) {
-            std::memcpy(ctx->sign.privateKey, fresh, freshLength);
-            ctx->sign.privateKeyLength = freshLength;
-            if (ctx->keySetKind != TV_KEYSET_KM_ONLY) engine->WriteSigningItems(owner_, *ctx);
-        }
-    }
-    if (Settings.passwordEncryption) {
-        cert_GetEncryptedPassword(password.GetBuffer(), &ctx->sign.password);
-    } else {
-        PasswordValue typed{};
-        std::snprintf(reinterpret_cast<char*>(typed.bytes), sizeof(typed.bytes), "%s", password.GetBuffer());
-        CopyPasswordValue(&ctx->sign.password, &typed);
-        SecureZero(&typed, sizeof(typed));
-    }
+    if (!ctx || !engine) return;
+    const int failed =
+        CallUpcall(&SelectionUpcalls::takeTypedPassword, -1, *engine, owner_, *ctx, password.GetBuffer());
+    // Gone before any box: a wrong password waits in no message loop.
     password.SecureEmpty();
+    if (!failed) return EndChosen(*r);
+    ++wrongPasswords_;
+    if (limit == 0 || wrongPasswords_ < limit) {
+        ShowPasswordBox({"인증서(전자서명) 비밀번호가 올바르지 않습니다.", "Wrong password is entered"});
+        kit_.ClearKeySaferTexts();
+        ::SetWindowTextA(edit_, "");
+        return FocusPasswordOrOk();
+    }
     selectedNode_ = r->node;
-    ::EndDialog(window_, kDialogAccepted);
+    EndForReason(kEndPasswordLimit);
 }
 
 void CCommonCertSetSelect::OnCancel() {
@@ -1192,14 +1031,17 @@ void CCommonCertSetSelect::OnCancel() {
     selectedNode_ = nullptr;
 }
 
-void CCommonCertSetSelect::EndForRescan() {
-    endReason_ = kEndRescan;
+void CCommonCertSetSelect::EndForReason(std::uint32_t reason) {
+    endReason_ = reason;
     ::EndDialog(window_, kSelectEndedForReason);
 }
 
+void CCommonCertSetSelect::EndForRescan() {
+    EndForReason(kEndRescan);
+}
+
 void CCommonCertSetSelect::EndForSearchAll() {
-    endReason_ = kEndSearchAll;
-    ::EndDialog(window_, kSelectEndedForReason);
+    EndForReason(kEndSearchAll);
 }
 
 void CCommonCertSetSelect::ViewSelected() {
@@ -1277,10 +1119,7 @@ void CCommonCertSetSelect::OnDestroy() {
     ::KillTimer(window_, kHoverTimer);
     CDialogSet::OnDestroy();
     kit_.ReleaseKeySaferKit();
-    for (HBITMAP& b : buttonBitmaps_) {
-        if (b) ::DeleteObject(b);
-        b = nullptr;
-    }
+    for (GdiObject& b : buttonBitmaps_) b.reset();
     if (tooltip_) ::DestroyWindow(tooltip_);
     tooltip_ = nullptr;
     inputContext_.Release();

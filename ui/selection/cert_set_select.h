@@ -3,9 +3,11 @@
 // chosen set's key. It ends with one of five outcomes the engine acts on.
 #pragma once
 
+#include "foundation/owner.h"
 #include "foundation/records.h"
 #include "ui/framework/caps_lock_warning.h"
 #include "ui/framework/dialog_set.h"
+#include "ui/framework/text_pair.h"
 #include "ui/keysafer/keysafer_kit.h"
 #include "ui/selection/cert_rows.h"
 
@@ -85,8 +87,6 @@ public:
 
     // The USIM path: also run by the engine on a window never shown.
     void ShowUsim();
-    // The card PIN of a smart-card row, from the card PIN prompt: its result.
-    int GetCardPin(CAnsiString& pin);
 
     void OnTimer(UINT_PTR id) override;
     void OnMouseMove(UINT keyFlags, int x, int y) override;
@@ -132,6 +132,12 @@ public:
 
 private:
     void CopyEngineWords(SelectionEngine* engine);
+    void ShowKindMedium(int kind);
+    void PressKind(int kind);
+    void EnablePasswordEdit(bool enable);
+    void EndChosen(const CertRow& row);
+    void EndForReason(std::uint32_t reason);
+    void ShowPasswordBox(const TextPair& text);
     void LayoutMediaButtons();
     void SetMediaButtonTexts();
     void EnableMediaButton(int kind, bool enable);
@@ -161,15 +167,15 @@ private:
     KeySaferKit kit_;
     std::uint32_t endReason_ = kEndNone;
     AlphanumericInput inputContext_;
-    HIMAGELIST images_ = nullptr;
+    ImageListHandle images_;
     int icons_[3] = {};
     HWND tooltip_ = nullptr;
     HWND list_ = nullptr;
     HWND status_ = nullptr;
     HWND edit_ = nullptr;
-    HWND buttons_[kKindCount] = {};          // per kind
-    HBITMAP buttonBitmaps_[kKindCount] = {}; // per kind, what it shows
-    int positionKind_[kKindCount] = {};      // per position
+    HWND buttons_[kKindCount] = {};       // per kind
+    GdiObject buttonBitmaps_[kKindCount]; // per kind, what it shows
+    int positionKind_[kKindCount] = {};   // per position
     WNDPROC previousProc_[kKindCount] = {};
     bool pressed_[kKindCount] = {};
     int hover_ = -1;

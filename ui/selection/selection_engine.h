@@ -1,9 +1,7 @@
 // What the certificate selection window sees of the selection engine that
-// opened it: the engine's list and contexts, and the calls the window makes
-// through it. Reading a listed set, logging into a token and proving a
-// password go down to the media layer; scanning one medium again goes back
-// up into the engine. The engine implements this interface, so the window
-// depends on neither layer's code.
+// opened it: a plain record of the engine's list, contexts and words, and
+// the calls the window makes, a table the engine's layer installs. So the
+// window depends on neither the media layer nor the engine's code.
 #pragma once
 
 #include "outside/TarvoCM.h"
@@ -11,6 +9,7 @@
 
 #include <windows.h>
 
+#include <cstddef>
 #include <cstdint>
 
 namespace tarvo {
@@ -29,10 +28,7 @@ enum class SetReadRoute {
 // in the current layout or the older one (CA ids 256 and 512).
 enum class SetItems { kSign, kKm, kFull };
 
-class SelectionEngine {
-public:
-    virtual ~SelectionEngine() = default;
-
+struct SelectionEngine {
     // The engine's list of found sets; the window removes nodes from it for
     // good and may append a browsed set.
     CertSetNode* list = nullptr;
@@ -45,27 +41,28 @@ public:
     // The host asked for the USIM directly: no media buttons are pressed.
     bool usimDirect = false;
 
+    const char* operationText() const { return work ? work->sign.operationText : ""; }
+};
+
+struct SelectionUpcalls {
     // Reads the items of a set into context; 0 when read.
-    virtual int ReadSet(CStatusBar* owner, SD_API_CONTEXT_NEW& context, SetItems items, bool olderLayout,
-                        SetReadRoute route, const char* operationText) = 0;
+    int (*readSet)(SelectionEngine& engine, CStatusBar* owner, SD_API_CONTEXT_NEW& context, SetItems items,
+                   bool olderLayout, SetReadRoute route, const char* operationText);
+    // Proves a typed password and makes it the row's: 0, else the core's result.
+    int (*takeTypedPassword)(SelectionEngine& engine, CStatusBar* owner, SD_API_CONTEXT_NEW& row,
+                             const char* password);
     // Writes the signing items of context back to its medium; 0 when written.
-    virtual int WriteSigningItems(CStatusBar* owner, SD_API_CONTEXT_NEW& context) = 0;
-    // Decrypts a private key with a typed password; the core's result, 0 on
-    // success (which also marks the process as having proved a password).
-    virtual int DecryptKey(const std::uint8_t* key, std::uint32_t keyLength, const char* password,
-                           std::uint8_t* plain, std::uint32_t* plainLength, KeyRandomInfo* r) = 0;
+    int (*writeSigningItems)(SelectionEngine& engine, CStatusBar* owner, SD_API_CONTEXT_NEW& context);
     // One login into the PKCS#11 token with the work copy's driver and
     // password, for the nameless token sets; 0 when logged in.
-    virtual int LoginToken() = 0;
-    // Scans the medium named by scanFlags again into list; the dialog's
-    // window owns any prompt. Returns the scan's result.
-    virtual int ScanMedium(CStatusBar* owner, HWND dialog) = 0;
-    // Scans the USIM into list.
-    virtual int ScanUsim(CStatusBar* owner, HWND dialog) = 0;
+    int (*loginToken)(SelectionEngine& engine);
+    // Scans the medium the scan flags name again into the list; the
+    // dialog's window owns any prompt.
+    int (*scanMedium)(SelectionEngine& engine, CStatusBar* owner, HWND dialog);
+    // Scans the USIM into the list.
+    int (*scanUsim)(SelectionEngine& engine, CStatusBar* owner, HWND dialog);
     // The number of USIM drivers configured and the first one's module.
-    virtual int UsimDrivers(char* firstModule, std::size_t size) = 0;
-
-    const char* operationText() const { return work ? work->sign.operationText : ""; }
+    int (*usimDrivers)(SelectionEngine& engine, char* firstModule, std::size_t size);
 };
 
 } // namespace tarvo

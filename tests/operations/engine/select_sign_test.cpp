@@ -14,6 +14,7 @@
 #include "foundation/ansi_string.h"
 #include "media/disk/disk_checks.h"
 #include "operations/scan/engine_context.h"
+#include "operations/selection/typed_password.h"
 #include "foundation/files.h"
 #include "resources/ids.h"
 #include "resources/selection_ids.h"
@@ -271,7 +272,7 @@ TEST_F(Host, TheWriteBackOfAKeyManagementRowNeverTouchesTheSigningFiles) {
     std::memcpy(row->sign.privateKey, first_.sign.privateKey, first_.sign.privateKeyLength);
 
     CertEngineContext engine(nullptr, 0x20000000, 0);
-    ASSERT_EQ(engine.WriteSigningItems(nullptr, *row), 0);
+    ASSERT_EQ(WriteSigningItems(engine, nullptr, *row), 0);
     EXPECT_EQ(ReadFileBytes(folder + "\\signPri.key"),
               std::vector<uint8_t>(signKey, signKey + sizeof(signKey)));
     EXPECT_EQ(

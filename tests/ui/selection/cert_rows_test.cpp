@@ -210,7 +210,6 @@ TEST_F(LoadedRows, NamelessTokenSetsNeedOneLogin) {
 
 TEST_F(LoadedRows, SmartCardRowWithoutPinIsDropped) {
     engine.Store(TV_MEDIUM_SMARTCARD, first_);
-    rows.SetCardPinSource([](void*, std::string&) { return 2; }, nullptr);
     rows.Load(&engine, nullptr);
     EXPECT_EQ(rows.count(), 0);
     EXPECT_EQ(engine.reads, 0);

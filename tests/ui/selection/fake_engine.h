@@ -1,11 +1,14 @@
 // A selection engine for the window and row tests: its "media" are sets the
 // test issued with the crypto core stand-in, kept by location, and its
-// scans build the list from those of the medium asked for.
+// scans build the list from those of the medium asked for. While one lives,
+// the window's calls reach it; the typed password is the engine's own step.
 #pragma once
 
 #include "tests/standins/core_fixture.h"
 #include "foundation/records.h"
+#include "foundation/upcalls.h"
 #include "media/status_bar.h"
+#include "operations/selection/typed_password.h"
 #include "ui/selection/cert_rows.h"
 
 #include <map>
@@ -22,13 +25,15 @@ struct StoredSet {
 
 class FakeEngine : public SelectionEngine {
 public:
-    FakeEngine() {
+    FakeEngine()
+        : entries_(SelectionUpcalls{ReadSet, TakeTypedPassword, WriteSigningItems, LoginToken, ScanMedium,
+                                    ScanUsim, UsimDrivers}) {
         std::memset(&resultContext, 0, sizeof(resultContext));
         std::memset(&workContext, 0, sizeof(workContext));
         result = &resultContext;
         work = &workContext;
     }
-    ~FakeEngine() override { FreeList(); }
+    ~FakeEngine() { FreeList(); }
 
     // A node as a scan would make it: disk sets carry their DN as location.
     CertSetNode* AddNode(std::uint8_t medium, const char* dn, const char* location = nullptr,
@@ -69,13 +74,15 @@ public:
         if (listIt) AddNode(medium, nullptr, set.sign.subjectDn);
     }
 
-    int ReadSet(CStatusBar*, SD_API_CONTEXT_NEW& context, SetItems, bool, SetReadRoute route,
-                const char*) override {
-        ++reads;
-        routes.push_back(route);
-        cardPins.emplace_back(context.sign.cardPin,
-                              strnlen(context.sign.cardPin, sizeof(context.sign.cardPin)));
-        for (const StoredSet& s : stored) {
+    static FakeEngine& Of(SelectionEngine& engine) { return static_cast<FakeEngine&>(engine); }
+    static int ReadSet(SelectionEngine& engine, CStatusBar*, SD_API_CONTEXT_NEW& context, SetItems, bool,
+                       SetReadRoute route, const char*) {
+        FakeEngine& self = Of(engine);
+        ++self.reads;
+        self.routes.push_back(route);
+        self.cardPins.emplace_back(context.sign.cardPin,
+                                   strnlen(context.sign.cardPin, sizeof(context.sign.cardPin)));
+        for (const StoredSet& s : self.stored) {
             if (s.medium != context.sign.medium || s.location != context.sign.location) continue;
             context.sign.certificateLength = s.set.sign.certificateLength;
             std::memcpy(context.sign.certificate, s.set.sign.certificate, s.set.sign.certificateLength);
@@ -85,43 +92,28 @@ public:
         }
         return -1;
     }
-    int WriteSigningItems(CStatusBar*, SD_API_CONTEXT_NEW&) override { return ++writes, 0; }
-    int DecryptKey(const std::uint8_t* key, std::uint32_t length, const char* password, std::uint8_t* plain,
-                   std::uint32_t* plainLength, KeyRandomInfo* r) override {
-        return cert_DecryptPriKey(key, length, password, plain, plainLength, r);
+    static int WriteSigningItems(SelectionEngine& engine, CStatusBar*, SD_API_CONTEXT_NEW&) {
+        return ++Of(engine).writes, 0;
     }
-    int LoginToken() override { return ++logins, loginResult; }
-    int ScanMedium(CStatusBar* owner, HWND) override {
-        ++scans;
-        if (owner) overrides.push_back(owner->scanChoiceOverride);
-        FreeList();
-        for (const StoredSet& s : stored)
-            if (ScanFlagOf(s.medium) & scanFlags) AddNode(s.medium, nullptr, s.location.c_str());
-        return list ? 0 : 2500;
+    static int LoginToken(SelectionEngine& engine) { return ++Of(engine).logins, Of(engine).loginResult; }
+    // The list again from the stored sets a scan would find.
+    static int Scan(SelectionEngine& engine, bool usim) {
+        FakeEngine& self = Of(engine);
+        ++self.scans;
+        self.FreeList();
+        for (const StoredSet& s : self.stored)
+            if (usim ? s.medium == TV_MEDIUM_USIM : (ScanFlagsOfMedium(s.medium) & self.scanFlags) != 0)
+                self.AddNode(s.medium, nullptr, s.location.c_str());
+        return self.list ? 0 : usim ? -1 : 2500;
     }
-    int ScanUsim(CStatusBar*, HWND) override {
-        ++scans;
-        FreeList();
-        for (const StoredSet& s : stored)
-            if (s.medium == TV_MEDIUM_USIM) AddNode(s.medium, nullptr, s.location.c_str());
-        return list ? 0 : -1;
+    static int ScanMedium(SelectionEngine& engine, CStatusBar* owner, HWND) {
+        if (owner) Of(engine).overrides.push_back(owner->scanChoiceOverride);
+        return Scan(engine, false);
     }
-    int UsimDrivers(char* first, std::size_t size) override {
+    static int ScanUsim(SelectionEngine& engine, CStatusBar*, HWND) { return Scan(engine, true); }
+    static int UsimDrivers(SelectionEngine& engine, char* first, std::size_t size) {
         if (size) *first = 0;
-        return usimDrivers;
-    }
-
-    static std::uint32_t ScanFlagOf(std::uint8_t medium) {
-        switch (medium) {
-        case TV_MEDIUM_SMARTCARD:
-            return kScanSmartCard;
-        case TV_MEDIUM_HARDDISK:
-            return kScanHardDisk;
-        case TV_MEDIUM_PKCS11:
-            return kScanPkcs11;
-        default:
-            return kScanRemovable;
-        }
+        return Of(engine).usimDrivers;
     }
 
     SD_API_CONTEXT_NEW resultContext;
@@ -131,6 +123,9 @@ public:
     std::vector<SetReadRoute> routes;
     std::vector<std::uint32_t> overrides; // the owner's scan-choice override at each scan
     int reads = 0, writes = 0, logins = 0, scans = 0, loginResult = 0, usimDrivers = 0;
+
+private:
+    ReplacedUpcalls<SelectionUpcalls> entries_;
 };
 
 } // namespace tarvo::test
