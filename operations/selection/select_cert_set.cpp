@@ -7,8 +7,8 @@
 #include "foundation/timer_wait.h"
 #include "media/token/token_login.h"
 #include "media/upcalls.h"
+#include "operations/lifecycle/expiry_check.h"
 #include "operations/selection/handlers.h"
-#include "operations/selection/pending.h"
 #include "ui/selection/cert_set_select.h"
 
 #include <cstring>

@@ -5,7 +5,7 @@
 #include "foundation/language.h"
 #include "foundation/settings.h"
 #include "media/disk/disk_checks.h"
-#include "operations/selection/pending.h"
+#include "operations/selection/dialog_hooks.h"
 #include "outside/TarvoCM.h"
 #include "resources/ids.h"
 #include "resources/lifecycle_ids.h"

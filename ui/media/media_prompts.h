@@ -1,0 +1,17 @@
+// The dialogs' answers to the media layer's prompts and its please-wait
+// window (MediaUpcalls).
+#pragma once
+
+#include "foundation/ansi_string.h"
+
+#include <windows.h>
+
+namespace tarvo {
+
+int PromptCertificatePassword(HWND parent, const char* caption, int pinMode, CAnsiString& out);
+int PromptMediaPin(HWND parent, int tokenMode, CAnsiString& out);
+void* OpenDelayMessage(const char* text, HWND parent);
+void CloseDelayMessage(void* window);
+HWND DelayMessageWindow(void* window);
+
+} // namespace tarvo
