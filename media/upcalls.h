@@ -19,9 +19,6 @@ namespace tarvo {
 inline constexpr int kPromptAccepted = 1;
 inline constexpr int kPromptCancelled = 2;
 
-// What a decryption gives when nothing can decrypt.
-inline constexpr int kDecryptUnavailable = -1;
-
 struct MediaUpcalls {
     int (*askCertificatePassword)(HWND parent, const char* caption, int pinMode, CAnsiString& out);
     int (*askMediaPin)(HWND parent, int tokenMode, CAnsiString& out);
@@ -67,11 +64,11 @@ inline int RunTokenDriverDialog(HWND parent, HsmDriverList& list, TokenDriverCho
 
 // Decrypts a private key with a password (a PasswordValue or plain text);
 // the crypto core's result, 0 on success, which also marks the process as
-// having proved a password. *plainLength is plain's capacity on entry.
+// having proved a password, and -1 when nothing above can decrypt.
+// *plainLength is plain's capacity on entry.
 inline int DecryptPriKey(const uint8_t* key, uint32_t keyLength, const char* password, uint8_t* plain,
                          uint32_t* plainLength, KeyRandomInfo* r) {
-    return CallUpcall(&MediaUpcalls::decryptPriKey, kDecryptUnavailable, key, keyLength, password, plain,
-                      plainLength, r);
+    return CallUpcall(&MediaUpcalls::decryptPriKey, -1, key, keyLength, password, plain, plainLength, r);
 }
 
 } // namespace tarvo

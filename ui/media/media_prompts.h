@@ -1,5 +1,4 @@
-// The dialogs' answers to the media layer's prompts and its please-wait
-// window (MediaUpcalls).
+// The dialogs that answer the media layer's prompts and show its progress.
 #pragma once
 
 #include "foundation/ansi_string.h"
