@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "cloud/operations/library_upcalls.h"
 #include "foundation/ansi_string.h"
 #include "foundation/error_report.h"
 #include "foundation/files.h"
@@ -331,6 +332,8 @@ int FloorRows() {
 } // namespace
 
 int main() {
+    // The library's insides linked in here answer as the loaded library does.
+    tarvo::InstallLibraryUpcalls();
     tarvo::WriteConfigDword("STATUS_BAR_ON", 0);
     HMODULE library = ::LoadLibraryA("TarvoIF.dll");
     if (!library) {
