@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "cloud/operations/library_upcalls.h"
 #include "foundation/ansi_string.h"
 #include "foundation/error_report.h"
 #include "foundation/files.h"
@@ -18,7 +19,6 @@
 #include "media/status_bar.h"
 #include "operations/scan/engine_context.h"
 #include "operations/scan/scan.h"
-#include "operations/selection/handlers.h"
 #include "ui/selection/cert_rows.h"
 #include "media/disk/disk_checks.h"
 #include "foundation/registry.h"
@@ -332,8 +332,8 @@ int FloorRows() {
 } // namespace
 
 int main() {
-    // The rows measured in this process read their sets as the library does.
-    tarvo::InstallSelectionUpcalls();
+    // The library's insides linked in here answer as the loaded library does.
+    tarvo::InstallLibraryUpcalls();
     tarvo::WriteConfigDword("STATUS_BAR_ON", 0);
     HMODULE library = ::LoadLibraryA("TarvoIF.dll");
     if (!library) {

@@ -2,7 +2,6 @@
 // host as an exception: each step that fails is passed over.
 #include "foundation/elevation.h"
 #include "foundation/environment.h"
-#include "operations/selection/handlers.h"
 
 #include <windows.h>
 
@@ -17,6 +16,11 @@ template <typename Step> void Run(Step step) noexcept {
 
 } // namespace
 
+// The top layer defines it: only there are all the answering layers in view.
+namespace tarvo {
+void InstallLibraryUpcalls();
+}
+
 // The C++ runtime linked into this module keeps a reserve for exceptions
 // thrown when memory runs out; it frees it only when asked, so a host that
 // unloads the library would lose it at every unload.
@@ -29,10 +33,10 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved
     case DLL_PROCESS_ATTACH:
         tarvo::ModuleInstance = instance;
         ::SetErrorMode(SEM_FAILCRITICALERRORS);
+        Run(tarvo::InstallLibraryUpcalls);
         Run(tarvo::MigrateIcConfig);
         Run(tarvo::InitEnvironment);
         Run(tarvo::LoadDpiFunctions);
-        Run(tarvo::InstallSelectionUpcalls);
         break;
     case DLL_THREAD_DETACH:
         Run(tarvo::ComUninitialize);

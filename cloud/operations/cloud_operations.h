@@ -5,6 +5,7 @@
 #pragma once
 
 #include "media/status_bar.h"
+#include "operations/runner/upcalls.h"
 #include "outside/ZizodIDOZ.h"
 #include "tarvoif.h"
 
@@ -41,5 +42,9 @@ int CloudUserDeleteAccount(int unused);
 // become the first 14 and "...", or 13 when byte 15 would be the second half
 // of a double-byte character. out holds size bytes and is zero-filled.
 void ShortenNameForQuestion(const char* name, char* out, std::size_t size);
+
+// The cloud copy of a renewal, which the runner calls around the authority.
+void PrepareCloudRenewal(CloudRenewal& renewal);
+void StoreRenewalInCloud(CloudRenewal& renewal, SD_API_CONTEXT_NEW* result);
 
 } // namespace tarvo::cloud

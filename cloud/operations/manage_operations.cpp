@@ -11,7 +11,7 @@
 #include "cloud/selection/cloud_list_dialog.h"
 #include "foundation/error_report.h"
 #include "foundation/secret.h"
-#include "operations/selection/pending.h"
+#include "operations/selection/dialog_hooks.h"
 #include "operations/storage/storage.h"
 
 #include <cstdio>

@@ -1,8 +1,7 @@
 // The cloud copy of a renewed cloud-class certificate, run by the operation
 // runner around the authority's renewal. The cloud never turns a successful
 // renewal into a failure: every refusal here only skips the copy.
-#include "operations/runner/pending.h"
-
+#include "cloud/operations/cloud_operations.h"
 #include "cloud/operations/cloud_session.h"
 #include "foundation/error_report.h"
 #include "foundation/secret.h"
@@ -10,9 +9,7 @@
 
 #include <cstring>
 
-namespace tarvo {
-
-using namespace tarvo::cloud;
+namespace tarvo::cloud {
 
 namespace {
 
@@ -88,4 +85,4 @@ void StoreRenewalInCloud(CloudRenewal& renewal, SD_API_CONTEXT_NEW* result) {
     ShowCloudStatus(nullptr, false);
 }
 
-} // namespace tarvo
+} // namespace tarvo::cloud

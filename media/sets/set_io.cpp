@@ -9,7 +9,6 @@
 #include "media/disk/disk_checks.h"
 #include "media/sets/set_parts.h"
 #include "media/texts.h"
-#include "media/upcalls.h"
 
 #include <cstring>
 #include <memory>

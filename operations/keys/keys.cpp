@@ -30,8 +30,8 @@ void ZeroPasswords(CertKeySetBlock& block) {
 
 } // namespace
 
-int DecryptPriKey(const uint8_t* key, uint32_t keyLength, const char* password, uint8_t* plain,
-                  uint32_t* plainLength, KeyRandomInfo* r) {
+int OpenPrivateKey(const uint8_t* key, uint32_t keyLength, const char* password, uint8_t* plain,
+                   uint32_t* plainLength, KeyRandomInfo* r) {
     const int result = cert_DecryptPriKey(key, keyLength, password, plain, plainLength, r);
     if (result == 0) SecuritySessionFlags |= kSessionKeyDecrypted;
     return result;

@@ -9,7 +9,9 @@
 
 namespace tarvo {
 
-// The same as DecryptPriKey with an explicit password length.
+// The body of DecryptPriKey, and the same with an explicit password length.
+int OpenPrivateKey(const uint8_t* key, uint32_t keyLength, const char* password, uint8_t* plain,
+                   uint32_t* plainLength, KeyRandomInfo* r);
 int DecryptPriKeyWithPassLen(const uint8_t* key, uint32_t keyLength, const char* password,
                              uint32_t passwordLength, uint8_t* plain, uint32_t* plainLength,
                              KeyRandomInfo* r);

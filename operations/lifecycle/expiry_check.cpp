@@ -8,7 +8,6 @@
 #include "foundation/registry.h"
 #include "operations/lifecycle/clock.h"
 #include "operations/lifecycle/expiry_check.h"
-#include "operations/selection/pending.h"
 #include "outside/TarvoCM.h"
 #include "ui/framework/text_pair.h"
 #include "ui/lifecycle/issue_dialogs.h"

@@ -12,7 +12,7 @@
 #include "operations/lifecycle/issue_prep.h"
 #include "operations/scan/engine_context.h"
 #include "operations/selection/handlers.h"
-#include "operations/selection/pending.h"
+#include "operations/selection/dialog_hooks.h"
 #include "ui/framework/text_pair.h"
 #include "ui/lifecycle/issue_dialogs.h"
 

@@ -1,7 +1,11 @@
 // The preparation of an issue and its two small questions.
 #pragma once
 
+#include "media/status_bar.h"
+
 namespace tarvo {
+
+struct CertEngineContext;
 
 // Results of PrepareCertIssue besides 0.
 enum IssuePreparation : int {
@@ -11,6 +15,10 @@ enum IssuePreparation : int {
     kIssueNoCardPin = -4,
     kIssueNoPassword = -5,
 };
+
+// Issue preparation (terms, target medium, passwords) into the work copy: 0
+// or a negative step.
+int PrepareCertIssue(CStatusBar* progress, CertEngineContext* engine);
 
 // The subscriber agreement: 0 accepted, -1 (2501) otherwise.
 int CheckCPSConfirm();

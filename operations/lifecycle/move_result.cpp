@@ -1,5 +1,7 @@
 // After the authority has answered, the new set goes to the medium the user
 // chose, and a copy the crypto core left on the hard disk goes away.
+#include "operations/lifecycle/move_result.h"
+
 #include "foundation/ansi_string.h"
 #include "foundation/error_report.h"
 #include "foundation/files.h"
@@ -7,7 +9,6 @@
 #include "media/disk/disk_checks.h"
 #include "media/request/media_request.h"
 #include "media/sets/set_io.h"
-#include "operations/runner/pending.h"
 
 #include <cstring>
 #include <memory>

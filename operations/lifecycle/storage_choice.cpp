@@ -4,7 +4,7 @@
 #include "foundation/error_report.h"
 #include "foundation/records.h"
 #include "operations/scan/window_export.h"
-#include "operations/selection/pending.h"
+#include "operations/selection/dialog_hooks.h"
 #include "tarvoif.h"
 
 namespace tarvo {

@@ -8,10 +8,11 @@
 #include "media/disk/disk_checks.h"
 #include "media/texts.h"
 #include "media/token/token_read.h"
-#include "operations/runner/pending.h"
+#include "operations/runner/upcalls.h"
 #include "operations/keys/keys.h"
+#include "operations/lifecycle/issue_prep.h"
+#include "operations/lifecycle/move_result.h"
 #include "operations/selection/handlers.h"
-#include "operations/selection/pending.h"
 #include "outside/TarvoCM.h"
 
 #include <cstring>

@@ -6,9 +6,9 @@
 #include "foundation/records.h"
 #include "foundation/secret.h"
 #include "operations/keys/keys.h"
-#include "operations/runner/pending.h"
 #include "operations/runner/runner.h"
 #include "operations/scan/window_export.h"
+#include "operations/storage/storage.h"
 #include "outside/TarvoCM.h"
 
 #include <cstring>

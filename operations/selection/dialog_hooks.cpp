@@ -1,5 +1,5 @@
-// The engine's questions that its dialogs answer: a current or new
-// password, where a set is to be stored, and the new-password rule.
+#include "operations/selection/dialog_hooks.h"
+
 #include "foundation/error_report.h"
 #include "foundation/records.h"
 #include "foundation/secret.h"
@@ -7,7 +7,6 @@
 #include "media/texts.h"
 #include "media/upcalls.h"
 #include "operations/keys/keys.h"
-#include "operations/selection/pending.h"
 #include "resources/lifecycle_ids.h"
 #include "ui/lifecycle/password_change.h"
 #include "ui/lifecycle/rules.h"

@@ -10,7 +10,7 @@
 #include "media/token/token_login.h"
 #include "media/upcalls.h"
 #include "operations/scan/scan.h"
-#include "operations/selection/pending.h"
+#include "operations/selection/dialog_hooks.h"
 #include "ui/prompts/get_card_pin.h"
 
 #include <cstring>

@@ -13,9 +13,10 @@
 #include "media/token/token_login.h"
 #include "media/token/token_read.h"
 #include "media/upcalls.h"
+#include "operations/lifecycle/expiry_check.h"
 #include "operations/scan/scan.h"
+#include "operations/selection/dialog_hooks.h"
 #include "operations/selection/handlers.h"
-#include "operations/selection/pending.h"
 #include "operations/selection/typed_password.h"
 #include "ui/selection/cert_set_select.h"
 

@@ -15,8 +15,7 @@
 #include "media/token/token_login.h"
 #include "media/token/token_read.h"
 #include "media/upcalls.h"
-#include "operations/runner/pending.h"
-#include "operations/selection/pending.h"
+#include "operations/selection/dialog_hooks.h"
 
 #include <windows.h>
 

@@ -22,5 +22,7 @@ int StoreContext(CStatusBar* progress, SD_API_CONTEXT_NEW* context);
 int CurrentCertSetRead(CStatusBar* progress, const CertSetNode* node, SD_API_CONTEXT_NEW* context);
 int RestoreCertificateInfo(const CertKeySetBlock* block);
 int SelectStorageCheck(std::uint8_t medium);
+// The local callback of a recovery: 1 when the set was moved.
+int RecoverCertSet(MediaIoTarget* target, int unused);
 
 } // namespace tarvo

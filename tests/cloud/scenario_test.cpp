@@ -25,7 +25,6 @@
 #include "foundation/ansi_string.h"
 #include "foundation/error_report.h"
 #include "media/disk/disk_checks.h"
-#include "operations/selection/handlers.h"
 #include "tests/support/config.h"
 #include "resources/cloud_account_ids.h"
 #include "resources/cloud_dialogs_ids.h"
@@ -45,8 +44,6 @@
 
 namespace tarvo::test {
 namespace {
-
-[[maybe_unused]] const bool kEntriesInstalled = (InstallSelectionUpcalls(), true);
 
 constexpr char kDn[] = "cn=홍길동()C001,ou=personal4IB,o=Kestrelia,c=KR";
 constexpr char kOtherDn[] = "cn=김철수()C002,ou=personal4IB,o=Kestrelia,c=KR";

@@ -9,6 +9,7 @@
 #include <shlobj.h>
 
 #include <cstring>
+#include <utility>
 
 namespace tarvo::test {
 
@@ -101,6 +102,40 @@ std::string IssuedRandom() {
     KeyRandomInfo r{};
     if (OpenWithIssuedPassword(IssuedSet().sign, r) != 0) return {};
     return std::string(reinterpret_cast<const char*>(r.r), r.length);
+}
+
+namespace {
+
+TypedAnswers* typing = nullptr;
+
+int Typed(std::string prompt, CAnsiString& out) {
+    typing->asked.push_back(prompt);
+    const std::size_t next = typing->asked.size() - 1;
+    if (next >= typing->answers.size() || !typing->answers[next]) return kPromptCancelled;
+    out = typing->answers[next];
+    return kPromptAccepted;
+}
+
+MediaUpcalls Answering() {
+    MediaUpcalls answering = Upcalls<MediaUpcalls>();
+    answering.askCertificatePassword = [](HWND, const char* caption, int mode, CAnsiString& out) {
+        return Typed("password " + std::to_string(mode) + " " + (caption ? caption : ""), out);
+    };
+    answering.askMediaPin = [](HWND, int mode, CAnsiString& out) {
+        return Typed("pin " + std::to_string(mode), out);
+    };
+    return answering;
+}
+
+} // namespace
+
+TypedAnswers::TypedAnswers(std::vector<const char*> answers)
+    : answers(std::move(answers)), replaced(Answering()) {
+    typing = this;
+}
+
+TypedAnswers::~TypedAnswers() {
+    typing = nullptr;
 }
 
 namespace {

@@ -2,6 +2,7 @@
 // card and USB key, and one certificate set issued by the core's local CA.
 #pragma once
 
+#include "media/upcalls.h"
 #include "tarvoif.h"
 #include "tests/support/config.h"
 #include "tests/support/host_set.h"
@@ -10,6 +11,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace tarvo::test {
 
@@ -48,5 +50,17 @@ const char* IssuedPassword();
 // card PIN and, when one is given, a password.
 HostSet SetOn(uint8_t medium, const char* password = nullptr);
 HostSet EmptyOn(uint8_t medium, const char* password = nullptr);
+
+// The media layer's password and PIN prompts answered without a dialog while
+// this lives: each takes the next answer, and null or none left cancels.
+// asked holds what each prompt was asked with: "pin <mode>", or the password
+// prompt's "password <mode> <caption>".
+struct TypedAnswers {
+    explicit TypedAnswers(std::vector<const char*> answers);
+    ~TypedAnswers();
+    std::vector<const char*> answers;
+    std::vector<std::string> asked;
+    ReplacedUpcalls<MediaUpcalls> replaced;
+};
 
 } // namespace tarvo::test

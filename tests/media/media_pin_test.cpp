@@ -1,5 +1,6 @@
 // A wrong, cancelled or locked PIN on each medium that has one gives its
-// code, with the prompts and boxes driven as a user would.
+// code, with the PINs typed into the media layer's prompts and the boxes
+// driven as a user would.
 #include "foundation/error_report.h"
 #include "foundation/language.h"
 #include "foundation/settings.h"
@@ -28,8 +29,6 @@
 namespace tarvo::test {
 namespace {
 
-constexpr char kCardPinTitle[] = "스마트카드/스마트키 비밀번호(PIN) 입력";
-constexpr char kKeyPinTitle[] = "표준보안매체 비밀번호(PIN) 입력";
 constexpr char kTokenPinTitle[] = "보안토큰(HSM) 비밀번호 입력";
 constexpr int kCardWrongPinLeft4 = 0x63C4;
 constexpr int kCardLocked = 0x6983;
@@ -61,15 +60,10 @@ TEST_P(CardPin, GivesItsCode) {
     const CardCase& c = GetParam();
     SetCard("new", kCardPin, c.tries);
     char* copy = nullptr;
-    const INT_PTR result = DialogDriver::Run([&] { return tv_if_CardPinCheck(c.given, &copy); },
-                                             [&](DialogDriver& d) {
-                                                 if (!c.typed && c.given) return;
-                                                 HWND w = d.WaitForDialog(kCardPinTitle);
-                                                 if (!c.typed) return d.Click(w, IDCANCEL);
-                                                 d.Type(w, IDC_PIN_EDIT, c.typed);
-                                                 d.Click(w, IDOK);
-                                             });
-    EXPECT_EQ(result, c.result);
+    TypedAnswers typed({c.typed});
+    EXPECT_EQ(tv_if_CardPinCheck(c.given, &copy), c.result);
+    // The card's wording, asked only when no usable PIN was given.
+    EXPECT_EQ(typed.asked, std::vector<std::string>(c.typed || !c.given ? 1 : 0, "pin 0"));
     if (c.lastError) {
         EXPECT_EQ(LastErrorCode, c.lastError);
     }
@@ -124,23 +118,18 @@ TEST_P(KeyPin, GivesItsCode) {
     MEDIA_init_request(&request, TV_MEDIUM_USBKEY);
     request.operation = kMediaWriteFirstFree;
     std::strcpy(request.items.name, "map00");
+    TypedAnswers typed({c.first, c.second});
     const INT_PTR result = DialogDriver::Run([&] { return MEDIA_dispatch(&request); },
                                              [&](DialogDriver& d) {
-                                                 HWND w = d.WaitForDialog(kKeyPinTitle);
-                                                 if (!c.first) return d.Click(w, IDCANCEL);
-                                                 d.Type(w, IDC_PIN_EDIT, c.first);
-                                                 d.Click(w, IDOK);
-                                                 if (c.result == 0 && !c.retry) return;
+                                                 if (!c.first || (c.result == 0 && !c.retry)) return;
                                                  HWND box =
                                                      d.WaitForMessageBox("저장매체 비밀번호 확인에 실패");
                                                  d.Screenshot(box, std::string("usbkey_") + c.name);
                                                  d.Answer(box, c.retry ? IDOK : IDCANCEL);
-                                                 if (!c.retry) return;
-                                                 w = d.WaitForDialog(kKeyPinTitle);
-                                                 d.Type(w, IDC_PIN_EDIT, c.second);
-                                                 d.Click(w, IDOK);
                                              });
     EXPECT_EQ(result, c.result);
+    // The key's wording each time.
+    EXPECT_EQ(typed.asked, std::vector<std::string>(c.retry ? 2 : 1, "pin 1"));
     if (c.lastError) {
         EXPECT_EQ(LastErrorCode, c.lastError);
     }
@@ -205,18 +194,15 @@ TEST_F(TokenPin, AWrongFinalPinFailsWithoutABox) {
 }
 
 TEST_F(TokenPin, AWrongTypedPinIsAskedAgainUntilCancelled) {
+    TypedAnswers typed({"24680246"});
     const INT_PTR result = DialogDriver::Run([&] { return Login(nullptr, 0x22000000); },
                                              [](DialogDriver& d) {
-                                                 HWND w = d.WaitForDialog(kTokenPinTitle);
-                                                 d.Type(w, IDC_SIGN_PASSWORD_EDIT, "24680246");
-                                                 d.Click(w, IDOK);
                                                  HWND box =
                                                      d.WaitForMessageBox("보안토큰 비밀번호가 일치하지");
                                                  d.Screenshot(box, "token_wrong_pin");
                                                  d.Answer(box, IDOK);
-                                                 w = d.WaitForDialog(kTokenPinTitle);
-                                                 d.Click(w, IDCANCEL);
                                              });
+    EXPECT_EQ(typed.asked, std::vector<std::string>(2, "password 1 "));
     EXPECT_EQ(result, -1);
     EXPECT_EQ(LastErrorCode, kErrCancelled);
     EXPECT_EQ(TokenSessionOpen, 0);
@@ -318,16 +304,12 @@ TEST_F(MediaPin, AWrongPasswordForAnOldCardIsAskedAgain) {
     SetCard("old");
     auto set = SetOn(TV_MEDIUM_SMARTCARD, "not-the-password");
     MediaIoTarget write = {nullptr, set.get()};
-    const INT_PTR result =
-        DialogDriver::Run([&] { return WriteToMedia(&write, SignItemList, kMediaWriteNamed, 0); },
-                          [](DialogDriver& d) {
-                              HWND box = d.WaitForMessageBox("비밀번호가 올바르지 않습니다");
-                              d.Answer(box, IDOK);
-                              HWND w = d.WaitForDialog("인증서(전자서명) 비밀번호 입력");
-                              d.Type(w, IDC_SIGN_PASSWORD_EDIT, IssuedPassword());
-                              d.Click(w, IDOK);
-                          });
+    TypedAnswers typed({IssuedPassword()});
+    const INT_PTR result = DialogDriver::Run(
+        [&] { return WriteToMedia(&write, SignItemList, kMediaWriteNamed, 0); },
+        [](DialogDriver& d) { d.Answer(d.WaitForMessageBox("비밀번호가 올바르지 않습니다")); });
     EXPECT_EQ(result, 0);
+    EXPECT_EQ(typed.asked, std::vector<std::string>{"password 0 "});
     EXPECT_STREQ(reinterpret_cast<char*>(set->sign.password.bytes), IssuedPassword());
 }
 
@@ -458,18 +440,16 @@ TEST_F(MediaPin, WrongPasswordsForAnOldCardReadStopAtTheLimit) {
     cert_SetPasswdCheckCount(3);
     auto back = EmptyOn(TV_MEDIUM_SMARTCARD);
     MediaIoTarget read = {nullptr, back.get()};
+    TypedAnswers typed({"wrong-password", "wrong-password", "wrong-password"});
     const INT_PTR result =
         DialogDriver::Run([&] { return ReadFromMedia(&read, SignItemList, kMediaReadNamed, 0); },
                           [](DialogDriver& d) {
-                              for (int i = 0; i < 3; ++i) {
-                                  // The caption is the set's card label.
-                                  HWND w = d.WaitForDialog("cn=홍길동()0001 (Kestrelia)");
-                                  d.Type(w, IDC_SIGN_PASSWORD_EDIT, "wrong-password");
-                                  d.Click(w, IDOK);
+                              for (int i = 0; i < 3; ++i)
                                   d.Answer(d.WaitForMessageBox("비밀번호가 올바르지 않습니다"));
-                              }
                           });
     cert_SetPasswdCheckCount(0);
+    // The caption is the set's card label.
+    EXPECT_EQ(typed.asked, std::vector<std::string>(3, "password 0 cn=홍길동()0001 (Kestrelia)"));
     EXPECT_EQ(result, -1);
     EXPECT_EQ(back->sign.certificateLength, 0u);
     EXPECT_EQ(back->sign.privateKeyLength, 0u);

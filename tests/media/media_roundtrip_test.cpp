@@ -7,7 +7,6 @@
 #include "media/disk/disk_checks.h"
 #include "media/request/media_request.h"
 #include "media/sets/set_io.h"
-#include "media/upcalls.h"
 #include "outside/TarvoCM.h"
 #include "tests/media/media_fixture.h"
 #include "tests/standins/core_fixture.h"

@@ -6,6 +6,7 @@
 #include "media/disk/disk_driver.h"
 #include "media/disk/set_folder.h"
 #include "media/request/media_request.h"
+#include "media/status_bar.h"
 #include "media/token/driver_list.h"
 #include "outside/TarvoCM.h"
 #include "tests/media/media_fixture.h"
@@ -17,6 +18,22 @@
 
 namespace tarvo::test {
 namespace {
+
+// With nothing installed above it the media layer still runs: a prompt is a
+// cancel, no progress window shows, and no key opens.
+TEST(AbsentUpcalls, AnswerAsACancelOrAFailure) {
+    ReplacedUpcalls<MediaUpcalls> none(MediaUpcalls{});
+    CAnsiString typed;
+    EXPECT_EQ(AskCertificatePassword(nullptr, nullptr, 1, typed), kPromptCancelled);
+    EXPECT_EQ(AskMediaPin(nullptr, 0, typed), kPromptCancelled);
+    CStatusBar progress;
+    progress.Show("...", nullptr);
+    EXPECT_FALSE(progress.showing());
+    EXPECT_EQ(progress.window(), nullptr);
+    EXPECT_EQ(progress.Close(), 1);
+    std::uint32_t length = 0;
+    EXPECT_EQ(DecryptPriKey(nullptr, 0, "", nullptr, &length, nullptr), -1);
+}
 
 TEST(SetFolderName, OnlyOnePlainPathComponentIsTaken) {
     struct Case {

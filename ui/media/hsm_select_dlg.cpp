@@ -161,7 +161,7 @@ void CHsmSelectDlg::OpenInstallPage() {
     LogErrorReport(kCompInterface, 0, "(HSM Install Page) URL Link ShellExecute Error");
 }
 
-int RunTokenDriverDialog(HWND parent, HsmDriverList& list, TokenDriverChoice& choice) {
+int ChooseTokenDriver(HWND parent, HsmDriverList& list, TokenDriverChoice& choice) {
     TokenDriverChoice picked;
     CHsmSelectDlg dialog(parent, list, picked);
     if (dialog.DoModal() != kDialogAccepted || picked.name.IsEmpty()) return kPromptCancelled;

@@ -41,4 +41,7 @@ private:
     ImageListHandle images_;
 };
 
+// The dialog over a loaded list, answering RunTokenDriverDialog.
+int ChooseTokenDriver(HWND parent, HsmDriverList& list, TokenDriverChoice& choice);
+
 } // namespace tarvo

@@ -1,4 +1,5 @@
-// What the media layer asks of the dialogs (media/upcalls.h).
+// What the media layer asks of the dialogs.
+#include "ui/media/media_prompts.h"
 #include "media/upcalls.h"
 #include "ui/framework/delay_msg_dlg.h"
 #include "ui/prompts/api_sign_passwd.h"
@@ -8,7 +9,7 @@
 
 namespace tarvo {
 
-int AskCertificatePassword(HWND parent, const char* caption, int pinMode, CAnsiString& out) {
+int PromptCertificatePassword(HWND parent, const char* caption, int pinMode, CAnsiString& out) {
     out.SecureEmpty();
     CApiSignPasswd dialog(parent);
     if (caption && *caption) dialog.caption = caption;
@@ -18,7 +19,7 @@ int AskCertificatePassword(HWND parent, const char* caption, int pinMode, CAnsiS
     return kPromptAccepted;
 }
 
-int AskMediaPin(HWND parent, int tokenMode, CAnsiString& out) {
+int PromptMediaPin(HWND parent, int tokenMode, CAnsiString& out) {
     out.SecureEmpty();
     CGetCardPin dialog(parent);
     dialog.SetTokenMode(tokenMode);
@@ -27,7 +28,7 @@ int AskMediaPin(HWND parent, int tokenMode, CAnsiString& out) {
     return kPromptAccepted;
 }
 
-void* OpenProgressWindow(const char* text, HWND parent) {
+void* OpenDelayMessage(const char* text, HWND parent) {
     auto* window = new CDelayMsgDlg(text, parent);
     if (window->Create(IDD_DELAY_MESSAGE, parent)) {
         // The caller blocks in its work next and pumps no messages: show the
@@ -41,14 +42,14 @@ void* OpenProgressWindow(const char* text, HWND parent) {
     return nullptr;
 }
 
-void CloseProgressWindow(void* window) {
+void CloseDelayMessage(void* window) {
     auto* dialog = static_cast<CDelayMsgDlg*>(window);
     if (!dialog) return;
     dialog->DestroyWindow();
     delete dialog;
 }
 
-HWND ProgressWindowHandle(void* window) {
+HWND DelayMessageWindow(void* window) {
     return window ? static_cast<CDelayMsgDlg*>(window)->window() : nullptr;
 }
 

@@ -5,7 +5,6 @@
 #include "foundation/error_report.h"
 #include "operations/lifecycle/issue_prep.h"
 #include "operations/scan/engine_context.h"
-#include "operations/selection/pending.h"
 #include "resources/lifecycle_ids.h"
 #include "tests/standins/core_fixture.h"
 #include "tests/support/dialog_driver.h"

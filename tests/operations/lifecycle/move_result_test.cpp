@@ -6,7 +6,7 @@
 #include "foundation/records.h"
 #include "media/request/media_request.h"
 #include "media/sets/set_io.h"
-#include "operations/runner/pending.h"
+#include "operations/lifecycle/move_result.h"
 #include "outside/TarvoCM.h"
 #include "tests/media/media_fixture.h"
 #include "tests/standins/core_fixture.h"

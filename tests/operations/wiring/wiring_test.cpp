@@ -5,8 +5,7 @@
 #include "foundation/language.h"
 #include "foundation/settings.h"
 #include "media/disk/disk_checks.h"
-#include "operations/selection/handlers.h"
-#include "operations/selection/pending.h"
+#include "operations/selection/dialog_hooks.h"
 #include "outside/TarvoCM.h"
 #include "resources/ids.h"
 #include "resources/lifecycle_ids.h"
@@ -31,8 +30,6 @@
 
 namespace tarvo::test {
 namespace {
-
-[[maybe_unused]] const bool kEntriesInstalled = (InstallSelectionUpcalls(), true);
 
 constexpr char kSsnTitle[] = "주민등록번호(사업자등록번호) 입력";
 constexpr char kViewerTitle[] = "인증서 내용보기";

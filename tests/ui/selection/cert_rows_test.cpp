@@ -3,6 +3,7 @@
 #include "foundation/language.h"
 #include "foundation/records.h"
 #include "foundation/settings.h"
+#include "media/upcalls.h"
 #include "tests/ui/selection/fake_engine.h"
 #include "ui/selection/cert_rows.h"
 
@@ -209,8 +210,14 @@ TEST_F(LoadedRows, NamelessTokenSetsNeedOneLogin) {
 }
 
 TEST_F(LoadedRows, SmartCardRowWithoutPinIsDropped) {
+    static int asked;
+    asked = 0;
+    MediaUpcalls cancelled = Upcalls<MediaUpcalls>();
+    cancelled.askMediaPin = [](HWND, int, CAnsiString&) { return ++asked, kPromptCancelled; };
+    ReplacedUpcalls<MediaUpcalls> prompt(cancelled);
     engine.Store(TV_MEDIUM_SMARTCARD, first_);
     rows.Load(&engine, nullptr);
+    EXPECT_EQ(asked, 1);
     EXPECT_EQ(rows.count(), 0);
     EXPECT_EQ(engine.reads, 0);
 }

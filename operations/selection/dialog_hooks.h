@@ -1,29 +1,12 @@
-// Calls of the selection engine into its dialogs and into the certificate
-// lifecycle. The password, storage and rule questions are answered in
-// dialog_hooks.cpp; the expiry check and issue preparation belong to the
-// lifecycle operations.
+// The engine's questions that its dialogs answer: a current or new
+// password, where a set is to be stored, and the new-password rule.
 #pragma once
 
-#include "media/status_bar.h"
 #include "tarvoif.h"
 
 #include <cstdint>
 
 namespace tarvo {
-
-struct CertEngineContext;
-
-// Result of the expiry check when the user chose renewal at the warning.
-inline constexpr int kErrRenewalChosen = 2508;
-
-// The expiry check after a successful selection: 0 to go on, 2508 when the
-// user asked for renewal (the lifecycle operations define it).
-int CheckExpiration(CStatusBar* progress, std::uint32_t operationWord, SD_API_CONTEXT_NEW* work,
-                    const CertificateInfo* info, int interactive);
-
-// Issue preparation (terms, target medium, passwords) into the work copy: 0
-// or a negative step (the lifecycle operations define it).
-int PrepareCertIssue(CStatusBar* progress, CertEngineContext* engine);
 
 // The current and new password prompt of the CA operations: 1 OK with the
 // wanted values filled in, else cancelled (2501 reported).
