@@ -21,27 +21,16 @@ namespace tarvo {
 
 namespace {
 
-constexpr std::size_t kPasswordTextLimit = 32;
 constexpr uint32_t kB64Query = 45;
 constexpr uint32_t kB64Minimum = 40;
 constexpr std::size_t kCardPinLimit = 32;
 constexpr uint32_t kPlainKeyBuffer = 1536;
 
-// A password the caller gave, or one asked in the password prompt: false
-// when the prompt was cancelled (reported as who's text).
-bool PasswordOrPrompt(const char* given, CAnsiString& typed, const char* who) {
-    if (given && *given) return true;
-    if (AskCertificatePassword(nullptr, nullptr, 0, typed) == kPromptAccepted) return true;
-    ReportFailure(kCompInterface, kErrPasswordCancelled, who);
-    return false;
-}
-
 int EncryptKeyExt(const uint8_t* plain, uint32_t length, const KeyRandomInfo* r, const char* password,
                   uint8_t* out, uint32_t* outLength) {
     CAnsiString typed;
     if (!PasswordOrPrompt(password, typed, "tv_if_EncryptPrivateKey_Ext, passwd null")) return 0;
-    const char* used = password && *password ? password : typed.GetBuffer();
-    const int result = cert_EncryptPriKey(plain, length, r, used, out, outLength);
+    const int result = cert_EncryptPriKey(plain, length, r, typed, out, outLength);
     return result == 0 ? 1 : 0;
 }
 
@@ -49,8 +38,7 @@ int DecryptKeyExt(const uint8_t* key, uint32_t length, const char* password, uin
                   uint32_t* outLength, KeyRandomInfo* r) {
     CAnsiString typed;
     if (!PasswordOrPrompt(password, typed, "tv_if_DecryptPrivateKey_Ext, passwd null")) return 0;
-    const char* used = password && *password ? password : typed.GetBuffer();
-    const int result = DecryptPriKey(key, length, used, out, outLength, r);
+    const int result = DecryptPriKey(key, length, typed, out, outLength, r);
     return result == 0 ? 1 : 0;
 }
 

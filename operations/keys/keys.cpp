@@ -46,6 +46,16 @@ int DecryptPriKeyWithPassLen(const uint8_t* key, uint32_t keyLength, const char*
     return result;
 }
 
+bool PasswordOrPrompt(const char* given, CAnsiString& typed, const char* who) {
+    if (given && *given) {
+        typed = given;
+        return true;
+    }
+    if (AskCertificatePassword(nullptr, nullptr, 0, typed) == kPromptAccepted) return true;
+    ReportFailure(kCompInterface, kErrPasswordCancelled, who);
+    return false;
+}
+
 void StorePasswordText(PasswordValue& field, const char* text) {
     SecureZero(&field, sizeof(field));
     if (!text) return;

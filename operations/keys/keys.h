@@ -5,6 +5,7 @@
 #include "media/sets/set_io.h"
 #include "outside/TarvoCM.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace tarvo {
@@ -32,6 +33,13 @@ int Identify(SD_API_CONTEXT_NEW* context, const char* number);
 // Stores a typed password in a block's password field: the core's encrypted
 // form in password-encryption mode, else at most 32 bytes of text.
 void StorePasswordText(PasswordValue& field, const char* text);
+
+// The longest password text the core takes.
+inline constexpr std::size_t kPasswordTextLimit = 32;
+
+// The caller's password when it gave one, else the typed one; false with
+// 2501 reported for who when the prompt was cancelled.
+bool PasswordOrPrompt(const char* given, CAnsiString& typed, const char* who);
 
 // The resident registration number prompt: 1 with the number (the caller
 // wipes it), else cancelled.

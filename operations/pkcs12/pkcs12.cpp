@@ -25,7 +25,6 @@ namespace tarvo {
 
 namespace {
 
-constexpr std::size_t kPasswordTextLimit = 32;
 constexpr std::size_t kFilterLimit = 512;
 constexpr std::uint32_t kKmNameThreshold = 1000;
 constexpr DWORD kSaveNameLimit = 1024;
@@ -91,29 +90,6 @@ bool CertificateInfoOf(const CertBlob& certificate, CertificateInfo& info) {
     return certificate.length != 0 &&
            ReadCertificateInfo(certificate.data, certificate.length, &info, TV_CERTINFO_TEXTS) == 1;
 }
-
-// A given password, or one typed in the password prompt; false when the
-// prompt was cancelled (reported as who).
-bool PasswordOrPrompt(const char* given, CAnsiString& typed, const char* who) {
-    if (given && *given) {
-        typed = given;
-        return true;
-    }
-    if (AskCertificatePassword(nullptr, nullptr, 0, typed) == kPromptAccepted) return true;
-    ReportFailure(kCompInterface, kErrPasswordCancelled, who);
-    return false;
-}
-
-// At most the core's password length of a typed text, wiped on leaving.
-struct PasswordText {
-    char text[kPasswordTextLimit + 1] = {};
-    explicit PasswordText(const char* source) {
-        CopyTextField(text, sizeof(text), source, kPasswordTextLimit);
-    }
-    PasswordText(const PasswordText&) = delete;
-    PasswordText& operator=(const PasswordText&) = delete;
-    ~PasswordText() { SecureZero(text, sizeof(text)); }
-};
 
 // A library-allocated copy (length + 1 bytes) the host frees with tv_if_MemFree.
 bool CopyForHost(const CertBlob& source, CertBlob& out) {
@@ -211,9 +187,11 @@ int ImportP12New(const char* password, const char* file, CertBlob* signKey, Cert
                  CertBlob* kmKey, CertBlob* kmCertificate, int* kind) {
     CAnsiString typed;
     if (!PasswordOrPrompt(password, typed, "tv_if_cert_importp12_New, passwd get cancel")) return -1;
-    PasswordText text(typed.GetBuffer());
+    // At most the core's password length of the text.
+    SecretBuffer<kPasswordTextLimit + 1> text;
+    CopyTextField(text.data(), text.size(), typed, kPasswordTextLimit);
     typed.SecureEmpty();
-    return cert_importV2_p12(text.text, text.text, file, signKey, signCertificate, kmKey, kmCertificate,
+    return cert_importV2_p12(text.data(), text.data(), file, signKey, signCertificate, kmKey, kmCertificate,
                              kind);
 }
 
