@@ -27,10 +27,9 @@ struct ValueText {
     explicit ValueText(const PasswordValue* value) {
         if (!value) return;
         const PasswordValueText held = TextOfPasswordValue(*value);
-        std::memcpy(text, held.text, held.length);
+        std::memcpy(text.data(), held.text, held.length);
     }
-    ~ValueText() { SecureZero(text, sizeof(text)); }
-    char text[sizeof(PasswordValue::bytes) + 1] = {};
+    SecretBuffer<sizeof(PasswordValue::bytes) + 1> text;
 };
 
 // The encrypted forms carry no text the rule could read; the length-prefixed
@@ -64,7 +63,7 @@ int ShowPasswordRuleError(const PasswordValue* current, const PasswordValue* new
     if (IsEncryptedForm(newValue)) return 0;
     const ValueText currentText(current);
     const ValueText newText(newValue);
-    return CCertSignPasswdDlg::ShowPasswordRuleError(currentText.text, newText.text);
+    return CCertSignPasswdDlg::ShowPasswordRuleError(currentText.text.data(), newText.text.data());
 }
 
 int GetPassword(int askCurrent, int change, int changeAllowed, PasswordValue* current,
